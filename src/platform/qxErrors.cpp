@@ -1,0 +1,48 @@
+#include "qxErrors.h"
+
+#include <cerrno>
+
+EqxError::EqxError(std::string Message) : FMessage(std::move(Message))
+{
+    Compose();
+}
+
+void EqxError::SetPlace(const std::string &FileName, int Line, const std::string &Folder)
+{
+    FFileName = FileName;
+    FLine = Line;
+    FFolder = Folder;
+    Compose();
+}
+
+void EqxError::Compose()
+{
+    if (FFileName.empty()) {
+        FFull = FMessage;
+        return;
+    }
+    FFull = FFileName;
+    if (FLine > 0)
+        FFull += ", line " + std::to_string(FLine);
+    FFull += ": " + FMessage;
+    if (!FFolder.empty())
+        FFull += " (looked for in the folder " + FFolder + ")";
+}
+
+EInOutError::EInOutError(int ErrorCode, std::string Message) : EqxError(std::move(Message)), FErrorCode(ErrorCode) {}
+
+EInOutError EInOutError::FromErrno(int Errno)
+{
+    switch (Errno) {
+    case ENOENT:
+        return EInOutError(2, "File not found");
+    case ENOTDIR:
+        return EInOutError(3, "Path not found");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return EInOutError(5, "File access denied");
+    default:
+        return EInOutError(Errno, "I/O error " + std::to_string(Errno));
+    }
+}

@@ -1,0 +1,373 @@
+#include "Read_Greenland_volcano.h"
+#include "Read_vostok_icecore_co2.h"
+#include "Read_vostok_icecore_deltaT.h"
+#include "Read_vostok_icecore_dustnat.h"
+#include "TestUtil.h"
+#include "qxErrors.h"
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points PointsOf(const TLineSeries &S)
+{
+    Points P;
+    for (const TChartPoint &Pt : S.Points())
+        P.emplace_back(Pt.X, Pt.Y);
+    return P;
+}
+
+const std::string Co2Header = "Synthetic CO2 record\nfor tests\n\nDepth  Ice age  Air age  CO2 (ppmv)\n";
+const std::string DeltaTTitle = "Depth corrected\tIce age (GT4)\tdeut\tdeltaTS";
+const std::string DustTitle = "Ice age (GT4)\tDust Conc (ppm)";
+const std::string VolcanoTitle = "age (yr)\ttotal sulfate (ppb)\tvolcanic sulfate";
+
+// Loads Text, written to a file in a fresh folder, into Reader.
+template <class R> void Load(R &Reader, const std::string &Text, const QTemporaryDir &Dir, const char *Name = "d.txt")
+{
+    testutil::WriteFile(Dir.filePath(Name), Text);
+    Reader.LoadFromFile(Dir.filePath(Name).toStdString());
+}
+
+} // namespace
+
+class TestDatafiles : public QObject {
+    Q_OBJECT
+private slots:
+    // Loading and the line rules
+    void co2Layout_data();
+    void co2Layout();
+    void lineEnds_giveTheSameRecords_data();
+    void lineEnds_giveTheSameRecords();
+    void loadTwice_doublesRecords();
+    void badNumber_namesFileAndLine_keepsEarlierRecords();
+    void titleOfFourWords_stopsTheLoad();
+    void missingFile_namesFileAndFolder();
+    void emptyName_withoutFile_raisesFileNotOpen();
+    void titleLine_mustMatchExactly_data();
+    void titleLine_mustMatchExactly();
+    // Filling series
+    void fill_appliesScaleAndOffsets();
+    void fill_co2Quantities_data();
+    void fill_co2Quantities();
+    void fill_differenceSkipsEqualX();
+    void fill_emptiesSeriesAndKeepsOrder();
+    void fill_deltaTQuantities();
+    void fill_dustQuantities();
+    void fill_volcanoQuantities();
+    void fill_ageWindow();
+};
+
+void TestDatafiles::co2Layout_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<int>("records");
+    QTest::newRow("free text, blank, titles, three rows")
+        << Co2Header + "149.1\t5679\t2342\t284.7\n173.1 6828 3634 272.8\n177.4\t7043\t3833\t8\n"
+        << 3;
+    QTest::newRow("data right after the blank line") << std::string("text\n \t\n1 2 3 4\n5 6 7 8\n") << 2;
+    QTest::newRow("no blank line") << std::string("text\n1 2 3 4\n5 6 7 8\n") << 0;
+    QTest::newRow("blank line is the last") << std::string("text\n\n") << 0;
+    QTest::newRow("rows of three or five numbers ignored") << Co2Header + "1 2 3\n1 2 3 4 5\n1 2 3 4\n" << 1;
+    QTest::newRow("last line without line end") << Co2Header + "1 2 3 4\n5 6 7 8" << 2;
+    QTest::newRow("empty lines at the end") << Co2Header + "1 2 3 4\n\n\n" << 1;
+    QTest::newRow("Ctrl-Z ends the file") << Co2Header + "1 2 3 4\n\x1a"
+                                                         "5 6 7 8\n"
+                                          << 1;
+    QTest::newRow("empty file") << std::string() << 0;
+}
+
+void TestDatafiles::co2Layout()
+{
+    QFETCH(std::string, text);
+    QFETCH(int, records);
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, text, Dir);
+    QCOMPARE(F.RecordCount(), records);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    S->AddXY(1, 1);
+    F.FillSeries(S, "CO2", "Depth");
+    QCOMPARE(S->Count(), records);
+}
+
+void TestDatafiles::lineEnds_giveTheSameRecords_data()
+{
+    QTest::addColumn<std::string>("eol");
+    QTest::newRow("LF") << std::string("\n");
+    QTest::newRow("CR LF") << std::string("\r\n");
+    QTest::newRow("CR") << std::string("\r");
+}
+
+void TestDatafiles::lineEnds_giveTheSameRecords()
+{
+    QFETCH(std::string, eol);
+    QTemporaryDir Dir;
+    TqxVostok_icecore_deltaT_file F;
+    Load(F, "notes" + eol + eol + DeltaTTitle + eol + "0\t0\t-438\t0.00" + eol + "10\t200\t-440.5\t-0.35" + eol, Dir);
+    QCOMPARE(F.RecordCount(), 2);
+    QCOMPARE(F.Record(1).Deut, -440.5);
+    QCOMPARE(F.Record(1).DeltaTS, -0.35);
+}
+
+void TestDatafiles::loadTwice_doublesRecords()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_dustnat_file F;
+    Load(F, DustTitle + "\n1000 0.5\n2000 0.25\n", Dir);
+    F.LoadFromFile("");
+    QCOMPARE(F.RecordCount(), 4);
+    QCOMPARE(F.Record(2).IceAge, 1000.0);
+}
+
+void TestDatafiles::badNumber_namesFileAndLine_keepsEarlierRecords()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    try {
+        Load(F, Co2Header + "1 2 3 4\n5 6 7 1,5\n9 10 11 12\n", Dir, "vostok_icecore_co2.txt");
+        QFAIL("no error raised");
+    } catch (const EConvertError &E) {
+        QCOMPARE(E.Message(), std::string("'1,5' is not a valid floating point value"));
+        QCOMPARE(E.Line(), 6);
+        QCOMPARE(std::string(E.what()), Dir.filePath("vostok_icecore_co2.txt").toStdString() +
+                                            ", line 6: '1,5' is not a valid floating point value");
+    }
+    QCOMPARE(F.RecordCount(), 1);
+    // The error in the row delivered by the header names that row's line.
+    TqxVostok_icecore_co2_file G;
+    try {
+        Load(G, "x\n\n1 2 3 a\n", Dir);
+        QFAIL("no error raised");
+    } catch (const EConvertError &E) {
+        QCOMPARE(E.Line(), 3);
+    }
+}
+
+void TestDatafiles::titleOfFourWords_stopsTheLoad()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, Load(F, "text\n\nDepth Ice Air CO2\n1 2 3 4\n", Dir));
+    QCOMPARE(F.RecordCount(), 0);
+}
+
+void TestDatafiles::missingFile_namesFileAndFolder()
+{
+    QTemporaryDir Dir;
+    const QString Old = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    TqxGreenland_volcano_file F;
+    std::string What;
+    int Code = 0;
+    try {
+        F.LoadFromFile("Greenland_volcano.txt");
+    } catch (const EInOutError &E) {
+        What = E.what();
+        Code = E.ErrorCode();
+    }
+    QDir::setCurrent(Old);
+    QCOMPARE(Code, 2);
+    QCOMPARE(What, "Greenland_volcano.txt: File not found (looked for in the folder " +
+                       QDir(Dir.path()).canonicalPath().toStdString() + ")");
+}
+
+void TestDatafiles::emptyName_withoutFile_raisesFileNotOpen()
+{
+    TqxVostok_icecore_co2_file F;
+    try {
+        F.LoadFromFile("");
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(E.ErrorCode(), 103);
+    }
+}
+
+void TestDatafiles::titleLine_mustMatchExactly_data()
+{
+    QTest::addColumn<std::string>("title");
+    QTest::addColumn<int>("records");
+    QTest::newRow("exact") << DeltaTTitle << 2;
+    QTest::newRow("blanks and tabs around") << " \t" + DeltaTTitle + "  \t" << 2;
+    QTest::newRow("blank for a tab") << std::string("Depth corrected Ice age (GT4)\tdeut\tdeltaTS") << 0;
+    QTest::newRow("capital D") << std::string("Depth corrected\tIce age (GT4)\tdeut\tDeltaTS") << 0;
+}
+
+void TestDatafiles::titleLine_mustMatchExactly()
+{
+    QFETCH(std::string, title);
+    QFETCH(int, records);
+    QTemporaryDir Dir;
+    TqxVostok_icecore_deltaT_file F;
+    Load(F, "free text\n" + title + "\n1 2 3 4\n5 6 7 8\n", Dir);
+    QCOMPARE(F.RecordCount(), records);
+    TqxVostok_icecore_deltaT_file Last;
+    Load(Last, "free text\n" + DeltaTTitle, Dir);
+    QCOMPARE(Last.RecordCount(), 0);
+}
+
+void TestDatafiles::fill_appliesScaleAndOffsets()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "1 5 4 3\n2 7 6 3\n", Dir);
+    F.YScale = 2;
+    F.YOffset = 10;
+    F.XOffset = 100;
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "CO2", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{105, 16}, {107, 16}}));
+    // The rate divides by the unshifted x difference: (2 - 1) * 100 / (7 - 5) = 50.
+    F.FillSeries(S, "DeltaDepth", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{107, 110}}));
+    QCOMPARE(F.LastYType, std::string("DeltaDepth"));
+    QCOMPARE(F.LastSeries, S);
+}
+
+void TestDatafiles::fill_co2Quantities_data()
+{
+    QTest::addColumn<std::string>("y");
+    QTest::addColumn<std::string>("x");
+    QTest::addColumn<QList<double>>("ys");
+    QTest::newRow("CO2 against depth") << std::string("co2") << std::string("DEPTH") << QList<double>{280, 270, 260};
+    QTest::newRow("ages") << std::string("Age_of_Ice") << std::string("Age_of_Air") << QList<double>{1000, 1100, 1300};
+    QTest::newRow("air age") << std::string("AGE_OF_AIR") << std::string("depth") << QList<double>{400, 480, 700};
+    QTest::newRow("age difference") << std::string("DeltaAge") << std::string("Depth") << QList<double>{600, 620, 600};
+    QTest::newRow("accumulation rate") << std::string("deltadepth") << std::string("Depth") << QList<double>{100, 100};
+    QTest::newRow("ice age rate") << std::string("DeltaAgeIce") << std::string("Age_of_Ice") << QList<double>{1, 1};
+    QTest::newRow("air age rate") << std::string("DeltaAgeAir") << std::string("Depth") << QList<double>{8, 22};
+    QTest::newRow("unknown quantity") << std::string("volcanic sulfate") << std::string("Depth") << QList<double>{};
+}
+
+void TestDatafiles::fill_co2Quantities()
+{
+    QFETCH(std::string, y);
+    QFETCH(std::string, x);
+    QFETCH(QList<double>, ys);
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "100 1000 400 280\n110 1100 480 270\n120 1300 700 260\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, y, x);
+    QList<double> Got;
+    for (const TChartPoint &P : S->Points())
+        Got << P.Y;
+    QCOMPARE(Got, ys);
+}
+
+void TestDatafiles::fill_differenceSkipsEqualX()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    // The second record repeats the first's ice age; the third is then taken against the first.
+    Load(F,
+         Co2Header + "100 1000 400 280\n100.01 1000 410 281\n110 1100 480 270\n110.5 1100 490 271\n120 1300 700 260\n",
+         Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "DeltaAgeIce", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{1100, 1}, {1300, 1}}));
+    F.FillSeries(S, "DeltaDepth", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{1100, 10}, {1300, (120 - 110) * 100.0 / 200}}));
+}
+
+void TestDatafiles::fill_emptiesSeriesAndKeepsOrder()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "3 30 3 1\n1 10 1 2\n2 20 2 3\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    S->AddXY(-1, -1);
+    F.FillSeries(S, "CO2", "Depth");
+    QCOMPARE(S->XValuesOrder(), loNone);
+    QCOMPARE(PointsOf(*S), (Points{{3, 1}, {1, 2}, {2, 3}}));
+    QCOMPARE(S->Point(0).Label, std::string());
+    QCOMPARE(S->Point(0).Color, clTeeColor);
+}
+
+void TestDatafiles::fill_deltaTQuantities()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_deltaT_file F;
+    Load(F, "text\n" + DeltaTTitle + "\n0 0 -438 -2\n10 100 -440 -1\n30 400 -446 1\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "scaled_deltaT", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{0, 230}, {100, 240}, {400, 260}}));
+    F.FillSeries(S, "DeltaDepth", "Depth");
+    QCOMPARE(PointsOf(*S), (Points{{10, 10}, {30, 10}}));
+    const Points AgeOfIce = (F.FillSeries(S, "deut", "Age_of_Ice"), PointsOf(*S));
+    F.FillSeries(S, "DEUT", "Age_of_Air");
+    QCOMPARE(PointsOf(*S), AgeOfIce);
+    F.FillSeries(S, "DeltaT", "depth");
+    QCOMPARE(PointsOf(*S), (Points{{0, -2}, {10, -1}, {30, 1}}));
+    F.FillSeries(S, "Delta_deltaT", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{100, 0.01}, {400, 2.0 / 300}}));
+    F.FillSeries(S, "DeltaDeut", "Depth");
+    QCOMPARE(PointsOf(*S), (Points{{10, -0.2}, {30, -0.3}}));
+    F.FillSeries(S, "DeltaAgeIce", "Depth");
+    QCOMPARE(PointsOf(*S), (Points{{10, 10}, {30, 15}}));
+}
+
+void TestDatafiles::fill_dustQuantities()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_dustnat_file F;
+    Load(F, "text\n" + DustTitle + "\n1000 0.25\n5\n1 2 3\n1100 0.75\n", Dir);
+    QCOMPARE(F.RecordCount(), 2);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "scaled_dust", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{1000, 225}, {1100, 275}}));
+    F.FillSeries(S, "scaled_dust", "Depth");
+    QCOMPARE(S->Count(), 0);
+    F.FillSeries(S, "DeltaDust", "Age_of_Air");
+    QCOMPARE(S->Count(), 1);
+    QCOMPARE(S->XValue(0), 1100.0);
+    QVERIFY(qFuzzyCompare(S->YValue(0), 0.05));
+    F.FillSeries(S, "Dust", "AGE_OF_AIR");
+    QCOMPARE(PointsOf(*S), (Points{{1000, 0.25}, {1100, 0.75}}));
+}
+
+void TestDatafiles::fill_volcanoQuantities()
+{
+    QTemporaryDir Dir;
+    TqxGreenland_volcano_file F;
+    Load(F, "free text\n" + VolcanoTitle + "\n1000 12.5 0\n1010 30 17.5\n1020 11 0\n", Dir);
+    QCOMPARE(F.RecordCount(), 3);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "DeltaTotal", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{1010, -1.75}, {1020, 1.9}}));
+    F.FillSeries(S, "DeltaVolcanic", "Age_of_Air");
+    QCOMPARE(PointsOf(*S), (Points{{1010, -1.75}, {1020, 1.75}}));
+    F.FillSeries(S, "Volcanic Sulfate", "Age_of_Ice");
+    QCOMPARE(PointsOf(*S), (Points{{1000, 0}, {1010, 17.5}, {1020, 0}}));
+    F.FillSeries(S, "total sulfate", "Depth");
+    QCOMPARE(S->Count(), 0);
+}
+
+void TestDatafiles::fill_ageWindow()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "1 100 50 1\n2 200 150 2\n3 300 250 3\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.AgeMin = F.AgeMax = 200;
+    F.FillSeries(S, "CO2", "Depth");
+    QCOMPARE(S->Count(), 3);
+    F.AgeMin = 150;
+    F.AgeMax = 250;
+    F.FillSeries(S, "CO2", "Depth");
+    QCOMPARE(PointsOf(*S), (Points{{2, 2}}));
+}
+
+QTEST_GUILESS_MAIN(TestDatafiles)
+#include "tst_datafiles.moc"

@@ -1,0 +1,183 @@
+#include "qxErrors.h"
+#include "qxNumText.h"
+
+#include <QtTest>
+
+#include <clocale>
+#include <cmath>
+
+Q_DECLARE_METATYPE(std::string)
+
+class TestNumText : public QObject {
+    Q_OBJECT
+private slots:
+    void strToFloat_data();
+    void strToFloat();
+    void strToFloat_errorMessageQuotesText();
+    void strToInt_data();
+    void strToInt();
+    void floatToStr_data();
+    void floatToStr();
+    void formatFixed4_data();
+    void formatFixed4();
+    void conversionsIgnoreTheLocale();
+};
+
+void TestNumText::strToFloat_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integer") << std::string("149") << true << 149.0;
+    QTest::newRow("decimal") << std::string("284.7") << true << 284.7;
+    QTest::newRow("negative") << std::string("-438") << true << -438.0;
+    QTest::newRow("plus sign") << std::string("+3") << true << 3.0;
+    QTest::newRow("blanks around") << std::string("  12.5 ") << true << 12.5;
+    QTest::newRow("exponent") << std::string("1.5e3") << true << 1500.0;
+    QTest::newRow("exponent with sign") << std::string("25E-1") << true << 2.5;
+    QTest::newRow("trailing separator") << std::string("12.") << true << 12.0;
+    QTest::newRow("leading separator") << std::string(".5") << true << 0.5;
+    QTest::newRow("underflow reads as zero") << std::string("1e-400") << true << 0.0;
+    QTest::newRow("comma separator") << std::string("1,5") << false << 0.0;
+    QTest::newRow("empty") << std::string() << false << 0.0;
+    QTest::newRow("lone sign") << std::string("-") << false << 0.0;
+    QTest::newRow("lone separator") << std::string(".") << false << 0.0;
+    QTest::newRow("exponent without digits") << std::string("1e") << false << 0.0;
+    QTest::newRow("two separators") << std::string("1.2.3") << false << 0.0;
+    QTest::newRow("letters") << std::string("abc") << false << 0.0;
+    QTest::newRow("tab inside") << std::string("1\t") << false << 0.0;
+    QTest::newRow("overflow") << std::string("1e400") << false << 0.0;
+    QTest::newRow("infinity") << std::string("inf") << false << 0.0;
+    QTest::newRow("hex") << std::string("0x10") << false << 0.0;
+}
+
+void TestNumText::strToFloat()
+{
+    QFETCH(std::string, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    double V = -1.0;
+    QCOMPARE(TryStrToFloat(text, V), valid);
+    if (valid)
+        QCOMPARE(V, value);
+}
+
+void TestNumText::strToFloat_errorMessageQuotesText()
+{
+    try {
+        StrToFloat("1,5");
+        QFAIL("no error raised");
+    } catch (const EConvertError &E) {
+        QCOMPARE(std::string(E.what()), std::string("'1,5' is not a valid floating point value"));
+    }
+}
+
+void TestNumText::strToInt_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("decimal") << std::string("255") << true << 255;
+    QTest::newRow("negative") << std::string("-12") << true << -12;
+    QTest::newRow("dollar hex blue") << std::string("$FF0000") << true << 0xFF0000;
+    QTest::newRow("dollar hex red") << std::string("$0000FF") << true << 255;
+    QTest::newRow("lower-case hex") << std::string("$ff00f0") << true << 0xFF00F0;
+    QTest::newRow("0x prefix") << std::string("0x10") << true << 16;
+    QTest::newRow("X prefix") << std::string("X10") << true << 16;
+    QTest::newRow("eight hex digits") << std::string("$FFFFFFFF") << true << -1;
+    QTest::newRow("leading blanks") << std::string("  7") << true << 7;
+    QTest::newRow("largest") << std::string("2147483647") << true << 2147483647;
+    QTest::newRow("smallest") << std::string("-2147483648") << true << (-2147483647 - 1);
+    QTest::newRow("nine hex digits") << std::string("$123456789") << false << 0;
+    QTest::newRow("too large") << std::string("2147483648") << false << 0;
+    QTest::newRow("letters") << std::string("xyz") << false << 0;
+    QTest::newRow("empty") << std::string() << false << 0;
+    QTest::newRow("prefix only") << std::string("$") << false << 0;
+    QTest::newRow("decimal point") << std::string("1.5") << false << 0;
+    QTest::newRow("trailing blank") << std::string("7 ") << false << 0;
+}
+
+void TestNumText::strToInt()
+{
+    QFETCH(std::string, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    std::int32_t V = -99;
+    QCOMPARE(TryStrToInt(text, V), valid);
+    if (valid)
+        QCOMPARE(V, value);
+    if (!valid) {
+        try {
+            StrToInt(text);
+            QFAIL("no error raised");
+        } catch (const EConvertError &E) {
+            QCOMPARE(std::string(E.what()), "'" + text + "' is not a valid integer value");
+        }
+    }
+}
+
+void TestNumText::floatToStr_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("zero") << 0.0 << std::string("0");
+    QTest::newRow("whole") << 1000.0 << std::string("1000");
+    QTest::newRow("negative whole") << -1000.0 << std::string("-1000");
+    QTest::newRow("hundredth") << 0.01 << std::string("0.01");
+    QTest::newRow("tenth") << 0.1 << std::string("0.1");
+    QTest::newRow("half") << 0.5 << std::string("0.5");
+    QTest::newRow("third") << 1.0 / 3.0 << std::string("0.333333333333333");
+    QTest::newRow("fifteen digits") << 123456789012345.0 << std::string("123456789012345");
+    QTest::newRow("sixteen integer digits") << 1e15 << std::string("1E15");
+    QTest::newRow("small plain") << 0.00001 << std::string("0.00001");
+    QTest::newRow("small exponent") << 1.5e-7 << std::string("1.5E-7");
+    QTest::newRow("nine digits") << 123456789.0 << std::string("123456789");
+}
+
+void TestNumText::floatToStr()
+{
+    QFETCH(double, value);
+    QFETCH(std::string, text);
+    QCOMPARE(FloatToStr(value), text);
+}
+
+void TestNumText::formatFixed4_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("two decimals") << 2 << 3.14159 << std::string("3.14");
+    QTest::newRow("no decimals padded") << 0 << 5.0 << std::string("   5");
+    QTest::newRow("negative") << 1 << -2.5 << std::string("-2.5");
+    QTest::newRow("wider than four") << 3 << 123.4567 << std::string("123.457");
+    QTest::newRow("negative count") << -1 << 7.6 << std::string("   8");
+}
+
+void TestNumText::formatFixed4()
+{
+    QFETCH(int, decimals);
+    QFETCH(double, value);
+    QFETCH(std::string, text);
+    QCOMPARE(FormatFixed4(decimals, value), text);
+}
+
+void TestNumText::conversionsIgnoreTheLocale()
+{
+    // A locale with a comma separator, where the machine has one.
+    const char *Found = nullptr;
+    for (const char *Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+        if ((Found = std::setlocale(LC_NUMERIC, Name)))
+            break;
+    if (!Found)
+        QSKIP("no locale with a comma decimal separator is installed");
+    double V = 0.0;
+    const bool Ok = TryStrToFloat("2.5", V);
+    const std::string Text = FloatToStr(2.5) + "|" + FormatFixed4(1, 2.5);
+    std::setlocale(LC_NUMERIC, "C");
+    QVERIFY(Ok);
+    QCOMPARE(V, 2.5);
+    QCOMPARE(Text, std::string("2.5| 2.5"));
+}
+
+QTEST_APPLESS_MAIN(TestNumText)
+#include "tst_numtext.moc"

@@ -1,0 +1,439 @@
+#include "TestUtil.h"
+#include "qxErrors.h"
+#include "qxINI_File.h"
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// A settings component whose file lies in Dir (absent unless a test writes it).
+std::unique_ptr<TqxINI_File> MakeSettings(const QTemporaryDir &Dir, const std::string &Name = "test.ini")
+{
+    auto S = std::make_unique<TqxINI_File>(nullptr);
+    S->SetDirectory(Dir.path().toStdString() + "/");
+    S->SetFilename(Name);
+    return S;
+}
+
+std::unique_ptr<TqxINI_File> Parsed(const TStringList &Lines)
+{
+    auto S = std::make_unique<TqxINI_File>(nullptr);
+    S->ReadIniStrings(Lines);
+    return S;
+}
+
+} // namespace
+
+class TestQxINIFile : public QObject {
+    Q_OBJECT
+private slots:
+    // The text format
+    void keyBeforeFirstHeader_isInStartOfFileSection();
+    void sectionHeaders_dropLastCharacterAndKeepBlanks();
+    void sectionNames_matchWithoutRegardToCase();
+    void headerWithoutKeys_createsNoSection();
+    void comments_data();
+    void comments();
+    void keyLines_splitAtFirstEquals();
+    void repeatedKey_keepsFirstSpellingAndLastValue();
+    void keys_matchInAsciiCaseOnly();
+    void sectionIndex_ordersUnderscoreFirst();
+    // Lookups
+    void readString_absentKeyIsAdded();
+    void readStringDefault_recordsDefault();
+    // The load sequence
+    void lineEnds_allReadTheSame_data();
+    void lineEnds_allReadTheSame();
+    void fileOverridesDefaults_readCompleteOnce();
+    void missingFile_defaultsAloneReadCompleteOnce();
+    void noDefaultsNoFile_readCompleteNotRaised();
+    void missingFile_notIgnored_raisesFileNotFound();
+    void missingFile_errorHandledByOnReadError();
+    void settingsFileName_isExecutableNameWithIni();
+    void directoryAndFilenameAssignment();
+    // Typed values
+    void readInteger_truncatesAndDefaultsToZero();
+    void readIntegerDefault_recordsDefaultText();
+    void readFloatDefault_storesGeneralFormat();
+    void writeFloatFixed_data();
+    void writeFloatFixed();
+    void writeString_keepsChangeMarks();
+    void readStringAt_walksTheIndex();
+    void getKeyNames_ofAbsentSectionCreatesNothing();
+};
+
+void TestQxINIFile::keyBeforeFirstHeader_isInStartOfFileSection()
+{
+    auto S = Parsed({"lonely = 1", "[A]", "k = 2"});
+    QCOMPARE(S->ReadString("__StartOfFile", "lonely"), std::string("1"));
+    QCOMPARE(S->ReadString("A", "lonely"), std::string());
+}
+
+void TestQxINIFile::sectionHeaders_dropLastCharacterAndKeepBlanks()
+{
+    auto S = Parsed({"[ Chart ]", "a = 1", "[Chart", "b = 2", "[]", "c = 3", "[Chart]x", "d = 4"});
+    QCOMPARE(S->ReadString(" Chart ", "a"), std::string("1"));
+    QCOMPARE(S->ReadString("Char", "b"), std::string("2"));
+    QCOMPARE(S->ReadString("", "c"), std::string("3"));
+    QCOMPARE(S->ReadString("Chart]", "d"), std::string("4"));
+    QCOMPARE(S->ReadString("Chart", "a"), std::string());
+}
+
+void TestQxINIFile::sectionNames_matchWithoutRegardToCase()
+{
+    auto S = Parsed({"[CHART]", "Title = one", "[chart]", "ylabel = two"});
+    TStringList Names;
+    S->GetSectionNames(Names);
+    QCOMPARE(Names, TStringList{"CHART"});
+    QCOMPARE(S->ReadString("Chart", "title"), std::string("one"));
+    QCOMPARE(S->ReadString("Chart", "YLABEL"), std::string("two"));
+}
+
+void TestQxINIFile::headerWithoutKeys_createsNoSection()
+{
+    auto S = Parsed({"[Empty]", "", "[Full]", "k = v"});
+    TStringList Names;
+    S->GetSectionNames(Names);
+    QCOMPARE(Names, TStringList{"Full"});
+}
+
+void TestQxINIFile::comments_data()
+{
+    QTest::addColumn<std::string>("line");
+    QTest::addColumn<std::string>("key");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("semicolon") << std::string(";k = v") << std::string(";k") << false;
+    QTest::newRow("slash") << std::string("  /k = v") << std::string("/k") << false;
+    QTest::newRow("colon") << std::string(":k = v") << std::string(":k") << false;
+    QTest::newRow("apostrophe") << std::string("'k = v") << std::string("'k") << false;
+    QTest::newRow("number sign is part of the key") << std::string("# k = v") << std::string("# k") << true;
+    QTest::newRow("plain words") << std::string("no equals sign") << std::string("no equals sign") << false;
+}
+
+void TestQxINIFile::comments()
+{
+    QFETCH(std::string, line);
+    QFETCH(std::string, key);
+    QFETCH(bool, stored);
+    auto S = Parsed({"[S]", line});
+    TStringList Keys;
+    S->GetKeyNames("S", Keys);
+    QCOMPARE(Keys.size(), stored ? std::size_t(1) : std::size_t(0));
+    if (stored) {
+        QCOMPARE(Keys[0], key);
+        QCOMPARE(S->ReadString("S", key), std::string("v"));
+    }
+}
+
+void TestQxINIFile::keyLines_splitAtFirstEquals()
+{
+    auto S = Parsed({"[S]", "  k1 =  a=b  ", "k2=", "=orphan", "\tk3\t=\t x y \t"});
+    QCOMPARE(S->ReadString("S", "k1"), std::string("a=b"));
+    QCOMPARE(S->ReadString("S", "k2"), std::string());
+    QCOMPARE(S->ReadString("S", ""), std::string("orphan"));
+    QCOMPARE(S->ReadString("S", "k3"), std::string("x y"));
+    // An empty stored value wins over the default, which is still recorded.
+    QCOMPARE(S->ReadStringDefault("S", "k2", "dflt"), std::string());
+    QCOMPARE(S->FindRecord("S", "k2")->DefaultValue, std::string("dflt"));
+}
+
+void TestQxINIFile::repeatedKey_keepsFirstSpellingAndLastValue()
+{
+    QTemporaryDir Dir;
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[Chart]", "yLabel = first", "other = x", "YLABEL = second", "[Chart]", "ylabel = third"};
+    S->Loaded();
+    TStringList Keys;
+    S->GetKeyNames("Chart", Keys);
+    QCOMPARE(Keys, (TStringList{"yLabel", "other"}));
+    const T_qx_ini_Record *R = S->FindRecord("Chart", "ylabel");
+    QCOMPARE(R->Value, std::string("third"));
+    QCOMPARE(R->DefaultValue, std::string("first"));
+    QCOMPARE(R->FileValue, std::string("third"));
+}
+
+void TestQxINIFile::keys_matchInAsciiCaseOnly()
+{
+    auto S = Parsed({"[S]", "Title = t", "caf\xe9 = lower"});
+    QCOMPARE(S->ReadString("S", "TITLE"), std::string("t"));
+    QCOMPARE(S->ReadString("S", "CAF\xe9"), std::string("lower"));
+    QCOMPARE(S->ReadString("S", "CAF\xc9"), std::string());
+}
+
+void TestQxINIFile::sectionIndex_ordersUnderscoreFirst()
+{
+    auto S = Parsed({"[beta]", "k = 1", "[1st]", "k = 2", "[Alpha]", "k = 3", "a = 0", "[", "k = 4"});
+    S->ReadString("__StartOfFile", "k");
+    TStringList Names;
+    S->GetSectionNames(Names);
+    QCOMPARE(Names, (TStringList{"", "__StartOfFile", "1st", "Alpha", "beta"}));
+    QVERIFY(TqxINI_File::CompareSectionKeys("__STARTOFFILE", "0") < 0);
+    QCOMPARE(TqxINI_File::CompareSectionKeys("AB", "AB"), 0);
+}
+
+void TestQxINIFile::readString_absentKeyIsAdded()
+{
+    auto S = Parsed({"[S]", "k = v"});
+    QCOMPARE(S->ReadString("S", "absent"), std::string());
+    QVERIFY(S->FindRecord("S", "absent"));
+    const std::string Before = S->CurrentSectionName();
+    QCOMPARE(S->ReadString("New Section", "key"), std::string());
+    QCOMPARE(S->CurrentSectionName(), Before);
+    TStringList Keys;
+    S->GetKeyNames("New Section", Keys);
+    QCOMPARE(Keys, TStringList{"key"});
+    QCOMPARE(S->FindRecord("New Section", "key")->DefaultValue, std::string());
+}
+
+void TestQxINIFile::readStringDefault_recordsDefault()
+{
+    auto S = Parsed({"[S]", "k = v"});
+    QCOMPARE(S->ReadStringDefault("S", "k", "d1"), std::string("v"));
+    QCOMPARE(S->FindRecord("S", "k")->DefaultValue, std::string("d1"));
+    QCOMPARE(S->ReadStringDefault("S", "new", "d2"), std::string("d2"));
+    const T_qx_ini_Record *R = S->FindRecord("S", "new");
+    QCOMPARE(R->Value, std::string("d2"));
+    QCOMPARE(R->DefaultValue, std::string("d2"));
+    // The second read finds the key; the default of the first read is in force.
+    QCOMPARE(S->ReadStringDefault("S", "new", "d3"), std::string("d2"));
+}
+
+void TestQxINIFile::lineEnds_allReadTheSame_data()
+{
+    QTest::addColumn<std::string>("eol");
+    QTest::newRow("LF") << std::string("\n");
+    QTest::newRow("CR LF") << std::string("\r\n");
+    QTest::newRow("CR") << std::string("\r");
+}
+
+void TestQxINIFile::lineEnds_allReadTheSame()
+{
+    QFETCH(std::string, eol);
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("test.ini"),
+                        "[Chart]" + eol + "Title = T" + eol + eol + "[Series CO2]" + eol + "color = 255" + eol);
+    auto S = MakeSettings(Dir);
+    S->Loaded();
+    QCOMPARE(S->ReadString("Chart", "Title"), std::string("T"));
+    QCOMPARE(S->ReadString("Series CO2", "color"), std::string("255"));
+}
+
+void TestQxINIFile::fileOverridesDefaults_readCompleteOnce()
+{
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("test.ini"), "[chart]\nTITLE = From file\n");
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[Chart]", "Title = Default", "xLabel = X"};
+    int Completed = 0;
+    std::string TitleAtComplete;
+    S->OnReadComplete = [&](QObject *) {
+        ++Completed;
+        TitleAtComplete = S->ReadString("Chart", "Title");
+    };
+    S->Loaded();
+    QCOMPARE(Completed, 1);
+    QCOMPARE(TitleAtComplete, std::string("From file"));
+    QCOMPARE(S->ReadString("Chart", "xlabel"), std::string("X"));
+    QCOMPARE(S->FindRecord("Chart", "Title")->DefaultValue, std::string("Default"));
+    QVERIFY(!S->OpenOnLoad);
+}
+
+void TestQxINIFile::missingFile_defaultsAloneReadCompleteOnce()
+{
+    QTemporaryDir Dir;
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    S->Loaded();
+    QCOMPARE(Completed, 1);
+    QCOMPARE(S->ReadString("Chart", "Title"), std::string("Default"));
+}
+
+void TestQxINIFile::noDefaultsNoFile_readCompleteNotRaised()
+{
+    QTemporaryDir Dir;
+    auto S = MakeSettings(Dir);
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    S->Loaded();
+    QCOMPARE(Completed, 0);
+}
+
+void TestQxINIFile::missingFile_notIgnored_raisesFileNotFound()
+{
+    QTemporaryDir Dir;
+    auto S = MakeSettings(Dir);
+    S->IgnoreNotFound = false;
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    try {
+        S->Loaded();
+        QFAIL("no error raised");
+    } catch (const EFOpenError &E) {
+        QCOMPARE(E.Message(), "File not found\n\n        " + Dir.path().toStdString() + "/test.ini");
+    }
+    QCOMPARE(Completed, 0);
+}
+
+void TestQxINIFile::missingFile_errorHandledByOnReadError()
+{
+    QTemporaryDir Dir;
+    auto S = MakeSettings(Dir);
+    S->IgnoreNotFound = false;
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    std::string ErrorFile;
+    S->OnReadError = [&](QObject *, const std::string &F, const std::exception &) {
+        ErrorFile = F;
+        return true;
+    };
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    S->Loaded();
+    QCOMPARE(ErrorFile, S->FullPath());
+    QCOMPARE(Completed, 1); // raised on the defaults after the handled error
+}
+
+void TestQxINIFile::settingsFileName_isExecutableNameWithIni()
+{
+    TqxINI_File S(nullptr);
+    QCOMPARE(S.Filename(), std::string("tst_qxINI_File.ini"));
+    QCOMPARE(QString::fromStdString(S.Directory()), QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(S.FullPath(), S.Directory() + S.Filename());
+    QVERIFY(S.OpenOnLoad);
+    QCOMPARE(S.Filter, std::string("*.ini|*.ini"));
+    QCOMPARE(S.CmdLineHelp.size(), std::size_t(3));
+}
+
+void TestQxINIFile::directoryAndFilenameAssignment()
+{
+    TqxINI_File S(nullptr);
+    S.SetDirectory("/data/sets");
+    QCOMPARE(S.Directory(), std::string("/data/"));
+    S.SetDirectory("/data/sets/");
+    QCOMPARE(S.Directory(), std::string("/data/sets/"));
+    S.SetFilename("sub/x.ini");
+    QCOMPARE(S.Filename(), std::string("x.ini"));
+    QCOMPARE(S.Directory(), std::string("sub/"));
+    S.SetFilename("y.ini");
+    QCOMPARE(S.Directory(), std::string("sub/"));
+    QCOMPARE(S.FullPath(), std::string("sub/y.ini"));
+    S.SetMakeBackup(true);
+    S.SetBackupExtention("old");
+    S.SetMakeBackup(false);
+    QCOMPARE(S.BackupExtention(), std::string("bak"));
+}
+
+void TestQxINIFile::readInteger_truncatesAndDefaultsToZero()
+{
+    auto S = Parsed({"[S]", "a = 12.9", "b = -12.9", "c = letters", "d =", "e = 1e12"});
+    QCOMPARE(S->ReadInteger("S", "a"), 12);
+    QCOMPARE(S->ReadInteger("S", "b"), -12);
+    QCOMPARE(S->ReadInteger("S", "c"), 0);
+    QCOMPARE(S->ReadInteger("S", "d"), 0);
+    QCOMPARE(S->ReadInteger("S", "e"), 2147483647);
+    QCOMPARE(S->ReadInteger("S", "absent"), 0);
+    QVERIFY(S->FindRecord("S", "absent"));
+    QCOMPARE(S->ReadFloat("S", "a"), 12.9);
+}
+
+void TestQxINIFile::readIntegerDefault_recordsDefaultText()
+{
+    auto S = Parsed({"[S]", "letter = x"});
+    QCOMPARE(S->ReadIntegerDefault("S", "absent", 7), 7);
+    QCOMPARE(S->FindRecord("S", "absent")->Value, std::string("7"));
+    QCOMPARE(S->FindRecord("S", "absent")->DefaultValue, std::string("7"));
+    QCOMPARE(S->ReadIntegerDefault("S", "letter", 7), 0);
+    QCOMPARE(S->FindRecord("S", "letter")->DefaultValue, std::string("7"));
+}
+
+void TestQxINIFile::readFloatDefault_storesGeneralFormat()
+{
+    auto S = Parsed({});
+    QCOMPARE(S->ReadFloatDefault("S", "f", 0.5), 0.5);
+    QCOMPARE(S->FindRecord("S", "f")->Value, std::string("0.5"));
+    S->WriteFloat("S", "g", 1000.0);
+    QCOMPARE(S->ReadString("S", "g"), std::string("1000"));
+}
+
+void TestQxINIFile::writeFloatFixed_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("two decimals") << 3.14159 << 2 << std::string("3.14");
+    QTest::newRow("padded") << 5.0 << 0 << std::string("   5");
+    QTest::newRow("negative") << -2.5 << 1 << std::string("-2.5");
+}
+
+void TestQxINIFile::writeFloatFixed()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(std::string, text);
+    auto S = Parsed({});
+    S->WriteFloatFixed("S", "k", value, decimals);
+    QCOMPARE(S->ReadString("S", "k"), text);
+    S->WriteSingleFixed("S", "s", static_cast<float>(value), decimals);
+    QCOMPARE(S->ReadString("S", "s"), text);
+}
+
+void TestQxINIFile::writeString_keepsChangeMarks()
+{
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("test.ini"), "[S]\nk = 10\n");
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[S]", "d = default"};
+    S->Loaded();
+    QVERIFY(!S->Modified());
+
+    S->WriteString("S", "k", "10");
+    QVERIFY(!S->Modified());
+    S->WriteString("S", "k", "20");
+    QCOMPARE(S->FindRecord("S", "k")->Mark, std::string("M"));
+    QVERIFY(S->Modified());
+    S->WriteString("S", "k", "10");
+    QCOMPARE(S->FindRecord("S", "k")->Mark, std::string());
+    QVERIFY(S->Modified());
+
+    S->WriteString("New", "added", "v");
+    QCOMPARE(S->FindRecord("New", "added")->Mark, std::string("A"));
+    TStringList Names;
+    S->GetSectionNames(Names);
+    QVERIFY(std::find(Names.begin(), Names.end(), "New") != Names.end());
+
+    // A key with no file value: a non-empty value leaves no mark, emptying it with a
+    // default marks it as added.
+    auto T = Parsed({});
+    T->ReadStringDefault("S", "x", "dflt");
+    T->WriteString("S", "x", "other");
+    QCOMPARE(T->FindRecord("S", "x")->Mark, std::string());
+    QVERIFY(!T->Modified());
+    T->WriteString("S", "x", "");
+    QCOMPARE(T->FindRecord("S", "x")->Mark, std::string("A"));
+    QVERIFY(T->Modified());
+}
+
+void TestQxINIFile::readStringAt_walksTheIndex()
+{
+    auto S = Parsed({"[b]", "k1 = b1", "[a]", "k1 = a1", "k2 = a2"});
+    TqxINI_File Fresh(nullptr);
+    QCOMPARE(Fresh.ReadStringAt(5, 0), std::string()); // nothing current yet
+    QCOMPARE(S->ReadStringAt(0, 0), std::string("a1"));
+    QCOMPARE(S->ReadStringAt(0, 5), std::string());
+    QCOMPARE(S->ReadStringAt(-1, 1), std::string("a2")); // the list used last
+    QCOMPARE(S->ReadStringAt(1, 0), std::string("b1"));
+}
+
+void TestQxINIFile::getKeyNames_ofAbsentSectionCreatesNothing()
+{
+    auto S = Parsed({"[a]", "k = v"});
+    TStringList Keys{"stale"};
+    S->GetKeyNames("absent", Keys);
+    QVERIFY(Keys.empty());
+    QCOMPARE(S->SectionCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestQxINIFile)
+#include "tst_qxINI_File.moc"
