@@ -57,3 +57,9 @@ class EFOpenError : public EqxError {
 public:
     using EqxError::EqxError;
 };
+
+// An object that is not of the class it is taken for.
+class EInvalidCast : public EqxError {
+public:
+    using EqxError::EqxError;
+};

@@ -3,6 +3,7 @@
 // descendant supplies the procedure that reads the opened file.
 #pragma once
 
+#include "qxEvents.h"
 #include "qxTextFile.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <string>
 
-using TNotifyEvent = std::function<void(QObject *Sender)>;
 // A missing file: the sender and the file's full path.
 using Tqx_FileEvent = std::function<void(QObject *Sender, const std::string &AFilename)>;
 // An error while reading or writing; returns true when the error is handled.

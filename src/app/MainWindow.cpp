@@ -1,0 +1,233 @@
+#include "MainWindow.h"
+
+#include "AppSettings.h"
+#include "qxChartProperties.h"
+#include "qxDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TAxisChoice {
+    const char *XQuantity;
+    const char *Section;
+};
+const TAxisChoice AxisChoices[] = {
+    {"Depth", "xAxis depth"},
+    {"Age_of_Ice", "xAxis age"},
+    {"Age_of_Air", "xAxis age"},
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
+{
+    setObjectName("Form1");
+    setWindowTitle("Ice Core Data");
+    resize(841, 466);
+
+    Chart1 = new TqxChartView(this);
+    Chart1->setObjectName("Chart1");
+    {
+        TChart &M = Chart1->Model();
+        M.SetBackColor(clWhite);
+        TChartFont TitleFont;
+        TitleFont.Name = "Arial";
+        TitleFont.Size = 12; // 16 pixels
+        TitleFont.Bold = true;
+        TitleFont.Color = clBlack;
+        M.Title().SetFont(TitleFont);
+        M.Title().SetLines({"Chart1"});
+        M.BottomAxis().SetTitleCaption("Age BP");
+        M.LeftAxis().SetTitleCaption("Temperature");
+    }
+
+    // The right-hand column: two legend panels, the axis choice and the dialog button.
+    auto *Column = new QWidget(this);
+    auto *ColumnLayout = new QVBoxLayout(Column);
+    ColumnLayout->setContentsMargins(0, 0, 0, 0);
+    ColumnLayout->setSpacing(7);
+
+    Panel1 = new QFrame(Column);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *P1 = new QVBoxLayout(Panel1);
+    P1->setContentsMargins(6, 8, 6, 8);
+    P1->setSpacing(10);
+    for (int I = 0; I <= 4; ++I) {
+        Legend[static_cast<std::size_t>(I)] = new TqxLegendElement(Panel1);
+        Legend[static_cast<std::size_t>(I)]->setObjectName(QString("Series_%1_UIqxLegendElement").arg(I));
+        P1->addWidget(Legend[static_cast<std::size_t>(I)]);
+    }
+
+    Panel2 = new QFrame(Column);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    auto *P2 = new QVBoxLayout(Panel2);
+    P2->setContentsMargins(6, 8, 6, 8);
+    P2->setSpacing(2);
+    Legend[5] = new TqxLegendElement(Panel2);
+    Legend[5]->setObjectName("Series_5_UIqxLegendElement");
+    Label1 = new QLabel("deltaT * 10 + 250", Panel2);
+    Label1->setObjectName("Label1");
+    Legend[6] = new TqxLegendElement(Panel2);
+    Legend[6]->setObjectName("Series_6_UIqxLegendElement");
+    Label2 = new QLabel("Dust * 100 + 200", Panel2);
+    Label2->setObjectName("Label2");
+    P2->addWidget(Legend[5]);
+    P2->addWidget(Label1, 0, Qt::AlignHCenter);
+    P2->addSpacing(8);
+    P2->addWidget(Legend[6]);
+    P2->addWidget(Label2, 0, Qt::AlignHCenter);
+
+    RadioGroup1 = new TqxRadioGroup("X-Axis", {"Depth (m)", "Age of Ice (yr BP)", "Age of Air (yr BP) CO2 "}, Column);
+    RadioGroup1->setObjectName("RadioGroup1");
+    SetChartProperties_UIButton = new QPushButton("Set Chart Properties", Column);
+    SetChartProperties_UIButton->setObjectName("SetChartProperties_UIButton");
+
+    ColumnLayout->addWidget(Panel1);
+    ColumnLayout->addWidget(Panel2);
+    ColumnLayout->addWidget(RadioGroup1);
+    ColumnLayout->addWidget(SetChartProperties_UIButton);
+    ColumnLayout->addStretch(1);
+
+    // The column keeps one width: at least its design width, more when the desktop's font
+    // needs it for the longest caption.
+    Column->setFixedWidth(std::max(145, Column->sizeHint().width()));
+
+    auto *Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->setSpacing(15);
+    Layout->addWidget(Chart1, 1);
+    Layout->addWidget(Column, 0);
+
+    connect(RadioGroup1, &TqxRadioGroup::Click, this,
+            [this] { Guarded([this] { RadioGroup1Click(RadioGroup1); }, this); });
+    connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
+
+    // The settings component, configured as the window sets it; its after-loading step
+    // reads the settings and raises the read-complete event, which runs the load sequence.
+    qxINI_File1 = new TqxINI_File(this);
+    qxINI_File1->setObjectName("qxINI_File1");
+    ConfigureAppSettings(*qxINI_File1);
+    qxINI_File1->OnReadComplete = [this](QObject *Sender) { qxINI_File1ReadComplete(Sender); };
+    qxINI_File1->Loaded();
+
+    // The captions are known now: widen the column if they need more room.
+    Column->setFixedWidth(std::max(Column->width(), Column->sizeHint().width()));
+}
+
+TForm1::~TForm1()
+{
+    // The series records point at the legend elements and data files; drop them first.
+    ChartTools.reset();
+}
+
+void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
+{
+    ChartTools = std::make_unique<T_qxChart_Tools>(Chart1, qxINI_File1);
+    ChartTools->SetChartLabels("Chart");
+
+    CO2File = std::make_unique<TqxVostok_icecore_co2_file>();
+    CO2File->LoadFromFile("vostok_icecore_co2.txt");
+    AddChartSeries("Series CO2", Legend[0], CO2File.get());
+    AddChartSeries("Series DeltaDepth", Legend[1], CO2File.get());
+    AddChartSeries("Series DeltaAgeIce", Legend[2], CO2File.get());
+    AddChartSeries("Series DeltaAgeAir", Legend[3], CO2File.get());
+    AddChartSeries("Series DeltaAge", Legend[4], CO2File.get());
+
+    DeltaTFile = std::make_unique<TqxVostok_icecore_deltaT_file>();
+    DeltaTFile->LoadFromFile("vostok_icecore_deutnat.txt");
+    AddChartSeries("Series DeltaT", Legend[5], DeltaTFile.get());
+
+    DustFile = std::make_unique<TqxVostok_icecore_dustnat_file>();
+    DustFile->LoadFromFile("vostok_icecore_dustnat.txt");
+    AddChartSeries("Series dust", Legend[6], DustFile.get());
+
+    // Loaded and kept; no series shows it.
+    VolcanoFile = std::make_unique<TqxGreenland_volcano_file>();
+    VolcanoFile->LoadFromFile("Greenland_volcano.txt");
+
+    // The age difference series always starts hidden; the check box's change hides it.
+    Legend[4]->Series_UICheckBox->SetChecked(false);
+    // Selecting the item refills every series against the age of the ice.
+    RadioGroup1->SetItemIndex(1);
+}
+
+void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile)
+{
+    ChartTools->AddSeries(Section, "Age_of_Ice", Datafile, Legend);
+}
+
+void TForm1::SetXAxis(const std::string &XQuantity, const std::string &AxisSection)
+{
+    ChartTools->RefreshAllSeries(XQuantity);
+    Chart1->Model().BottomAxis().SetTitleCaption(qxINI_File1->ReadString(AxisSection, "caption"));
+}
+
+void TForm1::RadioGroup1Click(QObject * /*Sender*/)
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)) || !ChartTools)
+        return;
+    SetXAxis(AxisChoices[Item].XQuantity, AxisChoices[Item].Section);
+}
+
+void TForm1::RefreshOneSeries(int Index)
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)) || !ChartTools)
+        return;
+    ChartTools->RefreshSeries(Index, AxisChoices[Item].XQuantity);
+}
+
+void TForm1::FormActivate(QObject * /*Sender*/)
+{
+    if (qxChartProperties_Form && !qxChartProperties_Form->Timer1->OnTimer)
+        qxChartProperties_Form->Timer1->OnTimer = [this](QObject *Sender) { Timer1Timer(Sender); };
+}
+
+void TForm1::SetChartProperties_UIButtonClick(QObject * /*Sender*/)
+{
+    if (qxChartProperties_Form)
+        qxChartProperties_Form->Timer1->OnTimer = [this](QObject *Sender) { Timer1Timer(Sender); };
+    if (ChartTools)
+        ChartTools->ShowProperties();
+}
+
+void TForm1::Timer1Timer(QObject * /*Sender*/)
+{
+    if (!qxChartProperties_Form)
+        return;
+    qxChartProperties_Form->Timer1->Enabled = false;
+    RefreshOneSeries(qxChartProperties_Form->Series_UIListBox->ItemIndex());
+}
+
+void TForm1::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { FormActivate(this); }, this);
+}
+
+void TForm1::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    // Without a window manager the window may never be activated; the handler must still be
+    // in place before the user can reach the dialog.
+    Guarded([this] { FormActivate(this); }, this);
+}
+
+void TForm1::closeEvent(QCloseEvent *Event)
+{
+    // Closing the main window ends the program, also while the dialog is shown.
+    QWidget::closeEvent(Event);
+    QApplication::quit();
+}

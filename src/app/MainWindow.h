@@ -1,0 +1,64 @@
+// The main window: the chart, the legend panels, the horizontal axis choice and the button
+// that opens the chart properties dialog. Its settings component reads the settings while
+// the window is built; the handler of its read-complete event is the load sequence that
+// ties settings, data files, series and legend together.
+#pragma once
+
+#include "Read_Greenland_volcano.h"
+#include "Read_vostok_icecore_co2.h"
+#include "Read_vostok_icecore_deltaT.h"
+#include "Read_vostok_icecore_dustnat.h"
+#include "qxChartView.h"
+#include "qxChart_Tools.h"
+#include "qxControls.h"
+#include "qxINI_File.h"
+#include "qxLegendElement.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window and runs the load sequence; raises the error of a file that cannot
+    // be read or a setting that cannot be used.
+    explicit TForm1(QWidget *Parent = nullptr);
+    ~TForm1() override;
+
+    TqxChartView *Chart1;
+    QFrame *Panel1;
+    QFrame *Panel2;
+    std::array<TqxLegendElement *, 7> Legend{};
+    QLabel *Label1;
+    QLabel *Label2;
+    TqxRadioGroup *RadioGroup1;
+    QPushButton *SetChartProperties_UIButton;
+    TqxINI_File *qxINI_File1;
+
+    // Created by the load sequence and kept for the whole run.
+    std::unique_ptr<T_qxChart_Tools> ChartTools;
+    std::unique_ptr<TqxVostok_icecore_co2_file> CO2File;
+    std::unique_ptr<TqxVostok_icecore_deltaT_file> DeltaTFile;
+    std::unique_ptr<TqxVostok_icecore_dustnat_file> DustFile;
+    std::unique_ptr<TqxGreenland_volcano_file> VolcanoFile;
+
+    void qxINI_File1ReadComplete(QObject *Sender);
+    void RadioGroup1Click(QObject *Sender);
+    void SetChartProperties_UIButtonClick(QObject *Sender);
+    void FormActivate(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+
+    void AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile);
+    void SetXAxis(const std::string &XQuantity, const std::string &AxisSection);
+    void RefreshOneSeries(int Index);
+
+protected:
+    void changeEvent(QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+};

@@ -1,0 +1,17 @@
+// Ice Core Data: charts palaeoclimate ice-core records.
+#include "Program.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication App(argc, argv);
+    QApplication::setApplicationName("icecore");
+    QApplication::setApplicationDisplayName("Ice Core Data");
+
+    TProgramWindows Windows;
+    if (!StartProgram(Windows))
+        return 1;
+    Windows.Form1->show();
+    return App.exec();
+}

@@ -1,0 +1,166 @@
+#include "qxChart_Tools.h"
+
+#include "qxChartProperties.h"
+#include "qxCommon.h"
+#include "qxDialogs.h"
+#include "qxErrors.h"
+#include "qxLegendElement.h"
+#include "qxNumText.h"
+
+#include <QTabWidget>
+#include <QWidget>
+
+T_qxChart_Tools::T_qxChart_Tools(TqxChartView *Chart, TqxINI_File *Settings)
+    : Chart(Chart), Settings(Settings), OwnerForm(Settings ? qobject_cast<QWidget *>(Settings->parent()) : nullptr)
+{
+    if (Chart) {
+        Chart->Model().RightAxis().SetGridVisible(false);
+        Chart->Model().TopAxis().SetGridVisible(false);
+    }
+}
+
+T_qxChart_Tools::~T_qxChart_Tools() = default;
+
+void T_qxChart_Tools::SetChartLabels(const std::string &Section)
+{
+    if (!Chart || !Settings)
+        return;
+    TChart &Model = Chart->Model();
+    Model.Title().SetLines({Settings->ReadStringDefault(Section, "Title", "Chart title")});
+    Model.LeftAxis().SetTitleCaption(Settings->ReadStringDefault(Section, "ylabel", "Chart ylabel"));
+    Model.BottomAxis().SetTitleCaption(Settings->ReadStringDefault(Section, "xlabel", "Chart xlabel"));
+}
+
+void T_qxChart_Tools::AddSeries(std::string Section, const std::string &XQuantity, TqxDatafile *Datafile,
+                                TqxLegendElement *Legend)
+{
+    TChart &Model = Chart->Model();
+    TLineSeries *Series = Model.AddLineSeries();
+    Series->SetXValuesOrder(loNone);
+    Series->SetActive(false);
+    const int N = Model.SeriesCount() - 1;
+
+    if (Section.empty())
+        Section = "series " + IntToStr(N);
+
+    const std::string Color = Settings->ReadString(Section, "color");
+    if (!Color.empty())
+        Series->SetSeriesColor(StrToInt(Color));
+
+    if (!Legend && OwnerForm) {
+        const std::string Name = "Series_" + IntToStr(N) + "_Legend";
+        if (QObject *Found = OwnerForm->findChild<QObject *>(QString::fromStdString(Name))) {
+            Legend = qobject_cast<TqxLegendElement *>(Found);
+            if (!Legend)
+                throw EInvalidCast("Invalid class typecast");
+        }
+    }
+
+    if (Legend) {
+        Legend->Series_Color_UIPanel->SetColor(Series->SeriesColor());
+        Legend->Tools = this;
+        Legend->SetSeriesIndex(N);
+        const std::string Display = Settings->ReadStringDefault(Section, "Display", "yes");
+        Legend->Series_UICheckBox->SetChecked(SameTextAscii(Display, "yes"));
+        SeriesCheckBoxClick(Legend->Series_UICheckBox);
+        const std::string Caption = Settings->ReadStringDefault(Section, "Caption", "Series " + IntToStr(N));
+        Legend->Series_UICheckBox->setText(QString::fromStdString(Caption));
+        Series->SetIdentifier(Caption);
+    }
+
+    SeriesList.push_back(std::make_unique<T_qx_Series_Record>());
+    BindSeries(N, Section, Datafile, Legend, XQuantity);
+}
+
+void T_qxChart_Tools::BindSeries(int Index, const std::string &Section, TqxDatafile *Datafile, TqxLegendElement *Legend,
+                                 const std::string &XQuantity)
+{
+    if (Index < 0 || Index >= static_cast<int>(SeriesList.size()))
+        return;
+    const std::string Caption = Settings->ReadString(Section, "Caption");
+    const std::string SeriesType = Settings->ReadString(Section, "SeriesType");
+    T_qx_Series_Record &Record = *SeriesList[static_cast<std::size_t>(Index)];
+    Record.Section = Section;
+    Record.SeriesType = SeriesType;
+    Record.Legend = Legend;
+    Record.Datafile = Datafile;
+    if (Legend) {
+        Legend->SetSeriesIndex(Index);
+        Legend->Series_UICheckBox->setText(QString::fromStdString(Caption));
+    }
+    if (Datafile)
+        Datafile->FillSeries(Chart->Model().Series(Index), SeriesType, XQuantity);
+}
+
+void T_qxChart_Tools::RefreshAllSeries(const std::string &XQuantity)
+{
+    for (int I = 0; I < static_cast<int>(SeriesList.size()); ++I)
+        RefreshSeries(I, XQuantity);
+}
+
+void T_qxChart_Tools::RefreshSeries(int Index, const std::string &XQuantity)
+{
+    if (Index < 0 || Index >= static_cast<int>(SeriesList.size()))
+        return;
+    const T_qx_Series_Record &Record = *SeriesList[static_cast<std::size_t>(Index)];
+    TLineSeries *Series = Chart->Model().Series(Index);
+    const TSeriesScaling *Scaling = qxChartProperties_Form ? qxChartProperties_Form->GetSeriesScaling(Index) : nullptr;
+    const bool Enabled = Scaling && Scaling->EnableScaling;
+    if (!Record.Datafile)
+        return;
+    if (Enabled) {
+        Record.Datafile->YScale = Scaling->ScaleCur;
+        Record.Datafile->YOffset = Scaling->OffsetCur;
+        Record.Datafile->XOffset = Scaling->HorizCur;
+    } else {
+        Record.Datafile->YScale = 1.0;
+        Record.Datafile->YOffset = 0.0;
+        Record.Datafile->XOffset = 0.0;
+    }
+    Record.Datafile->FillSeries(Series, Record.SeriesType, XQuantity);
+}
+
+void T_qxChart_Tools::SeriesCheckBoxClick(QObject *Sender)
+{
+    auto *Box = qobject_cast<TqxCheckBox *>(Sender);
+    if (!Box)
+        return;
+    TChart &Model = Chart->Model();
+    Model.BottomAxis().SetAutomatic(AxisAutomaticOnToggle);
+    Model.TopAxis().SetAutomatic(AxisAutomaticOnToggle);
+    if (Box->Tag >= 0 && Box->Tag < Model.SeriesCount())
+        Model.Series(Box->Tag)->SetActive(Box->Checked());
+}
+
+void T_qxChart_Tools::SeriesColorPanelClick(QObject *Sender)
+{
+    auto *Panel = qobject_cast<TqxColorPanel *>(Sender);
+    if (!Panel)
+        return;
+    TColor Color = Panel->Color();
+    if (!Dialogs().ExecuteColorDialog(OwnerForm, Color))
+        return;
+    Panel->SetColor(Color);
+    TChart &Model = Chart->Model();
+    if (Panel->Tag >= 0 && Panel->Tag < Model.SeriesCount())
+        Model.Series(Panel->Tag)->SetSeriesColor(Color);
+}
+
+void T_qxChart_Tools::ShowProperties()
+{
+    if (!qxChartProperties_Form)
+        return;
+    qxChartProperties_Form->Chart = Chart;
+    qxChartProperties_Form->Show();
+}
+
+void T_qxChart_Tools::ShowSeriesProperties(int Index)
+{
+    ShowProperties();
+    TqxChartProperties_Form *Form = qxChartProperties_Form;
+    if (!Form || !Form->isVisible())
+        return;
+    Form->PageControl1->setCurrentWidget(Form->TabSheet_Series);
+    Form->Series_UIListBox->SetItemIndex(Index);
+    Form->Series_UIListBoxClick(nullptr);
+}

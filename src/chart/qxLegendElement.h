@@ -1,0 +1,30 @@
+// The legend element: a check box that shows or hides one series and carries its caption,
+// and a colour swatch that shows the series colour and opens a colour dialog. A right-click
+// on the check box opens the chart properties dialog on the series. The element holds no
+// chart logic: it forwards each action to the chart tools object it is bound to.
+#pragma once
+
+#include "qxControls.h"
+
+#include <QFrame>
+
+class T_qxChart_Tools;
+
+class TqxLegendElement : public QFrame {
+    Q_OBJECT
+public:
+    explicit TqxLegendElement(QWidget *Parent = nullptr);
+
+    TqxCheckBox *Series_UICheckBox;
+    TqxColorPanel *Series_Color_UIPanel;
+    // The chart tools object that owns the series; none until bound.
+    T_qxChart_Tools *Tools = nullptr;
+    int SeriesIndex = 0;
+
+    // SeriesIndex and both controls' tags := Index.
+    void SetSeriesIndex(int Index);
+
+    void Series_UICheckBoxClick(QObject *Sender);
+    void Series_Color_UIPanelClick(QObject *Sender);
+    void ShowProperties_OnRightClick(QObject *Sender, const QPoint &MousePos, bool &Handled);
+};

@@ -1,0 +1,105 @@
+#include "qxDialogs.h"
+
+#include "qxControls.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+std::unique_ptr<TqxDialogs> &Installed()
+{
+    static std::unique_ptr<TqxDialogs> Current = std::make_unique<TqxDialogs>();
+    return Current;
+}
+
+// "label|patterns|label|patterns" as Qt's ";;"-separated name filters.
+QStringList NameFilters(const std::string &Filter)
+{
+    const QStringList Parts = QString::fromStdString(Filter).split('|');
+    QStringList Filters;
+    for (int I = 0; I + 1 < Parts.size(); I += 2) {
+        QString Patterns = Parts[I + 1];
+        Patterns.replace(';', ' ');
+        QString Label = Parts[I];
+        // Qt reads the patterns from the parentheses of the label; give it ours.
+        const int Paren = Label.indexOf('(');
+        if (Paren >= 0)
+            Label = Label.left(Paren).trimmed();
+        Filters << Label + " (" + Patterns + ")";
+    }
+    return Filters;
+}
+
+} // namespace
+
+TqxDialogs &Dialogs()
+{
+    return *Installed();
+}
+
+std::unique_ptr<TqxDialogs> InstallDialogs(std::unique_ptr<TqxDialogs> NewDialogs)
+{
+    std::unique_ptr<TqxDialogs> Old = std::move(Installed());
+    Installed() = NewDialogs ? std::move(NewDialogs) : std::make_unique<TqxDialogs>();
+    return Old;
+}
+
+bool TqxDialogs::ExecuteColorDialog(QWidget *Parent, TColor &Color)
+{
+    const QColor Chosen = QColorDialog::getColor(ToQColor(Color), Parent);
+    if (!Chosen.isValid())
+        return false;
+    Color = FromQColor(Chosen);
+    return true;
+}
+
+bool TqxDialogs::ExecuteFontDialog(QWidget *Parent, TChartFont &Font)
+{
+    bool Ok = false;
+    const QFont Chosen = QFontDialog::getFont(&Ok, ToQFont(Font), Parent);
+    if (Ok)
+        Font = FromQFont(Chosen, Font.Color);
+    return Ok;
+}
+
+bool TqxDialogs::ExecuteSaveDialog(QWidget *Parent, const std::string &Filter, int &FilterIndex, std::string &FileName)
+{
+    QFileDialog Dialog(Parent);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList Filters = NameFilters(Filter);
+    Dialog.setNameFilters(Filters);
+    if (FilterIndex >= 1 && FilterIndex <= Filters.size())
+        Dialog.selectNameFilter(Filters[FilterIndex - 1]);
+    if (!FileName.empty())
+        Dialog.selectFile(QString::fromStdString(FileName));
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = Dialog.selectedFiles().first().toStdString();
+    FilterIndex = static_cast<int>(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+void TqxDialogs::ShowErrorBox(QWidget *Parent, const std::string &Text)
+{
+    QMessageBox::critical(Parent, QApplication::applicationDisplayName(), QString::fromStdString(Text));
+}
+
+void TqxDialogs::ShowMessageBox(QWidget *Parent, const std::string &Caption, const std::string &Text)
+{
+    QMessageBox::information(Parent, QString::fromStdString(Caption), QString::fromStdString(Text));
+}
+
+void ShowErrorReport(const std::exception &E, QWidget *Parent)
+{
+    std::fprintf(stderr, "%s\n", E.what());
+    std::fflush(stderr);
+    Dialogs().ShowErrorBox(Parent, E.what());
+}
