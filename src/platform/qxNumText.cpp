@@ -192,7 +192,7 @@ std::string FloatToStr(double Value)
     const auto Res = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
     std::string Sci(Buffer, Res.ptr);
     std::string::size_type P = 0;
-    std::string Sign;
+    const char *Sign = "";
     if (Sci[0] == '-') {
         Sign = "-";
         P = 1;
@@ -206,23 +206,23 @@ std::string FloatToStr(double Value)
     while (Digits.size() > 1 && Digits.back() == '0')
         Digits.pop_back();
 
-    std::string Out;
+    std::string Out = Sign;
     if (Exponent < -5 || Exponent >= 15) {
-        Out = Digits.substr(0, 1);
+        Out.append(Digits, 0, 1);
         if (Digits.size() > 1)
-            Out += "." + Digits.substr(1);
-        Out += "E" + std::to_string(Exponent);
+            Out.append(".").append(Digits, 1, std::string::npos);
+        Out.append("E").append(std::to_string(Exponent));
     } else if (Exponent < 0) {
-        Out = "0." + std::string(static_cast<std::string::size_type>(-Exponent - 1), '0') + Digits;
+        Out.append("0.").append(static_cast<std::string::size_type>(-Exponent - 1), '0').append(Digits);
     } else {
         const auto IntDigits = static_cast<std::string::size_type>(Exponent + 1);
         if (Digits.size() <= IntDigits) {
-            Out = Digits + std::string(IntDigits - Digits.size(), '0');
+            Out.append(Digits).append(IntDigits - Digits.size(), '0');
         } else {
-            Out = Digits.substr(0, IntDigits) + "." + Digits.substr(IntDigits);
+            Out.append(Digits, 0, IntDigits).append(".").append(Digits, IntDigits, std::string::npos);
         }
     }
-    return Sign + Out;
+    return Out;
 }
 
 std::string FormatFixed4(int Decimals, double Value)

@@ -1,0 +1,307 @@
+#include "qxChartView.h"
+
+#include "qxControls.h"
+#include "qxErrors.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The range an axis shows. An automatic axis spans its data; a range that would be empty or
+// a single value is widened so the axis still has a scale, and a logarithmic range is kept
+// above zero.
+QCPRange AxisRange(const TChartAxis &Axis)
+{
+    double Lo = 0.0, Hi = 0.0;
+    bool Have = true;
+    if (Axis.Automatic())
+        Have = Axis.DataExtent(Lo, Hi);
+    else {
+        Lo = Axis.Minimum();
+        Hi = Axis.Maximum();
+    }
+    if (!std::isfinite(Lo) || !std::isfinite(Hi))
+        Have = false;
+    if (Have && Axis.Logarithmic() && Hi <= 0.0)
+        Have = false;
+    if (!Have)
+        return Axis.Logarithmic() ? QCPRange(1.0, 10.0) : QCPRange(-1.0, 1.0);
+    if (Hi < Lo)
+        std::swap(Lo, Hi);
+    if (Axis.Logarithmic() && Lo <= 0.0)
+        Lo = Hi * 1e-3; // as QCPRange::sanitizedForLogScale does
+    if (Lo == Hi) {
+        const double D = Lo == 0.0 ? 1.0 : std::abs(Lo) * 0.1;
+        Lo -= D;
+        Hi += D;
+    }
+    return QCPRange(Lo, Hi);
+}
+
+void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
+{
+    Target->setVisible(Visible);
+    Target->grid()->setVisible(Visible && Source.GridVisible());
+    Target->setLabel(QString::fromStdString(Source.TitleCaption()));
+    Target->setLabelFont(ToQFont(Source.TitleFont()));
+    Target->setLabelColor(ToQColor(Source.TitleFont().Color));
+
+    const QCPAxis::ScaleType Scale = Source.Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear;
+    if (Target->scaleType() != Scale) {
+        Target->setScaleType(Scale);
+        if (Scale == QCPAxis::stLogarithmic)
+            Target->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+        else
+            Target->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+    Target->setRangeReversed(Source.Inverted());
+    Target->setRange(AxisRange(Source));
+}
+
+// Draws the y value of every point of one plottable as text just above the point. One
+// layerable paints all texts of a series, which stays cheap for long series; points outside
+// the axis rect are skipped.
+class TValueMarks : public QCPLayerable {
+public:
+    TValueMarks(QCPAbstractPlottable *Plottable, const QColor &Color)
+        : QCPLayerable(Plottable->parentPlot()), FPlottable(Plottable), FColor(Color)
+    {
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter *Painter) const override
+    {
+        applyAntialiasingHint(Painter, mAntialiased, QCP::aeItems);
+    }
+
+    QRect clipRect() const override
+    {
+        if (FPlottable && FPlottable->keyAxis())
+            return FPlottable->keyAxis()->axisRect()->rect();
+        return QCPLayerable::clipRect();
+    }
+
+    void draw(QCPPainter *Painter) override
+    {
+        if (!FPlottable || !FPlottable->keyAxis() || !FPlottable->valueAxis())
+            return;
+        QCPPlottableInterface1D *Data = FPlottable->interface1D();
+        if (!Data || Data->dataCount() == 0)
+            return;
+
+        // Graph data is sorted by x, so only the points within the visible x range are looked at.
+        int Begin = 0, End = Data->dataCount();
+        if (qobject_cast<QCPGraph *>(FPlottable.data())) {
+            const QCPRange Keys = FPlottable->keyAxis()->range();
+            Begin = Data->findBegin(Keys.lower);
+            End = Data->findEnd(Keys.upper);
+        }
+
+        const QRectF Area = FPlottable->keyAxis()->axisRect()->rect();
+        const QFont Font = mParentPlot->font();
+        const QFontMetricsF Metrics(Font);
+        const double Lift = 4.0;
+        Painter->setFont(Font);
+        Painter->setPen(FColor);
+        for (int I = Begin; I < End; ++I) {
+            const double Y = Data->dataMainValue(I);
+            const QPointF At = FPlottable->coordsToPixels(Data->dataMainKey(I), Y);
+            if (!Area.contains(At))
+                continue;
+            const QString Text = QString::number(Y, 'g', 6);
+            const double Width = Metrics.horizontalAdvance(Text);
+            Painter->drawText(QPointF(At.x() - Width / 2.0, At.y() - Lift - Metrics.descent()), Text);
+        }
+    }
+
+private:
+    QPointer<QCPAbstractPlottable> FPlottable;
+    QColor FColor;
+};
+
+} // namespace
+
+struct TqxChartView::TDrawState {
+    // The title row at the top of the plot layout; null while the chart has no title lines.
+    QPointer<QCPTextElement> Title;
+    // The value marks of the series that show them; rebuilt with the plottables.
+    std::vector<QPointer<TValueMarks>> Marks;
+    QBrush Background;
+};
+
+TqxChartView::TqxChartView(QWidget *Parent)
+    : QWidget(Parent), FModel(std::make_unique<TChart>()), FState(std::make_unique<TDrawState>())
+{
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    FPlot = new QCustomPlot(this);
+    Layout->addWidget(FPlot);
+    FPlot->legend->setVisible(false);
+
+    FModel->SetOnChange([this] { ScheduleSync(); });
+    Sync();
+}
+
+TqxChartView::~TqxChartView()
+{
+    FModel->SetOnChange(nullptr);
+}
+
+void TqxChartView::ScheduleSync()
+{
+    if (FSyncPending)
+        return;
+    FSyncPending = true;
+    // SyncNow may have drawn the changes before this call comes round; then it has nothing to do.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FSyncPending)
+                Sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void TqxChartView::SyncNow()
+{
+    if (FSyncPending)
+        Sync();
+}
+
+void TqxChartView::Sync()
+{
+    FSyncPending = false;
+    const TChart &M = *FModel;
+
+    // Title
+    QStringList Lines;
+    for (const std::string &L : M.Title().Lines())
+        Lines << QString::fromStdString(L);
+    if (Lines.isEmpty()) {
+        if (FState->Title) {
+            FPlot->plotLayout()->remove(FState->Title);
+            FPlot->plotLayout()->simplify();
+        }
+    } else {
+        if (!FState->Title) {
+            auto *Title = new QCPTextElement(FPlot);
+            FPlot->plotLayout()->insertRow(0);
+            FPlot->plotLayout()->addElement(0, 0, Title);
+            FState->Title = Title;
+        }
+        FState->Title->setText(Lines.join(QLatin1Char('\n')));
+        FState->Title->setFont(ToQFont(M.Title().Font()));
+        FState->Title->setTextColor(ToQColor(M.Title().Font().Color));
+    }
+
+    // Axes
+    ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
+    ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
+    ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+    ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+
+    // Series
+    for (const QPointer<TValueMarks> &Marks : FState->Marks)
+        delete Marks.data();
+    FState->Marks.clear();
+    FPlot->clearPlottables();
+    for (int I = 0; I < M.SeriesCount(); ++I) {
+        const TLineSeries &S = *M.Series(I);
+        const std::vector<TChartPoint> &Points = S.Points();
+        QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? FPlot->xAxis2 : FPlot->xAxis;
+        QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? FPlot->yAxis2 : FPlot->yAxis;
+
+        QCPAbstractPlottable *Plottable = nullptr;
+        if (S.XNeverDecreases()) {
+            // Sorted x: a graph, which can thin out dense data when drawing.
+            auto *Graph = new QCPGraph(KeyAxis, ValueAxis);
+            QVector<QCPGraphData> Data;
+            Data.reserve(static_cast<qsizetype>(Points.size()));
+            for (const TChartPoint &P : Points)
+                Data.append(QCPGraphData(P.X, P.Y));
+            Graph->data()->set(Data, true);
+            Graph->setAdaptiveSampling(true);
+            Plottable = Graph;
+        } else {
+            // Unsorted x: a curve, which joins the points in the order they are held.
+            auto *Curve = new QCPCurve(KeyAxis, ValueAxis);
+            QVector<QCPCurveData> Data;
+            Data.reserve(static_cast<qsizetype>(Points.size()));
+            for (std::size_t J = 0; J < Points.size(); ++J)
+                Data.append(QCPCurveData(static_cast<double>(J), Points[J].X, Points[J].Y));
+            Curve->data()->set(Data, true);
+            Plottable = Curve;
+        }
+
+        const QColor Color = ToQColor(S.SeriesColor());
+        QPen Pen(Color);
+        Pen.setWidthF(1.0);
+        Pen.setCosmetic(true);
+        Plottable->setPen(Pen);
+        Plottable->setName(QString::fromStdString(S.Title()));
+        Plottable->setVisible(S.Active());
+        const QCPScatterStyle Scatter = S.PointerVisible() ? QCPScatterStyle(QCPScatterStyle::ssCircle, Color, 5.0)
+                                                           : QCPScatterStyle(QCPScatterStyle::ssNone);
+        if (auto *Graph = qobject_cast<QCPGraph *>(Plottable))
+            Graph->setScatterStyle(Scatter);
+        else if (auto *Curve = qobject_cast<QCPCurve *>(Plottable))
+            Curve->setScatterStyle(Scatter);
+
+        if (S.MarksVisible()) {
+            auto *Marks = new TValueMarks(Plottable, Color);
+            Marks->setVisible(S.Active());
+            FState->Marks.emplace_back(Marks);
+        }
+    }
+
+    // Background
+    FState->Background = QBrush(ToQColor(M.BackColor()));
+    FPlot->setBackground(FState->Background);
+
+    FPlot->replot();
+    ++FRedrawCount;
+}
+
+QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)
+{
+    SyncNow();
+    QImage Image(Size, QImage::Format_RGB32);
+    if (Image.isNull())
+        return Image;
+    Image.fill(Background);
+
+    FPlot->setBackground(QBrush(Background));
+    {
+        QCPPainter Painter(&Image);
+        FPlot->toPainter(&Painter, Size.width(), Size.height());
+    }
+    FPlot->setBackground(FState->Background);
+    // Drawing at another size laid the plot out for that size; lay it out again for the widget.
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    Layout->update(QCPLayoutElement::upPreparation);
+    Layout->update(QCPLayoutElement::upMargins);
+    Layout->update(QCPLayoutElement::upLayout);
+    return Image;
+}
+
+void TqxChartView::CopyToClipboard()
+{
+    QGuiApplication::clipboard()->setImage(RenderImage(size(), Qt::white));
+}
+
+void TqxChartView::SaveToBitmapFile(const std::string &FileName)
+{
+    const QImage Image = RenderImage(size(), Qt::white);
+    if (!Image.save(QString::fromStdString(FileName), "BMP"))
+        throw EqxError("Cannot create file " + FileName);
+}

@@ -1,0 +1,55 @@
+// The chart view: a widget that draws a chart model with QCustomPlot and exports it.
+//
+// The view owns its model. Model changes are drawn batched: the first change after a
+// redraw schedules one redraw from the event loop, so filling a series of thousands of
+// points costs one redraw, not one per point.
+#pragma once
+
+#include "qxChartModel.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QCustomPlot;
+
+class TqxChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TqxChartView(QWidget *Parent = nullptr);
+    ~TqxChartView() override;
+
+    TChart &Model() { return *FModel; }
+    const TChart &Model() const { return *FModel; }
+
+    // Draws pending model changes at once instead of waiting for the event loop.
+    void SyncNow();
+    // How often the view has brought its drawing up to date with the model.
+    int RedrawCount() const { return FRedrawCount; }
+
+    // The chart drawn into a new image of the given size over the given background.
+    QImage RenderImage(const QSize &Size, const QColor &Background);
+    // Puts the chart, drawn at the widget's size over white, on the clipboard.
+    void CopyToClipboard();
+    // Writes the chart, drawn at the widget's size over white, as a Windows bitmap file.
+    // Raises EqxError "Cannot create file <name>" when the file cannot be written.
+    void SaveToBitmapFile(const std::string &FileName);
+
+    // The drawing component, for inspection.
+    QCustomPlot *Plot() const { return FPlot; }
+
+private:
+    void ScheduleSync();
+    void Sync();
+
+    std::unique_ptr<TChart> FModel;
+    QCustomPlot *FPlot = nullptr;
+    bool FSyncPending = false;
+    int FRedrawCount = 0;
+    struct TDrawState;
+    std::unique_ptr<TDrawState> FState;
+};

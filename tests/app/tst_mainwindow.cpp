@@ -1,0 +1,302 @@
+// The program as a user starts it: the main window on a folder of data files, with the
+// settings file beside the executable.
+#include "Program.h"
+#include "ScriptedDialogs.h"
+#include "TestUtil.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
+                                 "Greenland_volcano.txt"};
+
+QString SettingsPath()
+{
+    return QCoreApplication::applicationDirPath() + "/tst_mainwindow.ini";
+}
+
+// A working folder with the sample data files; the process works in it while it lives.
+struct TDataFolder {
+    QTemporaryDir Dir;
+    QString Old = QDir::currentPath();
+    TDataFolder()
+    {
+        for (const char *Name : DataFiles)
+            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Dir.filePath(Name));
+        QDir::setCurrent(Dir.path());
+    }
+    ~TDataFolder() { QDir::setCurrent(Old); }
+    QString Path(const char *Name) const { return Dir.filePath(Name); }
+};
+
+QList<double> Xs(const TLineSeries &S)
+{
+    QList<double> X;
+    for (const TChartPoint &P : S.Points())
+        X << P.X;
+    return X;
+}
+QList<double> Ys(const TLineSeries &S)
+{
+    QList<double> Y;
+    for (const TChartPoint &P : S.Points())
+        Y << P.Y;
+    return Y;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QFile::remove(SettingsPath()); }
+    void cleanup() { QFile::remove(SettingsPath()); }
+
+    void noSettingsFile_startsWithBuiltInDefaults();
+    void settingsFile_displayValues();
+    void publishedRecords_everySeriesDraws();
+    void startFailure_reportsAndCreatesNoWindow_data();
+    void startFailure_reportsAndCreatesNoWindow();
+    void axisChoice_refillsAndRetitles();
+    void legend_togglesRecoloursAndOpensDialog();
+    void dialogScaling_refillsSelectedSeriesOncePerChange();
+};
+
+void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
+{
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    const TChart &M = F.Chart1->Model();
+    QCOMPARE(F.windowTitle(), QString("Ice Core Data"));
+    QCOMPARE(F.size(), QSize(841, 466));
+    QCOMPARE(M.Title().Lines(), std::vector<std::string>{"Ice Core Data - Vostok"});
+    QCOMPARE(M.LeftAxis().TitleCaption(), std::string("Just some numbers - see series"));
+    QCOMPARE(M.BottomAxis().TitleCaption(), std::string("Years BP (yr)"));
+    QCOMPARE(F.RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(F.RadioGroup1->Button(2)->text(), QString("Age of Air (yr BP) CO2 "));
+    QCOMPARE(F.Label1->text(), QString("deltaT * 10 + 250"));
+    QCOMPARE(F.Label2->text(), QString("Dust * 100 + 200"));
+    QCOMPARE(F.SetChartProperties_UIButton->text(), QString("Set Chart Properties"));
+
+    const QStringList Captions = {"CO2 (ppmv)",     "d-Depth (cm/yr)", "Delta AgeIce (yr)", "Delta AgeAir (yr)",
+                                  "Delta Air (yr)", "Delta T (K)",     "Dust (ppm)"};
+    const TColor Colours[] = {0xFF00F0, 0x0010FF, 0xFF0F0F, 0x0030FF, 0x0010FF, 0x0030FF, 0x00C0FF};
+    QCOMPARE(M.SeriesCount(), 7);
+    for (int I = 0; I < 7; ++I) {
+        const TqxLegendElement *L = F.Legend[static_cast<std::size_t>(I)];
+        const TLineSeries *S = M.Series(I);
+        QCOMPARE(L->Series_UICheckBox->text(), Captions[I]);
+        QCOMPARE(S->Identifier(), Captions[I].toStdString());
+        QCOMPARE(S->SeriesColor(), Colours[I]);
+        QCOMPARE(L->Series_Color_UIPanel->Color(), Colours[I]);
+        QCOMPARE(L->SeriesIndex, I);
+        QCOMPARE(S->Active(), I != 4);
+        QCOMPARE(L->Series_UICheckBox->isChecked(), I != 4);
+        QVERIFY2(S->Count() > 100, qPrintable(Captions[I]));
+    }
+    // The temperature series shows the scaled temperature against the age of the ice.
+    const TLineSeries &T = *M.Series(5);
+    QCOMPARE(T.YValue(0), F.DeltaTFile->Record(0).DeltaTS * 10 + 250);
+    QCOMPARE(T.XValue(0), F.DeltaTFile->Record(0).IceAge);
+    QVERIFY(F.VolcanoFile->RecordCount() > 0);
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestMainWindow::settingsFile_displayValues()
+{
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    testutil::WriteFile(SettingsPath(), "[Series CO2]\nDisplay = true\n[Series DeltaAge]\nDisplay = YES\n"
+                                        "[Series dust]\ncolor = 255\n");
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    const TChart &M = W.Form1->Chart1->Model();
+    QVERIFY(!M.Series(0)->Active());
+    QVERIFY(!W.Form1->Legend[0]->Series_UICheckBox->isChecked());
+    QVERIFY(!M.Series(4)->Active());
+    QCOMPARE(M.Series(6)->SeriesColor(), clRed);
+    QCOMPARE(W.Form1->Legend[6]->Series_Color_UIPanel->Color(), clRed);
+}
+
+void TestMainWindow::publishedRecords_everySeriesDraws()
+{
+    const QString Real = testutil::RealDataDir();
+    if (Real.isEmpty())
+        QSKIP("the published records are not on this machine (set ICECORE_REAL_DATA to their folder)");
+    TDataFolder Folder;
+    for (auto [From, To] : {std::pair{"vostok.icecore.co2", "vostok_icecore_co2.txt"},
+                            std::pair{"deutnat.txt", "vostok_icecore_deutnat.txt"},
+                            std::pair{"dustnat.txt", "vostok_icecore_dustnat.txt"}}) {
+        QFile::remove(Folder.Path(To));
+        QVERIFY(QFile::copy(Real + "/" + From, Folder.Path(To)));
+    }
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    const TChart &M = W.Form1->Chart1->Model();
+    QCOMPARE(W.Form1->CO2File->RecordCount(), 363);
+    QCOMPARE(M.Series(0)->Count(), 363);
+    QCOMPARE(M.Series(5)->Count(), 3311);
+    QCOMPARE(M.Series(6)->Count(), 522);
+    for (int I = 0; I < 7; ++I)
+        QVERIFY(M.Series(I)->Count() > 300);
+}
+
+void TestMainWindow::startFailure_reportsAndCreatesNoWindow_data()
+{
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<std::string>("co2Tail");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing volcano file") << "Greenland_volcano.txt" << std::string() << std::string()
+                                          << "Greenland_volcano.txt: File not found (looked for in the folder ";
+    QTest::newRow("colour that is not an integer") << QString() << std::string("[Series CO2]\ncolor = xyz\n")
+                                                   << std::string() << "'xyz' is not a valid integer value";
+    QTest::newRow("bad number in a data row")
+        << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
+        << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value";
+}
+
+void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
+{
+    QFETCH(QString, remove);
+    QFETCH(std::string, settings);
+    QFETCH(std::string, co2Tail);
+    QFETCH(QString, message);
+    TDataFolder Folder;
+    if (!remove.isEmpty())
+        QVERIFY(QFile::remove(Folder.Path(remove.toLatin1().constData())));
+    if (!settings.empty())
+        testutil::WriteFile(SettingsPath(), settings);
+    if (!co2Tail.empty()) {
+        const std::string Co2 = testutil::ReadFile(Folder.Path("vostok_icecore_co2.txt"));
+        testutil::WriteFile(Folder.Path("vostok_icecore_co2.txt"), Co2 + co2Tail);
+        message = message.arg(std::count(Co2.begin(), Co2.end(), '\n') + 1);
+    }
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(!StartProgram(W));
+    QVERIFY(!W.Form1);
+    QVERIFY(!W.Properties);
+    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        QVERIFY(!Top->isVisible());
+}
+
+void TestMainWindow::axisChoice_refillsAndRetitles()
+{
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    const TChart &M = F.Chart1->Model();
+    const QList<double> DeltaTAgeOfIce = Xs(*M.Series(5));
+
+    F.RadioGroup1->Button(0)->click();
+    QCOMPARE(M.BottomAxis().TitleCaption(), std::string("Depth (m)"));
+    QCOMPARE(M.Series(6)->Count(), 0);
+    QCOMPARE(M.Series(0)->XValue(0), F.CO2File->Record(0).Depth);
+    QCOMPARE(M.Series(4)->XValue(0), F.CO2File->Record(0).Depth); // hidden series refilled too
+
+    F.RadioGroup1->Button(2)->click();
+    QCOMPARE(M.BottomAxis().TitleCaption(), std::string("Years BP (yr)"));
+    QCOMPARE(M.Series(0)->XValue(0), F.CO2File->Record(0).AirAge);
+    QCOMPARE(Xs(*M.Series(5)), DeltaTAgeOfIce); // no age of air in that file
+    QVERIFY(M.Series(6)->Count() > 0);
+    QCOMPARE(M.Title().Lines(), std::vector<std::string>{"Ice Core Data - Vostok"});
+
+    F.RadioGroup1->Button(1)->click();
+    QCOMPARE(M.Series(0)->XValue(0), F.CO2File->Record(0).IceAge);
+}
+
+void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
+{
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    TChart &M = F.Chart1->Model();
+    M.BottomAxis().SetMinMax(1000, 2000);
+    F.Legend[2]->Series_UICheckBox->click();
+    QVERIFY(!M.Series(2)->Active());
+    QVERIFY(M.BottomAxis().Automatic());
+    QVERIFY(M.TopAxis().Automatic());
+
+    Dialogs->ColorAnswers = {std::nullopt, RGBColor(1, 2, 3)};
+    QTest::mouseClick(F.Legend[3]->Series_Color_UIPanel, Qt::LeftButton);
+    QCOMPARE(M.Series(3)->SeriesColor(), TColor(0x0030FF));
+    QTest::mouseClick(F.Legend[3]->Series_Color_UIPanel, Qt::LeftButton);
+    QCOMPARE(M.Series(3)->SeriesColor(), RGBColor(1, 2, 3));
+    QCOMPARE(F.Legend[3]->Series_Color_UIPanel->Color(), RGBColor(1, 2, 3));
+
+    QContextMenuEvent Menu(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+    QCoreApplication::sendEvent(F.Legend[6]->Series_UICheckBox, &Menu);
+    TqxChartProperties_Form &D = *W.Properties;
+    QVERIFY(D.isVisible());
+    QCOMPARE(D.PageControl1->currentWidget(), D.TabSheet_Series);
+    QCOMPARE(D.Series_UIListBox->ItemIndex(), 6);
+    QCOMPARE(D.Series_UIListBox->item(6)->text(), QString("Dust (ppm)"));
+    QVERIFY(F.Legend[6]->Series_UICheckBox->isChecked());
+}
+
+void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange()
+{
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    TqxChartProperties_Form &D = *W.Properties;
+    const TLineSeries &S2 = *F.Chart1->Model().Series(2);
+    const QList<double> Plain = Ys(S2);
+
+    F.SetChartProperties_UIButton->click();
+    QVERIFY(D.isVisible());
+    QCOMPARE(D.Series_UIListBox->count(), 7);
+    QCOMPARE(D.Series_UIListBox->item(0)->text(), QString("CO2 (ppmv)"));
+    F.SetChartProperties_UIButton->click(); // a second time: the same handler again
+
+    int Refills = 0;
+    const TNotifyEvent Installed = D.Timer1->OnTimer;
+    QVERIFY(Installed);
+    D.Timer1->OnTimer = [&](QObject *Sender) {
+        ++Refills;
+        Installed(Sender);
+    };
+    D.Series_UIListBox->setCurrentRow(2);
+    D.SeriesEnableScaling_UICheckBox->click();
+    QCOMPARE(Refills, 1);
+    QCOMPARE(Ys(S2), Plain); // scale 1, offsets 0
+
+    D.SeriesScale_UIScrollBar->SetPosition(-200); // scale 2
+    QCOMPARE(Refills, 2);
+    QList<double> Doubled;
+    for (double Y : Plain)
+        Doubled << Y * 2;
+    QCOMPARE(Ys(S2), Doubled);
+
+    D.SeriesEnableScaling_UICheckBox->click(); // off: refilled without scaling
+    QCOMPARE(Refills, 3);
+    QCOMPARE(Ys(S2), Plain);
+    D.SeriesEnableScaling_UICheckBox->click(); // on again: the stored scale is back
+    QCOMPARE(Ys(S2), Doubled);
+
+    // After a change of axis the refill uses the current choice.
+    F.RadioGroup1->Button(0)->click();
+    D.SeriesOffsetCur_UIEdit->setText("10");
+    QCOMPARE(S2.XValue(0), F.CO2File->Record(1).Depth);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

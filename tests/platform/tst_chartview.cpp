@@ -1,0 +1,450 @@
+#include "qxChartView.h"
+#include "qxErrors.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <functional>
+
+namespace {
+
+TLineSeries *AddSeries(TChart &Chart, const QList<double> &Xs, const QList<double> &Ys)
+{
+    TLineSeries *S = Chart.AddLineSeries();
+    S->SetXValuesOrder(loNone);
+    for (qsizetype I = 0; I < Xs.size(); ++I)
+        S->AddXY(Xs[I], Ys[I]);
+    return S;
+}
+
+QCPTextElement *TitleElement(QCustomPlot *Plot)
+{
+    const QList<QCPLayoutElement *> All = Plot->plotLayout()->elements(true);
+    for (QCPLayoutElement *E : All)
+        if (auto *T = qobject_cast<QCPTextElement *>(E))
+            return T;
+    return nullptr;
+}
+
+int CountPixels(const QImage &Image, const std::function<bool(const QColor &)> &Match)
+{
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (Match(Image.pixelColor(X, Y)))
+                ++N;
+    return N;
+}
+
+bool Reddish(const QColor &C)
+{
+    return C.red() > 200 && C.red() - C.green() > 80 && C.red() - C.blue() > 80;
+}
+
+bool Bluish(const QColor &C)
+{
+    return C.blue() > 200 && C.blue() - C.red() > 80 && C.blue() - C.green() > 80;
+}
+
+} // namespace
+
+class TestChartView : public QObject {
+    Q_OBJECT
+private slots:
+    void changesAreDrawnOnceFromEventLoop();
+    void syncNowDrawsPendingChanges();
+    void plottableKindFollowsXOrder_data();
+    void plottableKindFollowsXOrder();
+    void seriesAxesAndVisibility_data();
+    void seriesAxesAndVisibility();
+    void titleLinesReachPlot();
+    void axisSettingsReachPlot_data();
+    void axisSettingsReachPlot();
+    void automaticRangeCoversData_data();
+    void automaticRangeCoversData();
+    void fixedRangeIsShown();
+    void backColorPaintsPlot();
+    void renderImageSizeAndBackground_data();
+    void renderImageSizeAndBackground();
+    void renderImageDrawsSeriesColour();
+    void valueMarksAreDrawn();
+    void saveToBitmapFileWritesBmp();
+    void saveToBitmapFileUnwritableThrows();
+    void copyToClipboardPutsImage();
+};
+
+void TestChartView::changesAreDrawnOnceFromEventLoop()
+{
+    TqxChartView View;
+    View.SyncNow();
+    const int Before = View.RedrawCount();
+
+    TLineSeries *S = View.Model().AddLineSeries();
+    for (int I = 0; I < 5000; ++I)
+        S->AddXY(I, I % 17);
+    QCOMPARE(View.RedrawCount(), Before);
+
+    QCoreApplication::processEvents();
+    QCOMPARE(View.RedrawCount(), Before + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(View.RedrawCount(), Before + 1);
+
+    QCOMPARE(View.Plot()->plottableCount(), 1);
+    QCPGraph *Graph = qobject_cast<QCPGraph *>(View.Plot()->plottable(0));
+    QVERIFY(Graph);
+    QCOMPARE(Graph->dataCount(), 5000);
+}
+
+void TestChartView::syncNowDrawsPendingChanges()
+{
+    TqxChartView View;
+    View.SyncNow();
+    const int Before = View.RedrawCount();
+
+    View.SyncNow();
+    QCOMPARE(View.RedrawCount(), Before);
+
+    AddSeries(View.Model(), {1, 2}, {3, 4});
+    View.SyncNow();
+    QCOMPARE(View.RedrawCount(), Before + 1);
+    QCOMPARE(View.Plot()->plottableCount(), 1);
+
+    // The call queued by the change finds nothing left to draw.
+    QCoreApplication::processEvents();
+    QCOMPARE(View.RedrawCount(), Before + 1);
+}
+
+void TestChartView::plottableKindFollowsXOrder_data()
+{
+    QTest::addColumn<QList<double>>("Xs");
+    QTest::addColumn<bool>("AsGraph");
+
+    QTest::newRow("rising") << QList<double>{0, 1, 2, 5} << true;
+    QTest::newRow("repeated x") << QList<double>{1, 1, 2, 2} << true;
+    QTest::newRow("falling") << QList<double>{5, 3, 2, 0} << false;
+    QTest::newRow("back and forth") << QList<double>{0, 2, 1, 3} << false;
+}
+
+void TestChartView::plottableKindFollowsXOrder()
+{
+    QFETCH(QList<double>, Xs);
+    QFETCH(bool, AsGraph);
+
+    TqxChartView View;
+    QList<double> Ys;
+    for (qsizetype I = 0; I < Xs.size(); ++I)
+        Ys << 10.0 * static_cast<double>(I);
+    AddSeries(View.Model(), Xs, Ys);
+    View.SyncNow();
+
+    QCOMPARE(View.Plot()->plottableCount(), 1);
+    QCPAbstractPlottable *P = View.Plot()->plottable(0);
+    QCOMPARE(qobject_cast<QCPGraph *>(P) != nullptr, AsGraph);
+    QCOMPARE(qobject_cast<QCPCurve *>(P) != nullptr, !AsGraph);
+
+    // Either way the points are joined in the order the series holds them.
+    QCPPlottableInterface1D *Data = P->interface1D();
+    QCOMPARE(Data->dataCount(), static_cast<int>(Xs.size()));
+    for (int I = 0; I < Data->dataCount(); ++I) {
+        QCOMPARE(Data->dataMainKey(I), Xs[I]);
+        QCOMPARE(Data->dataMainValue(I), Ys[I]);
+    }
+}
+
+void TestChartView::seriesAxesAndVisibility_data()
+{
+    QTest::addColumn<int>("Vert");
+    QTest::addColumn<int>("Horiz");
+    QTest::addColumn<bool>("Active");
+    QTest::addColumn<bool>("RightShown");
+    QTest::addColumn<bool>("TopShown");
+    QTest::addColumn<bool>("OnRight");
+    QTest::addColumn<bool>("OnTop");
+
+    QTest::newRow("left bottom") << int(aLeftAxis) << int(aBottomAxis) << true << false << false << false << false;
+    QTest::newRow("right") << int(aRightAxis) << int(aBottomAxis) << true << true << false << true << false;
+    QTest::newRow("top") << int(aLeftAxis) << int(aTopAxis) << true << false << true << false << true;
+    QTest::newRow("both") << int(aBothVertAxis) << int(aBothHorizAxis) << true << true << true << false << false;
+    QTest::newRow("right inactive") << int(aRightAxis) << int(aTopAxis) << false << false << false << true << true;
+}
+
+void TestChartView::seriesAxesAndVisibility()
+{
+    QFETCH(int, Vert);
+    QFETCH(int, Horiz);
+    QFETCH(bool, Active);
+    QFETCH(bool, RightShown);
+    QFETCH(bool, TopShown);
+    QFETCH(bool, OnRight);
+    QFETCH(bool, OnTop);
+
+    TqxChartView View;
+    TLineSeries *S = AddSeries(View.Model(), {1, 2, 3}, {4, 5, 6});
+    S->SetVertAxis(static_cast<TVertAxis>(Vert));
+    S->SetHorizAxis(static_cast<THorizAxis>(Horiz));
+    S->SetActive(Active);
+    View.SyncNow();
+
+    QCustomPlot *Plot = View.Plot();
+    QVERIFY(Plot->xAxis->visible());
+    QVERIFY(Plot->yAxis->visible());
+    QCOMPARE(Plot->yAxis2->visible(), RightShown);
+    QCOMPARE(Plot->xAxis2->visible(), TopShown);
+
+    QCPAbstractPlottable *P = Plot->plottable(0);
+    QCOMPARE(P->visible(), Active);
+    QCOMPARE(P->valueAxis(), OnRight ? Plot->yAxis2 : Plot->yAxis);
+    QCOMPARE(P->keyAxis(), OnTop ? Plot->xAxis2 : Plot->xAxis);
+}
+
+void TestChartView::titleLinesReachPlot()
+{
+    TqxChartView View;
+    QCOMPARE(TitleElement(View.Plot()), nullptr);
+
+    TChartFont Font;
+    Font.Name = "DejaVu Sans";
+    Font.Size = 14;
+    Font.Bold = true;
+    Font.Italic = true;
+    Font.Color = RGBColor(0x12, 0x34, 0x56);
+    View.Model().Title().SetFont(Font);
+    View.Model().Title().SetLines({"Vostok", "CO2 and temperature"});
+    View.SyncNow();
+
+    QCPTextElement *Title = TitleElement(View.Plot());
+    QVERIFY(Title);
+    QCOMPARE(Title->text(), QString("Vostok\nCO2 and temperature"));
+    QCOMPARE(Title->font().pointSize(), 14);
+    QVERIFY(Title->font().bold());
+    QVERIFY(Title->font().italic());
+    QCOMPARE(Title->textColor(), QColor(0x12, 0x34, 0x56));
+    // The title sits above the axis rect.
+    QCOMPARE(View.Plot()->plotLayout()->element(0, 0), Title);
+
+    View.Model().Title().SetLines({});
+    View.SyncNow();
+    QCOMPARE(TitleElement(View.Plot()), nullptr);
+    QCOMPARE(View.Plot()->plotLayout()->rowCount(), 1);
+}
+
+void TestChartView::axisSettingsReachPlot_data()
+{
+    QTest::addColumn<int>("Kind");
+    QTest::newRow("left") << int(TAxisKind::Left);
+    QTest::newRow("right") << int(TAxisKind::Right);
+    QTest::newRow("top") << int(TAxisKind::Top);
+    QTest::newRow("bottom") << int(TAxisKind::Bottom);
+}
+
+void TestChartView::axisSettingsReachPlot()
+{
+    QFETCH(int, Kind);
+    const auto K = static_cast<TAxisKind>(Kind);
+
+    TqxChartView View;
+    // A series on every axis, so all four are shown.
+    TLineSeries *S = AddSeries(View.Model(), {1, 10, 100}, {2, 20, 200});
+    S->SetVertAxis(aBothVertAxis);
+    S->SetHorizAxis(aBothHorizAxis);
+    TChartAxis &Axis = View.Model().Axis(K);
+    TChartFont Font;
+    Font.Size = 13;
+    Font.Underline = true;
+    Font.Color = clBlue;
+    Axis.SetTitleCaption("Depth (m)");
+    Axis.SetTitleFont(Font);
+    Axis.SetLogarithmic(true);
+    Axis.SetInverted(true);
+    Axis.SetGridVisible(false);
+    View.SyncNow();
+
+    QCustomPlot *Plot = View.Plot();
+    QCPAxis *Target = K == TAxisKind::Left    ? Plot->yAxis
+                      : K == TAxisKind::Right ? Plot->yAxis2
+                      : K == TAxisKind::Top   ? Plot->xAxis2
+                                              : Plot->xAxis;
+    QVERIFY(Target->visible());
+    QCOMPARE(Target->label(), QString("Depth (m)"));
+    QCOMPARE(Target->labelFont().pointSize(), 13);
+    QVERIFY(Target->labelFont().underline());
+    QCOMPARE(Target->labelColor(), QColor(0, 0, 255));
+    QCOMPARE(Target->scaleType(), QCPAxis::stLogarithmic);
+    QVERIFY(dynamic_cast<QCPAxisTickerLog *>(Target->ticker().data()));
+    QVERIFY(Target->rangeReversed());
+    QVERIFY(!Target->grid()->visible());
+
+    Axis.SetLogarithmic(false);
+    Axis.SetInverted(false);
+    Axis.SetGridVisible(true);
+    View.SyncNow();
+    QCOMPARE(Target->scaleType(), QCPAxis::stLinear);
+    QVERIFY(!dynamic_cast<QCPAxisTickerLog *>(Target->ticker().data()));
+    QVERIFY(!Target->rangeReversed());
+    QVERIFY(Target->grid()->visible());
+}
+
+void TestChartView::automaticRangeCoversData_data()
+{
+    QTest::addColumn<QList<double>>("Ys");
+    QTest::addColumn<bool>("Log");
+
+    QTest::newRow("spread") << QList<double>{3, -2, 7} << false;
+    QTest::newRow("one value") << QList<double>{5, 5} << false;
+    QTest::newRow("all zero") << QList<double>{0, 0} << false;
+    QTest::newRow("no points") << QList<double>{} << false;
+    QTest::newRow("log spread") << QList<double>{0.5, 40, 3} << true;
+    QTest::newRow("log with non-positive") << QList<double>{-1, 0, 10, 100} << true;
+    QTest::newRow("log one value") << QList<double>{8} << true;
+    QTest::newRow("log no points") << QList<double>{} << true;
+}
+
+void TestChartView::automaticRangeCoversData()
+{
+    QFETCH(QList<double>, Ys);
+    QFETCH(bool, Log);
+
+    TqxChartView View;
+    QList<double> Xs;
+    for (qsizetype I = 0; I < Ys.size(); ++I)
+        Xs << static_cast<double>(I);
+    AddSeries(View.Model(), Xs, Ys);
+    View.Model().LeftAxis().SetLogarithmic(Log);
+    View.SyncNow();
+
+    const QCPRange R = View.Plot()->yAxis->range();
+    QVERIFY2(R.lower < R.upper, qPrintable(QString("%1 .. %2").arg(R.lower).arg(R.upper)));
+    if (Log)
+        QVERIFY(R.lower > 0.0);
+    for (double Y : Ys)
+        if (!Log || Y > 0.0)
+            QVERIFY2(R.contains(Y), qPrintable(QString("%1 outside %2 .. %3").arg(Y).arg(R.lower).arg(R.upper)));
+}
+
+void TestChartView::fixedRangeIsShown()
+{
+    TqxChartView View;
+    AddSeries(View.Model(), {0, 50, 100}, {-30, 0, 30});
+    QVERIFY(View.Model().LeftAxis().SetMinMax(-5, 20));
+    QVERIFY(View.Model().BottomAxis().SetMinMax(10, 60));
+    View.SyncNow();
+
+    QCOMPARE(View.Plot()->yAxis->range(), QCPRange(-5, 20));
+    QCOMPARE(View.Plot()->xAxis->range(), QCPRange(10, 60));
+}
+
+void TestChartView::backColorPaintsPlot()
+{
+    TqxChartView View;
+    View.Model().SetBackColor(RGBColor(0x20, 0x40, 0xC0));
+    View.SyncNow();
+    const QImage Image = View.Plot()->toPixmap(60, 40).toImage();
+    QCOMPARE(Image.pixelColor(0, 0), QColor(0x20, 0x40, 0xC0));
+
+    // An exported image takes its own background, and the chart keeps the model's.
+    QCOMPARE(View.RenderImage(QSize(60, 40), Qt::white).pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(View.Plot()->toPixmap(60, 40).toImage().pixelColor(0, 0), QColor(0x20, 0x40, 0xC0));
+}
+
+void TestChartView::renderImageSizeAndBackground_data()
+{
+    QTest::addColumn<QSize>("Size");
+    QTest::addColumn<QColor>("Background");
+
+    QTest::newRow("wide, yellow") << QSize(841, 466) << QColor(255, 255, 0);
+    QTest::newRow("small, dark") << QSize(90, 60) << QColor(10, 20, 30);
+}
+
+void TestChartView::renderImageSizeAndBackground()
+{
+    QFETCH(QSize, Size);
+    QFETCH(QColor, Background);
+
+    TqxChartView View;
+    View.resize(300, 200);
+    const QImage Image = View.RenderImage(Size, Background);
+    QCOMPARE(Image.size(), Size);
+    QCOMPARE(Image.format(), QImage::Format_RGB32);
+    QCOMPARE(Image.pixelColor(0, 0), Background);
+    QCOMPARE(Image.pixelColor(Size.width() - 1, Size.height() - 1), Background);
+}
+
+void TestChartView::renderImageDrawsSeriesColour()
+{
+    TqxChartView View;
+    TLineSeries *S = AddSeries(View.Model(), {0, 1, 9, 10}, {0, 5, 5, 10});
+    S->SetSeriesColor(clRed);
+    // Not yet drawn: the image must still show the series.
+    const QImage Image = View.RenderImage(QSize(400, 300), Qt::white);
+    QVERIFY(CountPixels(Image, Reddish) > 50);
+    QCOMPARE(CountPixels(Image, Bluish), 0);
+}
+
+void TestChartView::valueMarksAreDrawn()
+{
+    TqxChartView View;
+    TLineSeries *S = AddSeries(View.Model(), {0, 1, 2, 3, 4}, {1.25, 2.5, 1.75, 3.125, 2});
+    S->SetSeriesColor(RGBColor(0, 0, 255));
+    View.Model().LeftAxis().SetMinMax(0, 4);
+    View.Model().BottomAxis().SetMinMax(-1, 5);
+    const int Plain = CountPixels(View.RenderImage(QSize(500, 300), Qt::white), Bluish);
+
+    S->SetMarksVisible(true);
+    const int Marked = CountPixels(View.RenderImage(QSize(500, 300), Qt::white), Bluish);
+    QVERIFY2(Marked > Plain + 40, qPrintable(QString("%1 vs %2").arg(Marked).arg(Plain)));
+
+    // Marks go with their series.
+    S->SetActive(false);
+    QCOMPARE(CountPixels(View.RenderImage(QSize(500, 300), Qt::white), Bluish), 0);
+}
+
+void TestChartView::saveToBitmapFileWritesBmp()
+{
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    TqxChartView View;
+    View.resize(320, 240);
+    AddSeries(View.Model(), {0, 1}, {0, 1});
+    const QString Path = Dir.filePath("chart.bmp");
+    View.SaveToBitmapFile(Path.toStdString());
+
+    QImageReader Reader(Path);
+    Reader.setDecideFormatFromContent(true);
+    QCOMPARE(Reader.format(), QByteArray("bmp"));
+    const QImage Image = Reader.read();
+    QVERIFY2(!Image.isNull(), qPrintable(Reader.errorString()));
+    QCOMPARE(Image.size(), QSize(320, 240));
+}
+
+void TestChartView::saveToBitmapFileUnwritableThrows()
+{
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    TqxChartView View;
+    const std::string Name = Dir.filePath("missing/chart.bmp").toStdString();
+    try {
+        View.SaveToBitmapFile(Name);
+        QFAIL("no error raised");
+    } catch (const EqxError &E) {
+        QCOMPARE(QString::fromStdString(E.Message()), QString::fromStdString("Cannot create file " + Name));
+    }
+}
+
+void TestChartView::copyToClipboardPutsImage()
+{
+    TqxChartView View;
+    View.resize(280, 190);
+    View.CopyToClipboard();
+    const QImage Image = QGuiApplication::clipboard()->image();
+    if (Image.isNull())
+        QSKIP("this platform's clipboard holds no images");
+    QCOMPARE(Image.size(), QSize(280, 190));
+}
+
+QTEST_MAIN(TestChartView)
+#include "tst_chartview.moc"
