@@ -2,6 +2,7 @@
 // settings file beside the executable.
 #include "Program.h"
 #include "ScriptedDialogs.h"
+#include "SeriesValues.h"
 #include "TestUtil.h"
 
 #include <QLabel>
@@ -33,21 +34,6 @@ struct TDataFolder {
     ~TDataFolder() { QDir::setCurrent(Old); }
     QString Path(const char *Name) const { return Dir.filePath(Name); }
 };
-
-QList<double> Xs(const TLineSeries &S)
-{
-    QList<double> X;
-    for (const TChartPoint &P : S.Points())
-        X << P.X;
-    return X;
-}
-QList<double> Ys(const TLineSeries &S)
-{
-    QList<double> Y;
-    for (const TChartPoint &P : S.Points())
-        Y << P.Y;
-    return Y;
-}
 
 } // namespace
 

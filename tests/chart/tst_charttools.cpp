@@ -1,5 +1,6 @@
 #include "Read_vostok_icecore_co2.h"
 #include "ScriptedDialogs.h"
+#include "SeriesValues.h"
 #include "TestUtil.h"
 #include "qxChartProperties.h"
 #include "qxChart_Tools.h"
@@ -30,14 +31,6 @@ struct TFixture {
     }
     TLineSeries *Series(int I) { return Chart->Model().Series(I); }
 };
-
-QList<double> Ys(const TLineSeries &S)
-{
-    QList<double> Y;
-    for (const TChartPoint &P : S.Points())
-        Y << P.Y;
-    return Y;
-}
 
 } // namespace
 
