@@ -13,30 +13,35 @@ namespace {
 
 const std::string Data = ICECORE_SOURCE_DIR "/data/";
 
+// The four sample files, loaded.
+struct TSampleFiles {
+    TqxVostok_icecore_co2_file Co2;
+    TqxVostok_icecore_deltaT_file DeltaT;
+    TqxVostok_icecore_dustnat_file Dust;
+    TqxGreenland_volcano_file Volcano;
+    TSampleFiles()
+    {
+        Co2.LoadFromFile(Data + "vostok_icecore_co2.txt");
+        DeltaT.LoadFromFile(Data + "vostok_icecore_deutnat.txt");
+        Dust.LoadFromFile(Data + "vostok_icecore_dustnat.txt");
+        Volcano.LoadFromFile(Data + "Greenland_volcano.txt");
+    }
+};
+
 void BM_LoadAllFiles(benchmark::State &State)
 {
     for (auto _ : State) {
-        TqxVostok_icecore_co2_file Co2;
-        Co2.LoadFromFile(Data + "vostok_icecore_co2.txt");
-        TqxVostok_icecore_deltaT_file DeltaT;
-        DeltaT.LoadFromFile(Data + "vostok_icecore_deutnat.txt");
-        TqxVostok_icecore_dustnat_file Dust;
-        Dust.LoadFromFile(Data + "vostok_icecore_dustnat.txt");
-        TqxGreenland_volcano_file Volcano;
-        Volcano.LoadFromFile(Data + "Greenland_volcano.txt");
-        benchmark::DoNotOptimize(Co2.RecordCount() + DeltaT.RecordCount() + Dust.RecordCount() + Volcano.RecordCount());
+        TSampleFiles Files;
+        benchmark::DoNotOptimize(Files.Co2.RecordCount() + Files.DeltaT.RecordCount() + Files.Dust.RecordCount() +
+                                 Files.Volcano.RecordCount());
     }
 }
 BENCHMARK(BM_LoadAllFiles)->Unit(benchmark::kMillisecond);
 
 void BM_FillSevenSeries(benchmark::State &State)
 {
-    TqxVostok_icecore_co2_file Co2;
-    Co2.LoadFromFile(Data + "vostok_icecore_co2.txt");
-    TqxVostok_icecore_deltaT_file DeltaT;
-    DeltaT.LoadFromFile(Data + "vostok_icecore_deutnat.txt");
-    TqxVostok_icecore_dustnat_file Dust;
-    Dust.LoadFromFile(Data + "vostok_icecore_dustnat.txt");
+    TSampleFiles Files;
+    auto &[Co2, DeltaT, Dust, Volcano] = Files;
     TChart Chart;
     TLineSeries *S[7];
     for (auto &Series : S)

@@ -341,28 +341,19 @@ void TqxChartProperties_Form::LoadSeriesControls()
     const bool WasGuarded = FUpdateGuard;
     FUpdateGuard = true;
     // Each bar gets range and position in one step; a bar whose position moves runs its
-    // change handler, which writes the value back clamped (and the scale quantised).
-    {
-        const TSeriesScaling &S = *FCurrentScaling;
-        SeriesOffset_UIScrollBar->SetParams(TruncPosition(-S.OffsetCur), TruncPosition(-S.OffsetMax),
-                                            TruncPosition(-S.OffsetMin));
-    }
-    {
-        const TSeriesScaling &S = *FCurrentScaling;
-        SeriesScale_UIScrollBar->SetParams(ScaleToPosition(-S.ScaleCur), ScaleToPosition(-S.ScaleMax),
-                                           ScaleToPosition(-S.ScaleMin));
-    }
-    {
-        const TSeriesScaling &S = *FCurrentScaling;
-        SeriesHoriz_UIScrollBar->SetParams(TruncPosition(S.HorizCur), TruncPosition(S.HorizMin),
-                                           TruncPosition(S.HorizMax));
-    }
-    SeriesEnableScaling_UICheckBox->SetChecked(FCurrentScaling->EnableScaling);
-    SeriesMarkers_UICheckBox->SetChecked(FCurrentScaling->ShowMarkers);
-    SeriesValues_UICheckBox->SetChecked(FCurrentScaling->ShowValues);
+    // change handler, which writes the value back into the record clamped (and the scale
+    // quantised) before the next bar reads it.
+    const TSeriesScaling &S = *FCurrentScaling;
+    SeriesOffset_UIScrollBar->SetParams(TruncPosition(-S.OffsetCur), TruncPosition(-S.OffsetMax),
+                                        TruncPosition(-S.OffsetMin));
+    SeriesScale_UIScrollBar->SetParams(ScaleToPosition(-S.ScaleCur), ScaleToPosition(-S.ScaleMax),
+                                       ScaleToPosition(-S.ScaleMin));
+    SeriesHoriz_UIScrollBar->SetParams(TruncPosition(S.HorizCur), TruncPosition(S.HorizMin), TruncPosition(S.HorizMax));
+    SeriesEnableScaling_UICheckBox->SetChecked(S.EnableScaling);
+    SeriesMarkers_UICheckBox->SetChecked(S.ShowMarkers);
+    SeriesValues_UICheckBox->SetChecked(S.ShowValues);
     if (WasGuarded)
         return;
-    const TSeriesScaling &S = *FCurrentScaling;
     SetEditFloat(SeriesOffsetMax_UIEdit, S.OffsetMax);
     SetEditFloat(SeriesOffsetMin_UIEdit, S.OffsetMin);
     SetEditFloat(SeriesOffsetCur_UIEdit, S.OffsetCur);

@@ -35,6 +35,14 @@ struct TDataFolder {
     QString Path(const char *Name) const { return Dir.filePath(Name); }
 };
 
+// The program started on the sample data with scripted dialogs.
+struct TStartedProgram {
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    bool Start() { return StartProgram(W); }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -55,11 +63,9 @@ private slots:
 
 void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
 {
-    TDataFolder Folder;
-    TDialogsScope Dialogs;
-    TProgramWindows W;
-    QVERIFY(StartProgram(W));
-    TForm1 &F = *W.Form1;
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
     const TChart &M = F.Chart1->Model();
     QCOMPARE(F.windowTitle(), QString("Ice Core Data"));
     QCOMPARE(F.size(), QSize(841, 466));
@@ -93,7 +99,7 @@ void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
     QCOMPARE(T.YValue(0), F.DeltaTFile->Record(0).DeltaTS * 10 + 250);
     QCOMPARE(T.XValue(0), F.DeltaTFile->Record(0).IceAge);
     QVERIFY(F.VolcanoFile->RecordCount() > 0);
-    QVERIFY(Dialogs->Errors.empty());
+    QVERIFY(P.Dialogs->Errors.empty());
 }
 
 void TestMainWindow::settingsFile_displayValues()
@@ -180,11 +186,9 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
 
 void TestMainWindow::axisChoice_refillsAndRetitles()
 {
-    TDataFolder Folder;
-    TDialogsScope Dialogs;
-    TProgramWindows W;
-    QVERIFY(StartProgram(W));
-    TForm1 &F = *W.Form1;
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
     const TChart &M = F.Chart1->Model();
     const QList<double> DeltaTAgeOfIce = Xs(*M.Series(5));
 
@@ -207,11 +211,9 @@ void TestMainWindow::axisChoice_refillsAndRetitles()
 
 void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
 {
-    TDataFolder Folder;
-    TDialogsScope Dialogs;
-    TProgramWindows W;
-    QVERIFY(StartProgram(W));
-    TForm1 &F = *W.Form1;
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
     TChart &M = F.Chart1->Model();
     M.BottomAxis().SetMinMax(1000, 2000);
     F.Legend[2]->Series_UICheckBox->click();
@@ -219,7 +221,7 @@ void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
     QVERIFY(M.BottomAxis().Automatic());
     QVERIFY(M.TopAxis().Automatic());
 
-    Dialogs->ColorAnswers = {std::nullopt, RGBColor(1, 2, 3)};
+    P.Dialogs->ColorAnswers = {std::nullopt, RGBColor(1, 2, 3)};
     QTest::mouseClick(F.Legend[3]->Series_Color_UIPanel, Qt::LeftButton);
     QCOMPARE(M.Series(3)->SeriesColor(), TColor(0x0030FF));
     QTest::mouseClick(F.Legend[3]->Series_Color_UIPanel, Qt::LeftButton);
@@ -228,7 +230,7 @@ void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
 
     QContextMenuEvent Menu(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
     QCoreApplication::sendEvent(F.Legend[6]->Series_UICheckBox, &Menu);
-    TqxChartProperties_Form &D = *W.Properties;
+    TqxChartProperties_Form &D = *P.W.Properties;
     QVERIFY(D.isVisible());
     QCOMPARE(D.PageControl1->currentWidget(), D.TabSheet_Series);
     QCOMPARE(D.Series_UIListBox->ItemIndex(), 6);
@@ -238,12 +240,10 @@ void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
 
 void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange()
 {
-    TDataFolder Folder;
-    TDialogsScope Dialogs;
-    TProgramWindows W;
-    QVERIFY(StartProgram(W));
-    TForm1 &F = *W.Form1;
-    TqxChartProperties_Form &D = *W.Properties;
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    TqxChartProperties_Form &D = *P.W.Properties;
     const TLineSeries &S2 = *F.Chart1->Model().Series(2);
     const QList<double> Plain = Ys(S2);
 
