@@ -15,7 +15,10 @@ shift || true
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libjpeg-dev
+  qt6-svg-dev
   xvfb xauth imagemagick locales
+  libjpeg-turbo-progs poppler-utils librsvg2-bin
+  clang libbenchmark-dev python3-numpy
 )
 
 sudo_cmd=()
