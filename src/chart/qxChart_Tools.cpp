@@ -6,6 +6,7 @@
 #include "qxErrors.h"
 #include "qxLegendElement.h"
 #include "qxNumText.h"
+#include "qxScreenText.h"
 
 #include <QTabWidget>
 #include <QWidget>
@@ -64,7 +65,7 @@ void T_qxChart_Tools::AddSeries(std::string Section, const std::string &XQuantit
         Legend->Series_UICheckBox->SetChecked(SameTextAscii(Display, "yes"));
         SeriesCheckBoxClick(Legend->Series_UICheckBox);
         const std::string Caption = Settings->ReadStringDefault(Section, "Caption", "Series " + IntToStr(N));
-        Legend->Series_UICheckBox->setText(QString::fromStdString(Caption));
+        Legend->Series_UICheckBox->setText(ToScreenText(Caption));
         Series->SetIdentifier(Caption);
     }
 
@@ -86,7 +87,7 @@ void T_qxChart_Tools::BindSeries(int Index, const std::string &Section, TqxDataf
     Record.Datafile = Datafile;
     if (Legend) {
         Legend->SetSeriesIndex(Index);
-        Legend->Series_UICheckBox->setText(QString::fromStdString(Caption));
+        Legend->Series_UICheckBox->setText(ToScreenText(Caption));
     }
     if (Datafile)
         Datafile->FillSeries(Chart->Model().Series(Index), SeriesType, XQuantity);

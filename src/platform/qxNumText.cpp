@@ -78,25 +78,42 @@ bool TryStrToFloat(const std::string &Text, double &Value)
     const auto [Ptr, Ec] = std::from_chars(Number.data(), Number.data() + Number.size(), Result);
     if (Ec == std::errc::result_out_of_range) {
         // Tell an underflow (becomes zero) from an overflow (not a valid value) by the
-        // decimal magnitude: position of the first non-zero digit plus the exponent.
-        long Exponent = 0;
+        // decimal magnitude: position of the first non-zero digit plus the exponent. The
+        // exponent may have any number of digits, so it is read saturating: beyond a
+        // billion, every mantissa a text can hold is far out of range either way.
+        constexpr long long ExponentLimit = 1000000000LL;
+        long long Exponent = 0;
         const auto EPos = Number.find_first_of("eE");
-        if (EPos != std::string::npos)
-            Exponent = std::strtol(Number.c_str() + EPos + 1, nullptr, 10);
+        if (EPos != std::string::npos) {
+            std::string::size_type J = EPos + 1;
+            bool NegativeExponent = false;
+            if (J < Number.size() && (Number[J] == '+' || Number[J] == '-')) {
+                NegativeExponent = Number[J] == '-';
+                ++J;
+            }
+            for (; J < Number.size(); ++J) {
+                if (Exponent < ExponentLimit)
+                    Exponent = Exponent * 10 + (Number[J] - '0');
+            }
+            if (Exponent > ExponentLimit)
+                Exponent = ExponentLimit;
+            if (NegativeExponent)
+                Exponent = -Exponent;
+        }
         const std::string Mantissa = Number.substr(0, EPos);
         const auto Dot = Mantissa.find('.');
         const std::string IntPart = Mantissa.substr(0, Dot);
         const auto FirstNonZero = IntPart.find_first_not_of('0');
-        long Magnitude;
+        long long Magnitude;
         if (FirstNonZero != std::string::npos) {
-            Magnitude = static_cast<long>(IntPart.size() - FirstNonZero) + Exponent;
+            Magnitude = static_cast<long long>(IntPart.size() - FirstNonZero) + Exponent;
         } else {
             const std::string Frac = Dot == std::string::npos ? std::string() : Mantissa.substr(Dot + 1);
             const auto F = Frac.find_first_not_of('0');
             if (F == std::string::npos)
                 Magnitude = 0;
             else
-                Magnitude = -static_cast<long>(F) + Exponent;
+                Magnitude = -static_cast<long long>(F) + Exponent;
         }
         if (Magnitude > 0)
             return false;
@@ -189,8 +206,20 @@ std::string FloatToStr(double Value)
         return "0";
     // 15 significant digits in scientific form: d.ddddddddddddddde[+-]x
     char Buffer[64];
-    const auto Res = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
+    auto Res = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
     std::string Sci(Buffer, Res.ptr);
+    if (std::fabs(Value) > 1e308) {
+        // Rounding the largest doubles to 15 digits goes beyond the largest double, and such
+        // a text would not read back. Cut the digits toward zero instead.
+        double Back = 0.0;
+        if (std::from_chars(Sci.data(), Sci.data() + Sci.size(), Back).ec != std::errc()) {
+            Res = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 16);
+            const std::string Long(Buffer, Res.ptr);
+            const auto LongE = Long.find('e');
+            const std::string::size_type Keep = (Long[0] == '-' ? 1 : 0) + 16; // sign, d.dddd (15 digits)
+            Sci = Long.substr(0, Keep) + Long.substr(LongE);
+        }
+    }
     std::string::size_type P = 0;
     const char *Sign = "";
     if (Sci[0] == '-') {

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -18,6 +19,8 @@ private slots:
     void strToInt();
     void floatToStr_data();
     void floatToStr();
+    void floatToStr_readsBackFinite_data();
+    void floatToStr_readsBackFinite();
     void formatFixed4_data();
     void formatFixed4();
     void conversionsIgnoreTheLocale();
@@ -49,6 +52,12 @@ void TestNumText::strToFloat_data()
     QTest::newRow("overflow") << std::string("1e400") << false << 0.0;
     QTest::newRow("infinity") << std::string("inf") << false << 0.0;
     QTest::newRow("hex") << std::string("0x10") << false << 0.0;
+    // Exponents longer than any integer type: out of range above, zero below.
+    QTest::newRow("huge exponent") << std::string("1e99999999999999999999") << false << 0.0;
+    QTest::newRow("exponent at int64 max") << std::string("1e9223372036854775807") << false << 0.0;
+    QTest::newRow("huge negative exponent") << std::string("0.01e-9223372036854775808") << true << 0.0;
+    QTest::newRow("huge negative exponent, many digits") << std::string("-5e-99999999999999999999") << true << -0.0;
+    QTest::newRow("zero with huge exponent") << std::string("0e99999999999999999999") << true << 0.0;
 }
 
 void TestNumText::strToFloat()
@@ -132,6 +141,33 @@ void TestNumText::floatToStr_data()
     QTest::newRow("small plain") << 0.00001 << std::string("0.00001");
     QTest::newRow("small exponent") << 1.5e-7 << std::string("1.5E-7");
     QTest::newRow("nine digits") << 123456789.0 << std::string("123456789");
+    // Rounding to 15 digits would go past the largest double; the digits are cut instead.
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << std::string("1.79769313486231E308");
+    QTest::newRow("lowest double") << std::numeric_limits<double>::lowest() << std::string("-1.79769313486231E308");
+}
+
+void TestNumText::floatToStr_readsBackFinite_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("largest") << std::numeric_limits<double>::max();
+    QTest::newRow("lowest") << std::numeric_limits<double>::lowest();
+    QTest::newRow("below largest") << std::nextafter(std::numeric_limits<double>::max(), 0.0);
+    QTest::newRow("1.7976931348623E308") << 1.7976931348623e308;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("1e308") << 1e308;
+}
+
+void TestNumText::floatToStr_readsBackFinite()
+{
+    QFETCH(double, value);
+    const std::string Text = FloatToStr(value);
+    double Back = 0.0;
+    QVERIFY2(TryStrToFloat(Text, Back), Text.c_str());
+    QVERIFY(std::isfinite(Back));
+    // Within the 15 significant digits written (values below the normal range may read as 0).
+    if (std::fabs(value) >= std::numeric_limits<double>::min())
+        QVERIFY2(std::fabs(Back - value) <= std::fabs(value) * 1e-14, Text.c_str());
 }
 
 void TestNumText::floatToStr()
