@@ -18,12 +18,11 @@ shift || true
 export CC=clang CXX=clang++
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECORE_FUZZ=ON \
   -DICECORE_TESTS=OFF -DICECORE_WERROR=OFF >/dev/null
-cmake --build build-fuzz
-
 targets=()
 for source in fuzz/fuzz_*.cpp; do
   targets+=("$(basename "$source" .cpp)")
 done
+cmake --build build-fuzz --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
