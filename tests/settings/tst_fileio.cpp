@@ -30,6 +30,7 @@ struct TFileFolder {
         F.OnWriteComplete = [this](QObject *) { ++Completed; };
     }
     std::string Path(const char *Name) const { return Dir.filePath(Name).toStdString(); }
+    std::string Folder() const { return Dir.path().toStdString() + "/"; }
     std::string Read(const char *Name) const { return testutil::ReadFile(Dir.filePath(Name)); }
 };
 
@@ -196,7 +197,7 @@ void TestFileIO::saveAs_setsUpDialogAndUsesSaveProc()
     const TqxFileDialogSetup &D = T.Dialogs->FileDialogSetups.at(0);
     QCOMPARE(D.Title, std::string("Save the settings"));
     QCOMPARE(D.FileName, std::string("a.ini"));
-    QCOMPARE(D.InitialDir, T.Path(""));
+    QCOMPARE(D.InitialDir, T.Folder());
     QCOMPARE(D.Filter, std::string("All Files (*.*)|*.*"));
     QVERIFY(!D.FileMustExist);
     QVERIFY(D.PathMustExist);
@@ -208,6 +209,7 @@ void TestFileIO::newFile_clearsAfterPrompt()
     QPlainTextEdit Memo;
     T.F.SetLinkedComponent(&Memo);
     Memo.setPlainText("text");
+    Memo.document()->setModified(true);
     T.Dialogs->Answers = {TqxAnswer::Cancel, TqxAnswer::No};
     T.F.NewFile();
     QCOMPARE(Memo.toPlainText(), QString("text"));
@@ -215,7 +217,7 @@ void TestFileIO::newFile_clearsAfterPrompt()
     T.F.NewFile();
     QVERIFY(Memo.toPlainText().isEmpty());
     QCOMPARE(T.F.Filename(), std::string());
-    QCOMPARE(T.F.Directory(), T.Path(""));
+    QCOMPARE(T.F.Directory(), T.Folder());
 }
 
 void TestFileIO::writeErrors_getSuffixAndReachOnWriteError_data()
@@ -401,7 +403,7 @@ void TestFileIO::autoOpenDialog_offersOpenDialogForMissingFile()
     const TqxFileDialogSetup &D = T.Dialogs->FileDialogSetups.at(0);
     QCOMPARE(D.Title, std::string("Open settings"));
     QCOMPARE(D.FileName, std::string("a.ini"));
-    QCOMPARE(D.InitialDir, T.Path(""));
+    QCOMPARE(D.InitialDir, T.Folder());
     QVERIFY(D.FileMustExist);
 
     T.F.ReadFromFile(); // a file chosen: it is read
