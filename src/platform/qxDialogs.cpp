@@ -94,8 +94,7 @@ void TqxDialogs::ShowErrorBox(QWidget *Parent, const std::string &Text)
 
 void TqxDialogs::ShowMessageBox(QWidget *Parent, const std::string &Caption, const std::string &Text)
 {
-    const QString Title =
-        Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
     QMessageBox::information(Parent, Title, QString::fromStdString(Text));
 }
 
@@ -137,8 +136,7 @@ bool TqxDialogs::ExecuteSaveFileDialog(QWidget *Parent, const TqxFileDialogSetup
 
 TqxAnswer TqxDialogs::AskYesNoCancel(QWidget *Parent, const std::string &Caption, const std::string &Text)
 {
-    const QString Title =
-        Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
     const auto Button = QMessageBox::question(Parent, Title, QString::fromStdString(Text),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (Button == QMessageBox::Yes)

@@ -46,8 +46,9 @@ EInOutError EInOutError::FromErrno(int Errno)
     case EROFS:
         return EInOutError(19, "Read-only file system");
     case ENOMEDIUM:
-    case ENODEV:
         return EInOutError(21, "No medium found");
+    case ENODEV:
+        return EInOutError(21, "No such device");
     case ENOSPC:
         return EInOutError(101, "No space left on device");
     case EFBIG:

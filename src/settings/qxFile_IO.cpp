@@ -158,7 +158,7 @@ bool TqxCustomFile_IO::Modified() const
 {
     QWidget *C = LinkedComponent();
     if (QPlainTextEdit *Memo = AsMemo(C)) {
-        const_cast<TqxCustomFile_IO *>(this)->FModified = Memo->document()->isModified();
+        FModified = Memo->document()->isModified();
         return FModified;
     }
     if (QLabel *Image = AsImage(C))

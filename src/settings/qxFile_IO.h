@@ -19,7 +19,6 @@
 #include <functional>
 #include <string>
 
-
 // A file event: the sender and the file's name.
 using Tqx_FileEvent = std::function<void(QObject *Sender, const std::string &AFilename)>;
 // An error while reading or writing; returns true when the error is handled.
@@ -158,6 +157,6 @@ private:
     bool FMakeBackup = false;
     std::string FBackupExtention;
     std::string FTempFilename = "qxFile_IO.tempfile";
-    bool FModified = false;
+    mutable bool FModified = false; // a linked edit's flag is copied in when read
     int FReadCompleteCount = 0;
 };

@@ -301,7 +301,15 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
     if (Temp == Target)
         Temp = Target + ".qxb"; // a file named *.qxb must not be written over in place
     SetTempFilename(Temp);
-    FileLines = FileExists(Target) ? LinesOfFile(ReadFileBytes(Target)) : TStringList();
+    FileLines.clear();
+    if (FileExists(Target)) {
+        try {
+            FileLines = LinesOfFile(ReadFileBytes(Target));
+        } catch (EInOutError &E) {
+            E.SetPlace(Target, 0);
+            throw;
+        }
+    }
 
     TTextFileWriter F;
     bool Created = false;

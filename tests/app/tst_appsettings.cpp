@@ -1,8 +1,8 @@
 #include "AppSettings.h"
 #include "TestUtil.h"
+#include "qxApplication.h"
 #include "qxChartModel.h"
 #include "qxNumText.h"
-#include "qxApplication.h"
 
 Q_DECLARE_METATYPE(std::string)
 

@@ -106,16 +106,15 @@ private slots:
 void TestCmdLine::switches_data()
 {
     QTest::addColumn<Args>("arguments");
-    QTest::addColumn<std::string>("entries");  // CmdLineValues joined by "|"
-    QTest::addColumn<std::string>("filename"); // Filename afterwards
+    QTest::addColumn<std::string>("entries");   // CmdLineValues joined by "|"
+    QTest::addColumn<std::string>("filename");  // Filename afterwards
     QTest::addColumn<std::string>("directory"); // Directory afterwards; "<exe>" the executable's
     QTest::addColumn<int>("exitCode");          // -1: the program goes on
 
     const std::string Own = ChangeFileExt(ExtractFileName(ExecutablePath()), ".ini");
     QTest::newRow("no switches") << Args{} << std::string() << Own << std::string("<exe>") << -1;
-    QTest::newRow("/ini name: beside the executable")
-        << Args{"/ini", "other.ini"} << std::string("INI=other.ini") << std::string("other.ini")
-        << std::string("<exe>") << -1;
+    QTest::newRow("/ini name: beside the executable") << Args{"/ini", "other.ini"} << std::string("INI=other.ini")
+                                                      << std::string("other.ini") << std::string("<exe>") << -1;
     QTest::newRow("/INI quoted path with blanks")
         << Args{"/INI", "\"/home/me/My Settings/a.ini\""} << std::string("INI=/home/me/My Settings/a.ini")
         << std::string("a.ini") << std::string("/home/me/My Settings/") << -1;
@@ -133,23 +132,22 @@ void TestCmdLine::switches_data()
     QTest::newRow("value words joined by one blank")
         << Args{"/ini", "my", "settings.ini"} << std::string("INI=my settings.ini") << std::string("my settings.ini")
         << std::string("<exe>") << -1;
-    QTest::newRow("a dash and a digit is a value") << Args{"/ini", "-5"} << std::string("INI=-5") << std::string("-5")
-                                                   << std::string("<exe>") << -1;
+    QTest::newRow("a dash and a digit is a value")
+        << Args{"/ini", "-5"} << std::string("INI=-5") << std::string("-5") << std::string("<exe>") << -1;
     QTest::newRow("/ini twice: the first wins")
         << Args{"/ini", "a.ini", "/ini", "b.ini"} << std::string("INI=a.ini|INI=b.ini") << std::string("a.ini")
         << std::string("<exe>") << -1;
     QTest::newRow("/ini without value") << Args{"/ini"} << std::string("INI=NullValue_xx")
                                         << std::string("NullValue_xx") << std::string("<exe>") << -1;
-    QTest::newRow("/ini= keeps the file name") << Args{"/ini="} << std::string("INI=") << Own << std::string("<exe>")
-                                               << -1;
-    QTest::newRow("/ini:a.ini is unknown") << Args{"/ini:a.ini"} << std::string("INI:A.INI=NullValue_xx") << Own
-                                           << std::string("<exe>") << 2;
+    QTest::newRow("/ini= keeps the file name")
+        << Args{"/ini="} << std::string("INI=") << Own << std::string("<exe>") << -1;
+    QTest::newRow("/ini:a.ini is unknown")
+        << Args{"/ini:a.ini"} << std::string("INI:A.INI=NullValue_xx") << Own << std::string("<exe>") << 2;
     QTest::newRow("/=x has an empty name") << Args{"/=x"} << std::string("=") << Own << std::string("<exe>") << 2;
     QTest::newRow("/?") << Args{"/?"} << std::string("?=NullValue_xx") << Own << std::string("<exe>") << 0;
     QTest::newRow("--help") << Args{"--help"} << std::string("?=NullValue_xx") << Own << std::string("<exe>") << 0;
     QTest::newRow("-h") << Args{"-h"} << std::string("?=NullValue_xx") << Own << std::string("<exe>") << 0;
-    QTest::newRow("/bogus") << Args{"/bogus"} << std::string("BOGUS=NullValue_xx") << Own << std::string("<exe>")
-                            << 2;
+    QTest::newRow("/bogus") << Args{"/bogus"} << std::string("BOGUS=NullValue_xx") << Own << std::string("<exe>") << 2;
     QTest::newRow("/? with an unknown switch")
         << Args{"/?", "/bogus"} << std::string("?=NullValue_xx|BOGUS=NullValue_xx") << Own << std::string("<exe>") << 2;
     QTest::newRow("argument before the first switch")

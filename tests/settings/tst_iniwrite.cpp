@@ -38,10 +38,7 @@ public:
     std::function<void(const std::string &Step)> BeforeStep;
 
 protected:
-    bool RemoveFile(const std::string &Path) override
-    {
-        return Step("remove") && TqxINI_File::RemoveFile(Path);
-    }
+    bool RemoveFile(const std::string &Path) override { return Step("remove") && TqxINI_File::RemoveFile(Path); }
     bool LinkOrCopyFile(const std::string &Path, const std::string &Backup) override
     {
         return Step("link") && TqxINI_File::LinkOrCopyFile(Path, Backup);
@@ -95,6 +92,8 @@ private slots:
     void saveAs_writesOldLinesUnderNewName();
     void missingFile_updateWritesEmptyFile();
     void updateTextFile_rewritesValues();
+    void namesThatClash_data();
+    void namesThatClash();
 
     void everyStep_leavesWholeFileUnderItsName();
     void backupStepFails_data();
@@ -121,8 +120,7 @@ void TestIniWrite::writeModes_data()
     QTest::newRow("update: no blanks around =") << std::string("[Chart]\r\nTitle=Old\r\n") << qxWM_Update << false
                                                 << NewTitle << std::string() << std::string("[Chart]\r\nTitle=New\r\n");
     QTest::newRow("update: tab after = kept") << std::string("[Chart]\r\nTitle=\tOld\r\n") << qxWM_Update << false
-                                              << NewTitle << std::string()
-                                              << std::string("[Chart]\r\nTitle=\tNew\r\n");
+                                              << NewTitle << std::string() << std::string("[Chart]\r\nTitle=\tNew\r\n");
     QTest::newRow("update: duplicate keys both rewritten")
         << std::string("[Chart]\r\nTitle = a\r\nTitle = b\r\n") << qxWM_Update << false << NewTitle << std::string()
         << std::string("[Chart]\r\nTitle = New\r\nTitle = New\r\n");
@@ -131,22 +129,22 @@ void TestIniWrite::writeModes_data()
         << TChanges{{"Chart", "Extra", "1"}, {"Other", "k", "v"}} << std::string()
         << std::string("[Chart]\r\nTitle = Old\r\n");
     QTest::newRow("update: comments, blank lines, key before any header; LF in, CR LF out")
-        << std::string("k=1\n; note\n[Chart]\n\n  Title = Old ; not a comment\n[Other]\nTitle = same\n")
-        << qxWM_Update << false << TChanges{{"Chart", "Title", "New"}, {"__StartOfFile", "k", "2"}} << std::string()
+        << std::string("k=1\n; note\n[Chart]\n\n  Title = Old ; not a comment\n[Other]\nTitle = same\n") << qxWM_Update
+        << false << TChanges{{"Chart", "Title", "New"}, {"__StartOfFile", "k", "2"}} << std::string()
         << std::string("k=2\r\n; note\r\n[Chart]\r\n\r\n  Title = New\r\n[Other]\r\nTitle = same\r\n");
     QTest::newRow("update: a value cleared is written empty")
         << std::string("[Chart]\r\nTitle = Old\r\n") << qxWM_Update << false << TChanges{{"Chart", "Title", ""}}
         << std::string() << std::string("[Chart]\r\nTitle = \r\n");
-    QTest::newRow("update: a NUL ends the file") << std::string("[Chart]\r\nTitle = Old\r\n\0junk\r\n", 26)
-                                                 << qxWM_Update << false << NewTitle << std::string()
-                                                 << std::string("[Chart]\r\nTitle = New\r\n");
+    QTest::newRow("update: a NUL ends the file")
+        << std::string("[Chart]\r\nTitle = Old\r\n\0junk\r\n", 26) << qxWM_Update << false << NewTitle << std::string()
+        << std::string("[Chart]\r\nTitle = New\r\n");
 
     QTest::newRow("generate: key column as wide as the longest key")
         << std::string("[Chart]\r\na=1\r\n; gone\r\nTitle=x\r\n") << qxWM_Generate << false << TChanges{}
         << std::string() << std::string("[Chart]\r\na     = 1\r\nTitle = x\r\n");
-    QTest::newRow("generate: compatible lines") << std::string("[Chart]\r\na=1\r\nTitle=x\r\n") << qxWM_Generate
-                                                << true << TChanges{} << std::string()
-                                                << std::string("[Chart]\r\na=1\r\nTitle=x\r\n");
+    QTest::newRow("generate: compatible lines")
+        << std::string("[Chart]\r\na=1\r\nTitle=x\r\n") << qxWM_Generate << true << TChanges{} << std::string()
+        << std::string("[Chart]\r\na=1\r\nTitle=x\r\n");
     QTest::newRow("generate: sections in index order, start-of-file keys first, empty lines between")
         << std::string("k = v\r\n[b]\r\nx = 1\r\n[A]\r\ny = 2\r\n") << qxWM_Generate << false
         << TChanges{{"New", "", "<read>"}} << std::string()
@@ -154,17 +152,16 @@ void TestIniWrite::writeModes_data()
 
     const std::string ThreeSections = "[A]\r\na=1\r\n[Series CO2]\r\n; old comment\r\ncolor=1\r\n[B]\r\nb=2\r\n";
     const TChanges Co2{{"Series CO2", "color", "2"}, {"Series CO2", "caption", "CO2"}};
-    QTest::newRow("add section: in the middle") << ThreeSections << qxWM_AddSection << false << Co2
-                                                << std::string("Series CO2")
-                                                << std::string("[A]\r\na=1\r\n[Series CO2]\r\ncolor   = 2\r\n"
-                                                               "caption = CO2\r\n\r\n[B]\r\nb=2\r\n");
+    QTest::newRow("add section: in the middle")
+        << ThreeSections << qxWM_AddSection << false << Co2 << std::string("Series CO2")
+        << std::string("[A]\r\na=1\r\n[Series CO2]\r\ncolor   = 2\r\n"
+                       "caption = CO2\r\n\r\n[B]\r\nb=2\r\n");
     QTest::newRow("add section: last in the file")
         << std::string("[A]\r\na=1\r\n[series co2]\r\ncolor=1\r\n") << qxWM_AddSection << false << Co2
         << std::string("Series CO2") << std::string("[A]\r\na=1\r\n[series co2]\r\ncolor   = 2\r\ncaption = CO2\r\n");
-    QTest::newRow("add section: appended at the end") << std::string("[A]\r\na=1\r\n") << qxWM_AddSection << false
-                                                      << TChanges{{"Series CO2", "color", "2"}}
-                                                      << std::string("Series CO2")
-                                                      << std::string("[A]\r\na=1\r\n\r\n[Series CO2]\r\ncolor = 2\r\n");
+    QTest::newRow("add section: appended at the end")
+        << std::string("[A]\r\na=1\r\n") << qxWM_AddSection << false << TChanges{{"Series CO2", "color", "2"}}
+        << std::string("Series CO2") << std::string("[A]\r\na=1\r\n\r\n[Series CO2]\r\ncolor = 2\r\n");
 }
 
 void TestIniWrite::writeModes()
@@ -243,6 +240,36 @@ void TestIniWrite::updateTextFile_rewritesValues()
     QCOMPARE(F.Read("out.ini"), std::string("; c\r\n[chart]\r\nTitle= New\r\nother = 1\r\n"));
 }
 
+// A settings file whose own name is its temporary or its backup name.
+void TestIniWrite::namesThatClash_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<std::string>("backupExtension");
+    QTest::addColumn<QString>("backup"); // empty: no backup
+    QTest::newRow("file named like the temporary file") << QString("a.qxb") << std::string() << QString("a.bak");
+    QTest::newRow("backup name is the file's name") << QString("a.ini") << std::string("ini") << QString();
+}
+
+void TestIniWrite::namesThatClash()
+{
+    QFETCH(QString, filename);
+    QFETCH(std::string, backupExtension);
+    QFETCH(QString, backup);
+    TSettingsFolder F(std::string(), false);
+    testutil::WriteFile(F.Dir.filePath(filename), OldContent);
+    F.S->OpenFile(filename.toStdString());
+    F.S->SetBackupExtention(backupExtension);
+    std::vector<std::string> Seen;
+    F.S->BeforeStep = [&](const std::string &) { Seen.push_back(testutil::ReadFile(F.Dir.filePath(filename))); };
+    F.S->WriteString("Chart", "Title", "New");
+    F.S->Save();
+    QCOMPARE(Seen, std::vector<std::string>(Seen.size(), OldContent));
+    QCOMPARE(testutil::ReadFile(F.Dir.filePath(filename)), NewContent);
+    if (!backup.isEmpty())
+        QCOMPARE(testutil::ReadFile(F.Dir.filePath(backup)), OldContent);
+    QCOMPARE(QDir(F.Dir.path()).entryList(QDir::Files).size(), backup.isEmpty() ? 1 : 2);
+}
+
 // A crash may come between any two steps of the replacement: the name must never stand
 // empty or half written.
 void TestIniWrite::everyStep_leavesWholeFileUnderItsName()
@@ -266,8 +293,8 @@ void TestIniWrite::backupStepFails_data()
 {
     QTest::addColumn<std::string>("step");
     QTest::addColumn<std::string>("message");
-    QTest::newRow("old backup cannot be deleted") << std::string("remove")
-                                                  << std::string("Unable to delete backup file.");
+    QTest::newRow("old backup cannot be deleted")
+        << std::string("remove") << std::string("Unable to delete backup file.");
     QTest::newRow("backup cannot be made") << std::string("link") << std::string("Unable to create backup file.");
     QTest::newRow("rename fails") << std::string("rename") << std::string("Unable to complete the file save.");
 }

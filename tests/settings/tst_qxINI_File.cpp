@@ -1,7 +1,7 @@
 #include "TestUtil.h"
+#include "qxApplication.h"
 #include "qxErrors.h"
 #include "qxINI_File.h"
-#include "qxApplication.h"
 
 Q_DECLARE_METATYPE(std::string)
 
