@@ -17,6 +17,17 @@ public:
     std::deque<std::optional<std::string>> SaveAnswers;
     std::vector<std::string> Errors;
     std::vector<std::string> Messages;
+    std::vector<std::string> MessageCaptions;
+    // Answers of the open and save dialogs for files; nullopt cancels, as does no answer left.
+    std::deque<std::optional<std::string>> OpenFileAnswers;
+    std::deque<std::optional<std::string>> SaveFileAnswers;
+    // How each file dialog was set up, in order, and whether it was a save dialog.
+    std::vector<TqxFileDialogSetup> FileDialogSetups;
+    std::vector<bool> FileDialogIsSave;
+    // Answers of the Yes/No/Cancel questions; no answer left answers Cancel.
+    std::deque<TqxAnswer> Answers;
+    std::vector<std::string> QuestionCaptions;
+    std::vector<std::string> Questions;
 
     bool ExecuteColorDialog(QWidget *, TColor &Color) override
     {
@@ -29,7 +40,33 @@ public:
         return Take(SaveAnswers, FileName);
     }
     void ShowErrorBox(QWidget *, const std::string &Text) override { Errors.push_back(Text); }
-    void ShowMessageBox(QWidget *, const std::string &, const std::string &Text) override { Messages.push_back(Text); }
+    void ShowMessageBox(QWidget *, const std::string &Caption, const std::string &Text) override
+    {
+        MessageCaptions.push_back(Caption);
+        Messages.push_back(Text);
+    }
+    bool ExecuteOpenFileDialog(QWidget *, const TqxFileDialogSetup &Setup, std::string &FileName) override
+    {
+        FileDialogSetups.push_back(Setup);
+        FileDialogIsSave.push_back(false);
+        return Take(OpenFileAnswers, FileName);
+    }
+    bool ExecuteSaveFileDialog(QWidget *, const TqxFileDialogSetup &Setup, std::string &FileName) override
+    {
+        FileDialogSetups.push_back(Setup);
+        FileDialogIsSave.push_back(true);
+        return Take(SaveFileAnswers, FileName);
+    }
+    TqxAnswer AskYesNoCancel(QWidget *, const std::string &Caption, const std::string &Text) override
+    {
+        QuestionCaptions.push_back(Caption);
+        Questions.push_back(Text);
+        if (Answers.empty())
+            return TqxAnswer::Cancel;
+        const TqxAnswer A = Answers.front();
+        Answers.pop_front();
+        return A;
+    }
 
 private:
     template <class T> static bool Take(std::deque<std::optional<T>> &Answers, T &Value)

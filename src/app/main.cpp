@@ -1,5 +1,6 @@
 // Ice Core Data: charts palaeoclimate ice-core records.
 #include "Program.h"
+#include "qxApplication.h"
 
 #include <QApplication>
 
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
     TProgramWindows Windows;
     if (!StartProgram(Windows))
         return 1;
+    // "/?" and unknown switches have shown the help: the program ends without its window.
+    if (ProgramEndRequested())
+        return ProgramEndExitCode();
     Windows.Form1->show();
     return App.exec();
 }

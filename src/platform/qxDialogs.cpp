@@ -94,7 +94,56 @@ void TqxDialogs::ShowErrorBox(QWidget *Parent, const std::string &Text)
 
 void TqxDialogs::ShowMessageBox(QWidget *Parent, const std::string &Caption, const std::string &Text)
 {
-    QMessageBox::information(Parent, QString::fromStdString(Caption), QString::fromStdString(Text));
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    QMessageBox::information(Parent, Title, QString::fromStdString(Text));
+}
+
+namespace {
+
+bool ExecuteFileDialog(QWidget *Parent, const TqxFileDialogSetup &Setup, bool ForSave, std::string &FileName)
+{
+    QFileDialog Dialog(Parent);
+    if (!Setup.Title.empty())
+        Dialog.setWindowTitle(QString::fromStdString(Setup.Title));
+    Dialog.setAcceptMode(ForSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Dialog.setFileMode(ForSave || !Setup.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    Dialog.setSizeGripEnabled(true);
+    const QStringList Filters = NameFilters(Setup.Filter);
+    if (!Filters.isEmpty())
+        Dialog.setNameFilters(Filters);
+    if (!Setup.InitialDir.empty())
+        Dialog.setDirectory(QString::fromStdString(Setup.InitialDir));
+    if (!Setup.FileName.empty())
+        Dialog.selectFile(QString::fromStdString(Setup.FileName));
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = Dialog.selectedFiles().first().toStdString();
+    return true;
+}
+
+} // namespace
+
+bool TqxDialogs::ExecuteOpenFileDialog(QWidget *Parent, const TqxFileDialogSetup &Setup, std::string &FileName)
+{
+    return ExecuteFileDialog(Parent, Setup, false, FileName);
+}
+
+bool TqxDialogs::ExecuteSaveFileDialog(QWidget *Parent, const TqxFileDialogSetup &Setup, std::string &FileName)
+{
+    return ExecuteFileDialog(Parent, Setup, true, FileName);
+}
+
+TqxAnswer TqxDialogs::AskYesNoCancel(QWidget *Parent, const std::string &Caption, const std::string &Text)
+{
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    const auto Button = QMessageBox::question(Parent, Title, QString::fromStdString(Text),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (Button == QMessageBox::Yes)
+        return TqxAnswer::Yes;
+    if (Button == QMessageBox::No)
+        return TqxAnswer::No;
+    return TqxAnswer::Cancel;
 }
 
 void ShowErrorReport(const std::exception &E, QWidget *Parent)

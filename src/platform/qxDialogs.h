@@ -10,6 +10,19 @@
 
 class QWidget;
 
+// How an open or save dialog for a file is set up.
+struct TqxFileDialogSetup {
+    std::string Title;      // empty: the dialog's own title
+    std::string FileName;   // the name it starts with
+    std::string InitialDir; // the folder it starts in
+    std::string Filter;     // "label|patterns|label|patterns..."
+    bool FileMustExist = true;
+    bool PathMustExist = true;
+};
+
+// The answer to a question with the buttons Yes, No and Cancel.
+enum class TqxAnswer { Yes, No, Cancel };
+
 class TqxDialogs {
 public:
     virtual ~TqxDialogs() = default;
@@ -22,8 +35,16 @@ public:
     virtual bool ExecuteSaveDialog(QWidget *Parent, const std::string &Filter, int &FilterIndex, std::string &FileName);
     // An error message box.
     virtual void ShowErrorBox(QWidget *Parent, const std::string &Text);
-    // A plain message box with an OK button.
+    // A plain message box with an OK button; an empty Caption gives the program's name.
     virtual void ShowMessageBox(QWidget *Parent, const std::string &Caption, const std::string &Text);
+    // An open dialog for one file; true and the chosen file, or false when cancelled.
+    virtual bool ExecuteOpenFileDialog(QWidget *Parent, const TqxFileDialogSetup &Setup, std::string &FileName);
+    // A save dialog for one file; true and the chosen file, or false when cancelled. It does
+    // not ask about overwriting: the caller does.
+    virtual bool ExecuteSaveFileDialog(QWidget *Parent, const TqxFileDialogSetup &Setup, std::string &FileName);
+    // A question with a question icon and the buttons Yes, No and Cancel; closing the box
+    // answers Cancel.
+    virtual TqxAnswer AskYesNoCancel(QWidget *Parent, const std::string &Caption, const std::string &Text);
 };
 
 // The dialogs in use.

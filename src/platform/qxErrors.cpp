@@ -42,6 +42,17 @@ EInOutError EInOutError::FromErrno(int Errno)
     case EPERM:
     case EISDIR:
         return EInOutError(5, "File access denied");
+    // The run-time library's 19 is a write-protected disk, 21 a drive without a disk.
+    case EROFS:
+        return EInOutError(19, "Read-only file system");
+    case ENOMEDIUM:
+        return EInOutError(21, "No medium found");
+    case ENODEV:
+        return EInOutError(21, "No such device");
+    case ENOSPC:
+        return EInOutError(101, "No space left on device");
+    case EFBIG:
+        return EInOutError(101, "File too large");
     default:
         return EInOutError(Errno, "I/O error " + std::to_string(Errno));
     }

@@ -39,7 +39,9 @@ public:
 };
 
 // A file that cannot be opened, read or written. ErrorCode follows the run-time library's
-// numbering: 2 file not found, 3 path not found, 5 access denied, 103 file not open.
+// numbering: 2 file not found, 3 path not found, 5 access denied, 19 write-protected (a
+// read-only file system), 21 no medium, 101 disk write error (disk full, file too large),
+// 103 file not open. Other system errors keep their errno.
 class EInOutError : public EqxError {
 public:
     EInOutError(int ErrorCode, std::string Message);

@@ -1,4 +1,4 @@
-// Byte-exact reading of text files, line by line.
+// Byte-exact reading and writing of text files, line by line.
 //
 // A line ends at CR, at LF, or at CR LF. A byte 26 (Ctrl-Z) ends the text: the end test is
 // true at it and a line read stops in front of it. A final line without a line end is read
@@ -34,5 +34,43 @@ private:
     bool FOpen = false;
 };
 
+// A file's bytes, whole; raises EInOutError when it cannot be opened or read.
+std::string ReadFileBytes(const std::string &Path);
+
 // All lines of a text, split by the same rules.
 std::vector<std::string> SplitTextLines(const std::string &Text);
+
+// Byte-exact writing of a text file: every line ends with CR LF, bytes pass unchanged.
+// Errors raise EInOutError naming the file.
+class TTextFileWriter {
+public:
+    TTextFileWriter() = default;
+    TTextFileWriter(const TTextFileWriter &) = delete;
+    TTextFileWriter &operator=(const TTextFileWriter &) = delete;
+    // Closes a file still open without reporting anything.
+    ~TTextFileWriter();
+
+    // Creates the file, or empties an existing one.
+    void Rewrite(const std::string &Path);
+    void Write(const std::string &Text);
+    // Line followed by CR LF.
+    void WriteLine(const std::string &Line);
+    // Writes out what is held back and closes.
+    void Close();
+    // Writes out what is held back, makes the content durable on disk and closes: after it
+    // returns, the content survives a crash.
+    void Commit();
+    // Closes without writing out anything held back and without reporting errors.
+    void Abandon();
+    bool IsOpen() const { return FFd >= 0; }
+    const std::string &Path() const { return FPath; }
+
+private:
+    void CheckOpen() const;
+    void Flush();
+    [[noreturn]] void Fail(int Errno);
+
+    std::string FPath;
+    std::string FBuffer;
+    int FFd = -1;
+};

@@ -1,10 +1,15 @@
 #include "qxINI_File.h"
 
+#include "qxApplication.h"
+#include "qxDialogs.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,67 @@ bool IsCommentStart(char C)
     return C == '/' || C == ';' || C == ':' || C == '\'';
 }
 
+const char *const NullValue = "NullValue_xx";
+
+bool IsAsciiLetter(char C)
+{
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
+
+// Whether an argument starts a switch, and the switch text after its prefix. "/name" starts
+// one when the name (up to the first blank, "=" or tab) holds no other "/", so that a path
+// such as /home/me/a.ini is a value; "-x" and "--x" when a letter or "?" follows the dashes.
+bool StartsSwitch(const std::string &Arg, std::string &Rest)
+{
+    if (!Arg.empty() && Arg[0] == '/') {
+        const std::string Name = Arg.substr(1, Arg.find_first_of(" =\t", 1) - 1);
+        if (Name.find('/') != std::string::npos)
+            return false;
+        Rest = Arg.substr(1);
+        return true;
+    }
+    const std::size_t Dashes = Arg.rfind("--", 0) == 0 ? 2 : (Arg.rfind('-', 0) == 0 ? 1 : 0);
+    if (Dashes > 0 && Arg.size() > Dashes && (IsAsciiLetter(Arg[Dashes]) || Arg[Dashes] == '?')) {
+        Rest = Arg.substr(Dashes);
+        return true;
+    }
+    return false;
+}
+
+// The name and the value of a CmdLineValues entry.
+std::string EntryName(const std::string &Entry)
+{
+    return Entry.substr(0, Entry.find('='));
+}
+
+std::string EntryValue(const std::string &Entry)
+{
+    const auto Eq = Entry.find('=');
+    return Eq == std::string::npos ? std::string() : Entry.substr(Eq + 1);
+}
+
+// The lines of an existing file for a save: a line ends at CR, LF or CR LF, a NUL ends the
+// text, and a line end at the very end adds no empty line.
+TStringList LinesOfFile(std::string Bytes)
+{
+    const auto Nul = Bytes.find('\0');
+    if (Nul != std::string::npos)
+        Bytes.resize(Nul);
+    TStringList Lines;
+    std::size_t Pos = 0;
+    const std::size_t N = Bytes.size();
+    while (Pos < N) {
+        std::size_t End = Pos;
+        while (End < N && Bytes[End] != '\r' && Bytes[End] != '\n')
+            ++End;
+        Lines.push_back(Bytes.substr(Pos, End - Pos));
+        if (End < N && Bytes[End] == '\r' && End + 1 < N && Bytes[End + 1] == '\n')
+            ++End;
+        Pos = End + 1;
+    }
+    return Lines;
+}
+
 } // namespace
 
 TqxINI_File::TqxINI_File(QObject *Owner) : TqxCustomFile_IO(Owner)
@@ -36,6 +102,7 @@ TqxINI_File::TqxINI_File(QObject *Owner) : TqxCustomFile_IO(Owner)
     OpenOnLoad = true;
     Filter = "*.ini|*.ini";
     ReadProc = [this](QObject *Sender, TTextFileReader &File) { ReadIniText(Sender, File); };
+    SaveProc = [this](QObject *Sender, const std::string &AFilename) { WriteIniFile(Sender, AFilename); };
     // The settings file is the executable's name with the extension ".ini", beside it.
     SetFilename(ChangeFileExt(ExtractFileName(ExecutablePath()), ".ini"));
 }
@@ -75,8 +142,12 @@ std::pair<std::size_t, bool> TqxINI_File::SearchIndex(const std::string &UpperNa
 
 void TqxINI_File::Loaded()
 {
-    if (!Ignore_CmdLine)
+    if (!Ignore_CmdLine) {
         ReadCommandLine();
+        // The help has ended the program: nothing is loaded for a window that never shows.
+        if (FHelpEndedProgram)
+            return;
+    }
     if (!INI_Default.empty()) {
         FLoadingDefaults = true;
         ReadIniStrings(INI_Default);
@@ -90,10 +161,297 @@ void TqxINI_File::Loaded()
         DoReadComplete();
 }
 
+TStringList TqxINI_File::SplitCommandLine(const std::vector<std::string> &Arguments)
+{
+    TStringList Texts;
+    bool InSwitch = false;
+    for (const std::string &Arg : Arguments) {
+        std::string Rest;
+        if (StartsSwitch(Arg, Rest)) {
+            Texts.push_back(Rest);
+            InSwitch = true;
+        } else if (InSwitch) {
+            Texts.back() += " " + Arg;
+        } else {
+            // Nothing before the first switch has a switch to belong to: it is a switch of
+            // its own, which CommandLineValid rejects.
+            Texts.push_back(Arg);
+        }
+    }
+    for (std::string &T : Texts)
+        T = Trim(T);
+    return Texts;
+}
+
+std::string TqxINI_File::SwitchEntry(const std::string &SwitchText)
+{
+    const std::string S = Trim(SwitchText);
+    std::string Name = S;
+    std::string Value = NullValue;
+    const auto Sep = S.find_first_of(" =\t");
+    if (Sep != std::string::npos) {
+        Name = Trim(LeftPart(S, static_cast<int>(Sep)));
+        Value = Trim(TextAfter(S, Name, false));
+        if (!Value.empty() && Value[0] == '=')
+            Value = Trim(TextAfter(Value, "=", false));
+        Value = Unquote(Value);
+    }
+    // "--help" and "-h" are the usual ways to ask for the help on this platform.
+    if (SameTextAscii(Name, "help") || SameTextAscii(Name, "h"))
+        Name = "?";
+    return AsciiUpperCase(Name) + "=" + Value;
+}
+
 void TqxINI_File::ReadCommandLine()
 {
-    // Switches on the command line are not interpreted yet; the step keeps its place at the
-    // head of the load sequence.
+    for (const std::string &Text : SplitCommandLine(ProgramArguments()))
+        CmdLineValues.push_back(SwitchEntry(Text));
+
+    const std::string IniName = GetCmdLineParam("INI");
+    if (!IniName.empty())
+        SetFilename(IniName);
+
+    if (!GetCmdLineParam("?").empty() || !CommandLineValid()) {
+        std::string Text;
+        for (const std::string &Line : CmdLineHelp)
+            Text += Line + "\n";
+        if (OnCmdLnHelp)
+            OnCmdLnHelp(Text);
+        if (!Text.empty()) {
+            // A request for the help ends the program normally; an unknown switch is a
+            // usage error. Either way the help also reaches the terminal.
+            bool Unknown = false;
+            for (const std::string &Entry : CmdLineValues)
+                if (EntryName(Entry) != "?" && !SwitchListed(EntryName(Entry)))
+                    Unknown = true;
+            std::FILE *Out = Unknown ? stderr : stdout;
+            std::fputs(Text.c_str(), Out);
+            std::fflush(Out);
+            Dialogs().ShowMessageBox(DialogParent(), std::string(), Text);
+            OpenOnLoad = false;
+            FHelpEndedProgram = true;
+            RequestProgramEnd(Unknown ? 2 : 0);
+        }
+    }
+    ApplyCmdLineMap();
+    if (OnMapCmdLine)
+        OnMapCmdLine(this);
+}
+
+bool TqxINI_File::SwitchListed(const std::string &Name) const
+{
+    return PosFrom(CmdLineParms + ";", "/" + Name + ";", 1, false) > 0;
+}
+
+bool TqxINI_File::CommandLineValid()
+{
+    for (const std::string &Entry : CmdLineValues)
+        if (!SwitchListed(EntryName(Entry)))
+            return false;
+    return true;
+}
+
+std::string TqxINI_File::GetCmdLineParam(const std::string &Name)
+{
+    std::string Wanted = Name;
+    if (Wanted.rfind("--", 0) == 0)
+        Wanted = Wanted.substr(2);
+    else if (!Wanted.empty() && (Wanted[0] == '/' || Wanted[0] == '-'))
+        Wanted = Wanted.substr(1);
+    if (Wanted.empty())
+        return {};
+    for (const std::string &Entry : CmdLineValues)
+        if (SameTextAscii(EntryName(Entry), Wanted))
+            return EntryValue(Entry);
+    return {};
+}
+
+void TqxINI_File::ApplyCmdLineMap()
+{
+    for (const std::string &Line : CmdLineMap) {
+        const std::string L = Trim(Line);
+        if (L.empty())
+            continue;
+        const std::string Switch = Trim(TextBefore(L, "=", false));
+        const std::string Rest = Trim(TextAfter(L, "=", false));
+        const std::string Section = Trim(TextBefore(Rest, ";", false));
+        const std::string Key = Trim(TextAfter(Rest, ";", false));
+        if (!Switch.empty() && !Section.empty() && !Key.empty()) {
+            const std::string Value = GetCmdLineParam(Switch);
+            if (!Value.empty())
+                SetCmdLineValue(Section, Key, Value);
+        } else {
+            Dialogs().ShowMessageBox(DialogParent(), "Command Line Map Error",
+                                     "The following is not a valid CmdLineMap string\r\n\r\n" + Line);
+        }
+    }
+}
+
+void TqxINI_File::SetCmdLineValue(const std::string &Section, const std::string &Key, const std::string &Value)
+{
+    T_qx_ini_Record *Record = FindOrAddRecord(Section, Key);
+    Record->Value = Value;
+    Record->CmdLineValue = Value;
+}
+
+void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilename)
+{
+    const std::string Target = FullPath();
+    std::string Temp = ChangeFileExt(Target, ".qxb");
+    if (Temp == Target)
+        Temp = Target + ".qxb"; // a file named *.qxb must not be written over in place
+    SetTempFilename(Temp);
+    FileLines.clear();
+    if (FileExists(Target)) {
+        try {
+            FileLines = LinesOfFile(ReadFileBytes(Target));
+        } catch (EInOutError &E) {
+            E.SetPlace(Target, 0);
+            throw;
+        }
+    }
+
+    TTextFileWriter F;
+    bool Created = false;
+    try {
+        F.Rewrite(Temp);
+        Created = true;
+        switch (WriteMode) {
+        case qxWM_Update:
+            WriteUpdate(F);
+            break;
+        case qxWM_Generate:
+            WriteGenerate(F);
+            break;
+        case qxWM_AddSection:
+            WriteSection(F, FCurrentSectionName);
+            break;
+        }
+        // On disk before it can take the file's place.
+        F.Commit();
+        SetModified(false);
+    } catch (const std::exception &E) {
+        F.Abandon();
+        // An incomplete temporary file is of no use to anyone.
+        if (Created)
+            ::unlink(Temp.c_str());
+        if (!DoReadError(Target, E))
+            throw;
+        SetFilename(AFilename);
+        return;
+    }
+    SetFilename(AFilename);
+    BackupAndReplace();
+    if (OnWriteComplete)
+        OnWriteComplete(this);
+}
+
+T_qx_ini_Record *TqxINI_File::LocateLine(const std::string &Line)
+{
+    const std::string S = Trim(Line);
+    if (S.empty() || IsCommentStart(S[0]))
+        return nullptr;
+    if (S[0] == '[') {
+        FCurrentSectionName = CopyFromTo(S, 2, static_cast<int>(S.size()) - 1);
+        return nullptr;
+    }
+    const auto Eq = S.find('=');
+    if (Eq == std::string::npos)
+        return nullptr;
+    return FindRecord(FCurrentSectionName, Trim(S.substr(0, Eq)));
+}
+
+std::string TqxINI_File::UpdatedLine(const std::string &Line, const T_qx_ini_Record &Record)
+{
+    std::size_t Cut = Line.find('=') + 1;
+    while (Cut < Line.size() && (Line[Cut] == ' ' || Line[Cut] == '\t'))
+        ++Cut;
+    // A value in force only because the command line gave it goes back as the file had it.
+    const bool FromCmdLine = !Record.CmdLineValue.empty() && Record.Value == Record.CmdLineValue;
+    return Line.substr(0, Cut) + (FromCmdLine ? Record.FileValue : Record.Value);
+}
+
+void TqxINI_File::WriteUpdate(TTextFileWriter &F)
+{
+    FCurrentSectionName = StartOfFileSection;
+    for (const std::string &Line : FileLines) {
+        if (T_qx_ini_Record *Record = LocateLine(Line)) {
+            F.WriteLine(UpdatedLine(Line, *Record));
+            Record->Mark = "W";
+        } else {
+            F.WriteLine(Line);
+        }
+    }
+}
+
+void TqxINI_File::UpdateTextFile(TTextFileReader &Input, TTextFileWriter &Output)
+{
+    FCurrentSectionName = StartOfFileSection;
+    while (!Input.Eof()) {
+        const std::string Line = Input.ReadLine();
+        if (T_qx_ini_Record *Record = LocateLine(Line)) {
+            Output.WriteLine(UpdatedLine(Line, *Record));
+            Record->Mark = "W";
+        } else {
+            Output.WriteLine(Line);
+        }
+    }
+}
+
+void TqxINI_File::WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Section)
+{
+    std::size_t Width = 0;
+    for (const auto &Record : Section.RecordList)
+        Width = std::max(Width, Record->Key.size());
+    for (const auto &Record : Section.RecordList) {
+        if (WindowsCompatible)
+            F.WriteLine(Record->Key + "=" + Record->Value);
+        else
+            F.WriteLine(Record->Key + std::string(Width - Record->Key.size(), ' ') + " = " + Record->Value);
+        Record->Mark = "W";
+    }
+}
+
+void TqxINI_File::WriteGenerate(TTextFileWriter &F)
+{
+    for (std::size_t I = 0; I < FSectionIndex.size(); ++I) {
+        const T_qx_ini_Section &Section = *FSectionIndex[I].second;
+        if (!SameTextAscii(Section.Name, StartOfFileSection)) {
+            if (I > 0)
+                F.WriteLine(std::string());
+            F.WriteLine("[" + Section.Name + "]");
+        }
+        WriteRecords(F, Section);
+    }
+}
+
+void TqxINI_File::WriteSection(TTextFileWriter &F, const std::string &SectionName)
+{
+    const std::string Header = AsciiUpperCase("[" + SectionName + "]");
+    const std::size_t N = FileLines.size();
+    std::size_t I = 0;
+    bool Matched = false;
+    while (I < N && !Matched) {
+        F.WriteLine(FileLines[I]);
+        Matched = AsciiUpperCase(FileLines[I]) == Header;
+        ++I;
+    }
+    if (!Matched) {
+        F.WriteLine(std::string());
+        F.WriteLine("[" + SectionName + "]");
+    }
+    const auto [Pos, Found] = SearchIndex(AsciiUpperCase(SectionName));
+    if (Found)
+        WriteRecords(F, *FSectionIndex[Pos].second);
+    if (Matched) {
+        while (I < N && (FileLines[I].empty() || FileLines[I][0] != '['))
+            ++I;
+        if (I < N) {
+            F.WriteLine(std::string());
+            for (; I < N; ++I)
+                F.WriteLine(FileLines[I]);
+        }
+    }
 }
 
 void TqxINI_File::ReadIniText(QObject * /*Sender*/, TTextFileReader &File)

@@ -7,6 +7,7 @@
 
 #include "qxCommon.h"
 #include "qxFile_IO.h"
+#include "qxTextFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,15 +58,53 @@ public:
     bool Ignore_CmdLine = false;
 
     // The load sequence: command line, default text, file; raises OnReadComplete once when
-    // there is a default text.
+    // there is a default text. When the command line's help ends the program, the load
+    // stops after it.
     void Loaded() override;
 
     // Parses an opened file to its end.
     virtual void ReadIniText(QObject *Sender, TTextFileReader &File);
     // Parses every line of the list, first to last.
     virtual void ReadIniStrings(const TStringList &Lines);
-    // Reads the process command line (switches are not interpreted yet).
+    // The command-line step of the load sequence: the switches into CmdLineValues, "/ini"
+    // into Filename, the help for "/?" and unknown switches, then the map.
     virtual void ReadCommandLine();
+    // True when every switch found is listed in CmdLineParms.
+    virtual bool CommandLineValid();
+    // Copies switch values into settings keys as CmdLineMap says.
+    virtual void ApplyCmdLineMap();
+    // The value of a switch, given with or without its leading "/", "-" or "--"; empty
+    // when the switch was not given, "NullValue_xx" when it was given without a value.
+    virtual std::string GetCmdLineParam(const std::string &Name);
+    // Sets a key from the command line; the value stays in force over default text and file.
+    void SetCmdLineValue(const std::string &Section, const std::string &Key, const std::string &Value);
+
+    // The switch texts of a command line (the arguments after the program's own path): each
+    // switch's name, without its prefix, with its value arguments joined by one blank.
+    static TStringList SplitCommandLine(const std::vector<std::string> &Arguments);
+    // The CmdLineValues entry of one switch text: NAME=value.
+    static std::string SwitchEntry(const std::string &SwitchText);
+
+    // The switches found on the command line, "NAME=value", in command-line order.
+    TStringList CmdLineValues;
+
+    // The save procedure: writes the store through a temporary file beside the file, then
+    // makes the previous file the backup.
+    virtual void WriteIniFile(QObject *Sender, const std::string &AFilename);
+    // Copies Input to Output with the values rewritten as an update save does.
+    virtual void UpdateTextFile(TTextFileReader &Input, TTextFileWriter &Output);
+    // The existing file with only its values rewritten.
+    virtual void WriteUpdate(TTextFileWriter &F);
+    // The existing file with section SectionName replaced, or appended when it has none.
+    virtual void WriteSection(TTextFileWriter &F, const std::string &SectionName);
+    // The whole store, section by section.
+    virtual void WriteGenerate(TTextFileWriter &F);
+    // The record that a line of an existing file sets, or none; a header line moves
+    // CurrentSectionName.
+    T_qx_ini_Record *LocateLine(const std::string &Line);
+
+    // The lines of the existing file, loaded at the start of every save.
+    TStringList FileLines;
 
     void ParseLine(const std::string &Line);
     void StoreValue(const std::string &Key, const std::string &Value);
@@ -109,6 +148,11 @@ public:
     static int CompareSectionKeys(const std::string &A, const std::string &B);
 
 private:
+    // Whether a switch name is one of CmdLineParms.
+    bool SwitchListed(const std::string &Name) const;
+    // The rewritten form of a line that sets Record.
+    static std::string UpdatedLine(const std::string &Line, const T_qx_ini_Record &Record);
+    void WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Section);
     // Position of Key in the index, and whether it is there.
     std::pair<std::size_t, bool> SearchIndex(const std::string &UpperName) const;
     static std::int32_t TextToInteger(const std::string &Text);
@@ -122,4 +166,5 @@ private:
     T_qx_ini_Record *FCurrentRecord = nullptr;
     std::string FCurrentSectionName;
     bool FLoadingDefaults = false;
+    bool FHelpEndedProgram = false;
 };

@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "TestUtil.h"
+#include "qxApplication.h"
 #include "qxChartModel.h"
 #include "qxNumText.h"
 
@@ -24,6 +25,8 @@ std::unique_ptr<TqxINI_File> LoadAppSettings(const QTemporaryDir &Dir, int *Comp
 class TestAppSettings : public QObject {
     Q_OBJECT
 private slots:
+    // The suite's own arguments are not the program's switches.
+    void initTestCase() { SetProgramArguments(std::vector<std::string>{}); }
     void builtInText_isExact();
     void componentConfiguration();
     void noSettingsFile_chartValuesInForce_data();

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "SeriesValues.h"
 #include "TestUtil.h"
+#include "qxApplication.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +49,8 @@ struct TStartedProgram {
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The suite's own arguments are not the program's switches.
+    void initTestCase() { SetProgramArguments(std::vector<std::string>{}); }
     void init() { QFile::remove(SettingsPath()); }
     void cleanup() { QFile::remove(SettingsPath()); }
 

@@ -1,4 +1,5 @@
 #include "TestUtil.h"
+#include "qxApplication.h"
 #include "qxErrors.h"
 #include "qxINI_File.h"
 
@@ -27,6 +28,8 @@ std::unique_ptr<TqxINI_File> Parsed(const TStringList &Lines)
 class TestQxINIFile : public QObject {
     Q_OBJECT
 private slots:
+    // The suite's own arguments are not the program's switches.
+    void initTestCase() { SetProgramArguments(std::vector<std::string>{}); }
     // The text format
     void keyBeforeFirstHeader_isInStartOfFileSection();
     void sectionHeaders_dropLastCharacterAndKeepBlanks();
