@@ -109,9 +109,9 @@ void WriteChartPdf(TqxChartView &Chart, const std::string &FileName)
 void SetupSvg(QSvgGenerator &Svg, QIODevice &Device, const QSize &Size, const QString &Title)
 {
     Svg.setOutputDevice(&Device);
-    Svg.setSize(Size);
+    // Only a view box: the drawing's size is then its size in pixels. A size would be written
+    // in millimetres, which readers round up to a pixel more.
     Svg.setViewBox(QRect(QPoint(0, 0), Size));
-    Svg.setResolution(96); // so that the drawing's width in millimetres is its width in pixels
     Svg.setTitle(Title);
     Svg.setDescription(Creator);
 }
