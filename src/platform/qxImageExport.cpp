@@ -147,6 +147,8 @@ void WritePicturePdf(const QImage &Picture, const std::string &FileName)
         QPainter Painter;
         if (!Painter.begin(&Pdf))
             CannotCreate(FileName);
+        // Without this hint the PDF engine may store the picture as a JPEG.
+        Painter.setRenderHint(QPainter::LosslessImageRendering);
         Painter.drawImage(QRectF(QPointF(0, 0), Size), Picture);
         Painter.end();
     }

@@ -39,7 +39,8 @@ void TqxChartProperties_Form::BuildAxesPage()
     AxesMaximum_UIEdit->setText("AxesMaximum_UIEdit");
     for (TqxEdit *E : {AxesMinimum_UIEdit, AxesMaximum_UIEdit}) {
         E->setEnabled(false);
-        E->setMaximumWidth(130);
+        // Room for a number in general format with all its 15 digits.
+        E->setMinimumWidth(E->fontMetrics().horizontalAdvance("-0.123456789012345E-300") + 12);
         E->OnKeyPress = &TqxChartProperties_Form::Real_UIEditKeyPress;
     }
 
