@@ -294,6 +294,35 @@ QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)
     return Image;
 }
 
+QImage TqxChartView::RenderImageAt(const QSize &Size, const QColor &Background, double Ratio)
+{
+    if (!(Ratio > 0.0))
+        Ratio = 1.0;
+    QImage Image(Size * Ratio, QImage::Format_RGB32);
+    if (Image.isNull())
+        return Image;
+    Image.setDevicePixelRatio(Ratio);
+    Image.fill(Background);
+    {
+        // The painter takes the image's pixel ratio as its scale: the chart draws at Size.
+        QCPPainter Painter(&Image);
+        RenderTo(Painter, Size, Background);
+    }
+    return Image;
+}
+
+void TqxChartView::RenderTo(QCPPainter &Painter, const QSize &Size, const QColor &Background)
+{
+    SyncNow();
+    FPlot->setBackground(QBrush(Background));
+    FPlot->toPainter(&Painter, Size.width(), Size.height());
+    FPlot->setBackground(FState->Background);
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    Layout->update(QCPLayoutElement::upPreparation);
+    Layout->update(QCPLayoutElement::upMargins);
+    Layout->update(QCPLayoutElement::upLayout);
+}
+
 void TqxChartView::CopyToClipboard()
 {
     QGuiApplication::clipboard()->setImage(RenderImage(size(), Qt::white));

@@ -16,6 +16,7 @@
 #include <string>
 
 class QCustomPlot;
+class QCPPainter;
 
 class TqxChartView : public QWidget {
     Q_OBJECT
@@ -33,6 +34,13 @@ public:
 
     // The chart drawn into a new image of the given size over the given background.
     QImage RenderImage(const QSize &Size, const QColor &Background);
+    // As RenderImage, with Ratio device pixels to each logical pixel: the image has
+    // Size x Ratio pixels and the chart is laid out as at Size, so text and lines come out
+    // as sharp as on a high-DPI screen.
+    QImage RenderImageAt(const QSize &Size, const QColor &Background, double Ratio);
+    // Draws the chart laid out at Size into an active painter over Background, then lays the
+    // plot out for the widget again. On a vector painter (PDF, SVG) lines and text stay shapes.
+    void RenderTo(QCPPainter &Painter, const QSize &Size, const QColor &Background);
     // Puts the chart, drawn at the widget's size over white, on the clipboard.
     void CopyToClipboard();
     // Writes the chart, drawn at the widget's size over white, as a Windows bitmap file.

@@ -1,43 +1,39 @@
-// The chart properties dialog: one modeless window that edits the main window's chart.
+// The chart properties dialog: one modeless window that edits the main window's chart, with
+// three pages in this order: Series, General and Axes.
 //
-// Its Series page picks one of the chart's series and sets its axes, value marks and point
-// markers directly; scale, vertical offset and horizontal shift are kept in one
-// TSeriesScaling record per series and reach the chart only through the change
-// notification: the handler installed in Timer1's OnTimer slot refills the selected series.
+// The form owns every control; each page's controls are declared beside that page's
+// handlers (qxChartProperties_Series, qxChartProperties_General, qxChartProperties_Axes),
+// while showing the dialog and the numeric fields shared by the Series and Axes pages live
+// here.
+//
+// The Series page sets a series' axes, value marks and point markers directly; scale,
+// vertical offset and horizontal shift are kept in one TSeriesScaling record per series and
+// reach the chart only through the change notification: the handler installed in Timer1's
+// OnTimer slot refills the selected series.
 #pragma once
 
+#include "qxChartProperties_Axes.h"
+#include "qxChartProperties_General.h"
+#include "qxChartProperties_Series.h"
 #include "qxChartView.h"
 #include "qxControls.h"
+#include "qxDialogs.h"
 
 #include <QDialog>
+#include <QImage>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// Ranges and current values of one series' scaling, and its display flags.
-struct TSeriesScaling {
-    double OffsetMax = 1000.0;
-    double OffsetMin = -1000.0;
-    double OffsetCur = 0.0; // added to each scaled y value
-    double ScaleMax = 10.0;
-    double ScaleMin = 0.01;
-    double ScaleCur = 1.0; // multiplies each y value
-    double HorizMax = 1000.0;
-    double HorizMin = -1000.0;
-    double HorizCur = 0.0; // added to each x value
-    bool EnableScaling = false;
-    bool ShowMarkers = false;
-    bool ShowValues = false;
-    std::int32_t Decimals = 2; // decimal places of the scale: 0, 1 or 2
-};
-
-class TqxChartProperties_Form : public QDialog {
+class TqxChartProperties_Form : public QDialog,
+                                public TqxChartProperties_SeriesPage,
+                                public TqxChartProperties_AxesPage,
+                                public TqxChartProperties_GeneralPage {
     Q_OBJECT
 public:
     explicit TqxChartProperties_Form(QWidget *Parent = nullptr);
@@ -47,29 +43,6 @@ public:
     TqxChartView *Chart = nullptr;
 
     QTabWidget *PageControl1;
-    QWidget *TabSheet_Series;
-    TqxListBox *Series_UIListBox;
-    TqxRadioGroup *RadioGroup_SeriesVertAxis;
-    TqxRadioGroup *RadioGroup_SeriesHorizAxis;
-    TqxCheckBox *SeriesValues_UICheckBox;
-    TqxCheckBox *SeriesMarkers_UICheckBox;
-    TqxCheckBox *SeriesEnableScaling_UICheckBox;
-    QPushButton *SeriesSetDefaults_UIButton;
-    TqxRadioGroup *SeriesMultiplier_UIRadioGroup;
-    TqxScrollBar *SeriesScale_UIScrollBar;
-    TqxScrollBar *SeriesOffset_UIScrollBar;
-    TqxScrollBar *SeriesHoriz_UIScrollBar;
-    TqxEdit *SeriesScaleMax_UIEdit;
-    TqxEdit *SeriesScaleMin_UIEdit;
-    TqxEdit *SeriesScaleCur_UIEdit;
-    TqxEdit *SeriesOffsetMax_UIEdit;
-    TqxEdit *SeriesOffsetMin_UIEdit;
-    TqxEdit *SeriesOffsetCur_UIEdit;
-    TqxEdit *SeriesHorizMax_UIEdit;
-    TqxEdit *SeriesHorizMin_UIEdit;
-    TqxEdit *SeriesHorizCur_UIEdit;
-    QLabel *Multiplier_UILabel;
-    QPlainTextEdit *Memo1;
     QFrame *Panel1;
     QPushButton *Apply_UIButton;
     // Never started: its OnTimer slot carries the change notification.
@@ -77,7 +50,9 @@ public:
 
     // Shows the dialog modeless, or brings it to the front when it is already shown.
     void Show();
+    void FormShow();
 
+    // ---- Series page (qxChartProperties_Series.cpp)
     void AddSeriesScaling();
     void LoadSeriesControls();
     // The chart series of the selected list row, or none.
@@ -93,8 +68,6 @@ public:
     std::int32_t CurrentDecimals() const { return FCurrentDecimals; }
     bool UpdateGuard() const { return FUpdateGuard; }
 
-    // Handlers
-    void FormShow();
     void Series_UIListBoxClick(QObject *Sender);
     void RadioGroup_SeriesVertAxisClick(QObject *Sender);
     void RadioGroup_SeriesHorizAxisClick(QObject *Sender);
@@ -108,7 +81,34 @@ public:
     void SeriesHoriz_UIScrollBarChange(QObject *Sender);
     void Series_UIEditChange(QObject *Sender);
 
-    // Numeric fields
+    // ---- Axes page (qxChartProperties_Axes.cpp)
+    // The chart axis of RadioGroup_Axis's item: left, right, top, bottom; none otherwise.
+    TChartAxis *SelectedAxis() const;
+
+    void RadioGroup_AxisClick(QObject *Sender);
+    void CheckBox_AxisAutomaticClick(QObject *Sender);
+    void AxesMinimum_UIEditChange(QObject *Sender);
+    void AxesMaximum_UIEditChange(QObject *Sender);
+    void CheckBox_AxisLogClick(QObject *Sender);
+    void CheckBox_AxisInvertClick(QObject *Sender);
+    void CheckBox_AxisDisplayGridClick(QObject *Sender);
+    void AxisLabel_UIEditChange(QObject *Sender);
+    void AxesLabelFont_UIButtonClick(QObject *Sender);
+
+    // ---- General page (qxChartProperties_General.cpp)
+    // The picture of the window that holds the chart (the main window), client area only.
+    QImage GetApplicationImage() const;
+    // Writes Bitmap as a JPEG when FileName ends in ".jpg" or ".jpeg" (any case); does nothing
+    // for any other name.
+    void SaveImageAsJpeg(const QImage &Bitmap, const std::string &FileName);
+
+    void TabSheet_GeneralShow(QObject *Sender);
+    void GeneralTitle_UIMemoChange(QObject *Sender);
+    void GeneralTitleFont_UIButtonClick(QObject *Sender);
+    void GeneralCopyToClipboard_UIButtonClick(QObject *Sender);
+    void Button3Click(QObject *Sender);
+
+    // ---- Numeric fields, shared by the Series and Axes pages (qxChartProperties.cpp)
     static void Integer_UIEditKeyPress(char &Key);
     static void Real_UIEditKeyPress(char &Key);
     void SetEditFloat(TqxEdit *Edit, double Value);
@@ -124,18 +124,40 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void BuildSeriesPage();
     void ConnectSeriesPage();
+    void BuildAxesPage();
+    void ConnectAxesPage();
+    void BuildGeneralPage();
+    void ConnectGeneralPage();
+
+    // Runs Handler(Sender) on each Signal of Sender; an error is shown as the error report.
+    template <class TSender, class TSignal>
+    void Bind(TSender *Sender, TSignal Signal, void (TqxChartProperties_Form::*Handler)(QObject *))
+    {
+        connect(Sender, Signal, this, [this, Sender, Handler] { Guarded([&] { (this->*Handler)(Sender); }, this); });
+    }
+
+    // Scroll positions: a value a bar cannot hold is pinned to the 32-bit ends.
+    static bool FitsPosition(double Value);
+    static std::int32_t ToPosition(double Value);
+    static std::int32_t TruncPosition(double Value);
+
     // Keeps the record's last valid range when a typed range has its minimum above its
     // maximum (or beyond what a scroll bar can hold), and marks the two edits red.
     void CheckRanges(const TSeriesScaling &Before);
+    // Colours both range edits of the Axes page and shows or hides the warning.
+    void ShowAxisRangeValid(bool Valid);
 
     std::vector<std::unique_ptr<TSeriesScaling>> FScalingList;
     TSeriesScaling *FCurrentScaling = nullptr;
     std::int32_t FCurrentDecimals = 0;
     bool FUpdateGuard = true;
+    // The save dialog starts on the filter entry chosen last (1-based).
+    int FSaveFilterIndex = 1;
 };
 
 // The one chart properties dialog of the program; none until the program has created it.

@@ -1,9 +1,17 @@
 #include "ScriptedDialogs.h"
+#include "TestUtil.h"
 #include "qxChartProperties.h"
 
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
+
+#include <qcustomplot.h>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -47,6 +55,63 @@ bool IsRed(const TqxEdit *E)
     return E->palette().color(QPalette::Text) == QColor(Qt::red);
 }
 
+// A window with a chart beside a legend panel. The chart's left axis spans 0 to 100 (series
+// "Low" and "High" on the left and bottom axes); a series "Right" is on the right axis. The
+// dialog is on the chart, not yet shown.
+struct TAxesFixture {
+    QWidget Window;
+    TqxChartView &View;
+    QLabel *Panel;
+    TqxChartProperties_Form Form;
+
+    TAxesFixture() : View(*new TqxChartView(&Window))
+    {
+        Panel = new QLabel("Legend panel", &Window);
+        Panel->setAutoFillBackground(true);
+        Panel->setStyleSheet("background: #ffe080");
+        auto *Layout = new QHBoxLayout(&Window);
+        Layout->addWidget(&View, 1);
+        Layout->addWidget(Panel);
+        Window.resize(600, 350);
+        Window.show();
+        TChart &M = View.Model();
+        M.Title().SetLines({"Vostok"});
+        M.LeftAxis().SetTitleCaption("Left title");
+        M.BottomAxis().SetTitleCaption("Bottom title");
+        TLineSeries *Low = M.AddLineSeries();
+        Low->SetIdentifier("Low");
+        Low->AddXY(1, 0);
+        Low->AddXY(2, 40);
+        TLineSeries *High = M.AddLineSeries();
+        High->SetIdentifier("High");
+        High->AddXY(1, 60);
+        High->AddXY(3, 100);
+        TLineSeries *Right = M.AddLineSeries();
+        Right->SetIdentifier("Right");
+        Right->SetVertAxis(aRightAxis);
+        Right->AddXY(1, -7);
+        Right->AddXY(2, 7);
+        Form.Chart = &View;
+    }
+    TChartAxis &Left() { return View.Model().LeftAxis(); }
+    bool Warned() const { return !Form.AxesMinMaxWarning_UILabel->isHidden(); }
+    void ShowPage(QWidget *Page)
+    {
+        Form.Show();
+        Form.PageControl1->setCurrentWidget(Page);
+    }
+    // The title text the view draws, or none when it draws no title row.
+    QString DrawnTitle()
+    {
+        View.SyncNow();
+        QCPLayoutGrid *Layout = View.Plot()->plotLayout();
+        for (int I = 0; I < Layout->elementCount(); ++I)
+            if (auto *Text = qobject_cast<QCPTextElement *>(Layout->elementAt(I)))
+                return Text->text();
+        return QString();
+    }
+};
+
 } // namespace
 
 class TestChartProperties : public QObject {
@@ -70,6 +135,33 @@ private slots:
     void setEditRounded();
     void readEditFloat_data();
     void readEditFloat();
+
+    void axesFirstShow_showsLeftAxisAutomatic();
+    void axesAutomatic_enablesRangeEdits();
+    void axesRangeText_data();
+    void axesRangeText();
+    void axesMinimum_pastedThenValid_andKeyByKey();
+    void axesLog_data();
+    void axesLog();
+    void axesChoosingTop_loadsTopAxis();
+    void axesChoice_seriesAxisGroupsFollowSelectedSeries();
+    void axesTitle_everyChangeGoesToTheAxis();
+    void axesLaterShow_doesNotReload();
+    void fontButtons_applyOnlyAConfirmedFont_data();
+    void fontButtons_applyOnlyAConfirmedFont();
+
+    void generalShow_refreshesMemoEveryTime();
+    void generalMemo_twoLinesAtOnceAndEmpty();
+    void generalParameterButtons_neverVisible();
+    void generalSave_writesByExtension_data();
+    void generalSave_writesByExtension();
+    void generalSave_refusedNameWritesNothing_data();
+    void generalSave_refusedNameWritesNothing();
+    void generalSave_cancelWritesNothing();
+    void generalCopyToClipboard_data();
+    void generalCopyToClipboard();
+    void saveImageAsJpeg_onlyForJpegNames_data();
+    void saveImageAsJpeg_onlyForJpegNames();
 };
 
 void TestChartProperties::firstShow_listsSeriesAndShowsDefaults()
@@ -398,6 +490,486 @@ void TestChartProperties::readEditFloat()
     Form.ReadEditFloat(&Edit, Field);
     QCOMPARE(Field, field);
     QCOMPARE(Edit.text(), shown);
+}
+
+// ---------------------------------------------------------------- Axes page
+
+void TestChartProperties::axesFirstShow_showsLeftAxisAutomatic()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    QCOMPARE(F.Form.PageControl1->tabText(0), QString("Series"));
+    QCOMPARE(F.Form.PageControl1->tabText(1), QString("General"));
+    QCOMPARE(F.Form.PageControl1->tabText(2), QString("Axes"));
+    QCOMPARE(F.Form.RadioGroup_Axis->ItemIndex(), 0);
+    QCOMPARE(F.Form.SelectedAxis(), &F.Left());
+    QVERIFY(F.Form.CheckBox_AxisAutomatic->isChecked());
+    QVERIFY(!F.Form.AxesMinimum_UIEdit->isEnabled());
+    QVERIFY(!F.Form.AxesMaximum_UIEdit->isEnabled());
+    QCOMPARE(F.Form.AxisLabel_UIEdit->text(), QString("Left title"));
+    QCOMPARE(F.Form.AxesMinimum_UIEdit->text(), QString("0"));
+    QCOMPARE(F.Form.AxesMaximum_UIEdit->text(), QString("100"));
+    QVERIFY(!F.Form.CheckBox_AxisLog->isChecked());
+    QVERIFY(!F.Form.CheckBox_AxisInvert->isChecked());
+    QVERIFY(F.Form.CheckBox_AxisDisplayGrid->isChecked());
+    QVERIFY(!F.Warned());
+    QVERIFY(F.Left().Automatic());
+    QVERIFY(F.Form.Panel3->isHidden());
+}
+
+void TestChartProperties::axesAutomatic_enablesRangeEdits()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    F.Form.CheckBox_AxisAutomatic->click();
+    QVERIFY(F.Form.AxesMinimum_UIEdit->isEnabled());
+    QVERIFY(F.Form.AxesMaximum_UIEdit->isEnabled());
+    QVERIFY(!F.Left().Automatic());
+    QCOMPARE(F.Left().Minimum(), 0.0); // the range shown is kept
+    QCOMPARE(F.Left().Maximum(), 100.0);
+    F.Form.CheckBox_AxisAutomatic->click();
+    QVERIFY(!F.Form.AxesMinimum_UIEdit->isEnabled());
+    QVERIFY(!F.Form.AxesMaximum_UIEdit->isEnabled());
+    QVERIFY(F.Left().Automatic());
+}
+
+void TestChartProperties::axesRangeText_data()
+{
+    QTest::addColumn<bool>("minimum");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("min above max") << true << "150" << 0.0 << 100.0 << true;
+    QTest::newRow("min equal to max") << true << "100" << 0.0 << 100.0 << true;
+    QTest::newRow("min inside") << true << "50" << 50.0 << 100.0 << false;
+    QTest::newRow("min negative") << true << "-20" << -20.0 << 100.0 << false;
+    QTest::newRow("min not a number") << true << "1-" << 0.0 << 100.0 << false;
+    QTest::newRow("min empty") << true << "" << 0.0 << 100.0 << false;
+    QTest::newRow("max below min") << false << "-3" << 0.0 << 100.0 << true;
+    QTest::newRow("max equal to min") << false << "0" << 0.0 << 100.0 << true;
+    QTest::newRow("max lone point reads as 0") << false << "." << 0.0 << 100.0 << true;
+    QTest::newRow("max above") << false << "250" << 0.0 << 250.0 << false;
+    QTest::newRow("max in exponent form") << false << "1e3" << 0.0 << 1000.0 << false;
+}
+
+void TestChartProperties::axesRangeText()
+{
+    QFETCH(bool, minimum);
+    QFETCH(QString, text);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(bool, warned);
+    TAxesFixture F;
+    F.Form.Show();
+    F.Form.CheckBox_AxisAutomatic->click(); // the range 0 to 100 is now fixed
+    TqxEdit *Edit = minimum ? F.Form.AxesMinimum_UIEdit : F.Form.AxesMaximum_UIEdit;
+    Edit->setText(text); // pasted at once
+    QCOMPARE(F.Left().Minimum(), lo);
+    QCOMPARE(F.Left().Maximum(), hi);
+    QCOMPARE(F.Warned(), warned);
+    QCOMPARE(IsRed(F.Form.AxesMinimum_UIEdit), warned);
+    QCOMPARE(IsRed(F.Form.AxesMaximum_UIEdit), warned);
+    QCOMPARE(Edit->text(), text); // the edit keeps what was put in
+}
+
+void TestChartProperties::axesMinimum_pastedThenValid_andKeyByKey()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    F.Form.CheckBox_AxisAutomatic->click();
+    F.Form.AxesMinimum_UIEdit->setText("150");
+    QVERIFY(F.Warned());
+    QCOMPARE(F.Left().Minimum(), 0.0);
+    F.Form.AxesMinimum_UIEdit->setText("50");
+    QVERIFY(!F.Warned());
+    QVERIFY(!IsRed(F.Form.AxesMinimum_UIEdit));
+    QCOMPARE(F.Left().Minimum(), 50.0);
+
+    // Typed key by key, each text that is valid is applied at once.
+    F.Form.AxesMinimum_UIEdit->selectAll();
+    QTest::keyClicks(F.Form.AxesMinimum_UIEdit, "1");
+    QCOMPARE(F.Left().Minimum(), 1.0);
+    QTest::keyClicks(F.Form.AxesMinimum_UIEdit, "5");
+    QCOMPARE(F.Left().Minimum(), 15.0);
+    QTest::keyClicks(F.Form.AxesMinimum_UIEdit, "0"); // 150: above the maximum
+    QCOMPARE(F.Left().Minimum(), 15.0);
+    QVERIFY(F.Warned());
+    // A valid maximum clears the warning too.
+    F.Form.AxesMaximum_UIEdit->setText("200");
+    QVERIFY(!F.Warned());
+    QCOMPARE(F.Left().Maximum(), 200.0);
+    QCOMPARE(F.Left().Minimum(), 15.0); // the minimum edit is not read again
+}
+
+void TestChartProperties::axesLog_data()
+{
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<double>("logLo");
+    QTest::addColumn<double>("logHi");
+    QTest::newRow("-5 to 0.5") << true << -5.0 << 0.5 << 1.0 << 10.0;
+    QTest::newRow("0 to 300") << true << 0.0 << 300.0 << 1.0 << 300.0;
+    QTest::newRow("2 to 50 kept") << true << 2.0 << 50.0 << 2.0 << 50.0;
+    QTest::newRow("5 to 5") << true << 5.0 << 5.0 << 5.0 << 50.0;
+    QTest::newRow("automatic over 0 to 100") << false << 0.0 << 0.0 << 1.0 << 100.0;
+}
+
+void TestChartProperties::axesLog()
+{
+    QFETCH(bool, fixed);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(double, logLo);
+    QFETCH(double, logHi);
+    TAxesFixture F;
+    if (fixed)
+        QVERIFY(F.Left().SetMinMax(lo, hi));
+    F.Form.Show();
+    F.Form.CheckBox_AxisLog->click();
+    QVERIFY(F.Left().Logarithmic());
+    QVERIFY(!F.Left().Automatic());
+    QCOMPARE(F.Left().Minimum(), logLo);
+    QCOMPARE(F.Left().Maximum(), logHi);
+    // Unticking changes the scale only.
+    F.Form.CheckBox_AxisLog->click();
+    QVERIFY(!F.Left().Logarithmic());
+    QCOMPARE(F.Left().Minimum(), logLo);
+    QCOMPARE(F.Left().Maximum(), logHi);
+}
+
+void TestChartProperties::axesChoosingTop_loadsTopAxis()
+{
+    TAxesFixture F;
+    TChartAxis &Top = F.View.Model().TopAxis();
+    Top.SetInverted(true);
+    Top.SetGridVisible(false);
+    Top.SetTitleCaption("Top title");
+    QVERIFY(Top.SetMinMax(10, 20));
+    F.Form.Show();
+    F.Form.RadioGroup_Axis->Button(2)->click();
+    QCOMPARE(F.Form.SelectedAxis(), &Top);
+    QVERIFY(F.Form.CheckBox_AxisInvert->isChecked());
+    QVERIFY(!F.Form.CheckBox_AxisDisplayGrid->isChecked());
+    QVERIFY(!F.Form.CheckBox_AxisLog->isChecked());
+    QVERIFY(!F.Form.CheckBox_AxisAutomatic->isChecked());
+    QVERIFY(F.Form.AxesMinimum_UIEdit->isEnabled());
+    QCOMPARE(F.Form.AxisLabel_UIEdit->text(), QString("Top title"));
+    QCOMPARE(F.Form.AxesMinimum_UIEdit->text(), QString("10"));
+    QCOMPARE(F.Form.AxesMaximum_UIEdit->text(), QString("20"));
+    QVERIFY(!F.Warned());
+    // Loading gave the top axis nothing new, and the left axis kept its own flags.
+    QVERIFY(Top.Inverted());
+    QCOMPARE(Top.Minimum(), 10.0);
+    QVERIFY(!F.Left().Inverted());
+
+    F.Form.RadioGroup_Axis->Button(0)->click();
+    QVERIFY(!F.Form.CheckBox_AxisInvert->isChecked());
+    QVERIFY(F.Form.CheckBox_AxisAutomatic->isChecked());
+    QVERIFY(!F.Form.AxesMinimum_UIEdit->isEnabled());
+    QCOMPARE(F.Form.AxisLabel_UIEdit->text(), QString("Left title"));
+    QCOMPARE(F.Form.AxesMaximum_UIEdit->text(), QString("100"));
+
+    // The flags go to the chosen axis.
+    F.Form.CheckBox_AxisInvert->click();
+    F.Form.CheckBox_AxisDisplayGrid->click();
+    QVERIFY(F.Left().Inverted());
+    QVERIFY(!F.Left().GridVisible());
+    QVERIFY(Top.Inverted());
+}
+
+void TestChartProperties::axesChoice_seriesAxisGroupsFollowSelectedSeries()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    QCOMPARE(F.Form.RadioGroup_SeriesVertAxis->ItemIndex(), 0);
+    QCOMPARE(F.Form.RadioGroup_SeriesHorizAxis->ItemIndex(), 1);
+    TLineSeries *Low = F.View.Model().Series(0);
+    Low->SetVertAxis(aRightAxis); // moved elsewhere than on the Series page
+    Low->SetHorizAxis(aTopAxis);
+    F.Form.RadioGroup_Axis->Button(1)->click();
+    QCOMPARE(F.Form.RadioGroup_SeriesVertAxis->ItemIndex(), 1);
+    QCOMPARE(F.Form.RadioGroup_SeriesHorizAxis->ItemIndex(), 0);
+    QCOMPARE(Low->VertAxis(), aRightAxis);
+    QCOMPARE(Low->HorizAxis(), aTopAxis);
+    QCOMPARE(F.Form.AxesMinimum_UIEdit->text(), QString("-7"));
+}
+
+void TestChartProperties::axesTitle_everyChangeGoesToTheAxis()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    F.Form.AxisLabel_UIEdit->clear();
+    QCOMPARE(F.Left().TitleCaption(), std::string());
+    QTest::keyClicks(F.Form.AxisLabel_UIEdit, "CO");
+    QCOMPARE(F.Left().TitleCaption(), std::string("CO"));
+    QTest::keyClicks(F.Form.AxisLabel_UIEdit, "2");
+    QCOMPARE(F.Left().TitleCaption(), std::string("CO2"));
+}
+
+void TestChartProperties::axesLaterShow_doesNotReload()
+{
+    TAxesFixture F;
+    F.Form.Show();
+    F.Form.hide();
+    F.Left().SetTitleCaption("Changed meanwhile");
+    F.Form.Show();
+    QCOMPARE(F.Form.AxisLabel_UIEdit->text(), QString("Left title"));
+    F.Form.RadioGroup_Axis->Button(3)->click();
+    F.Form.RadioGroup_Axis->Button(0)->click();
+    QCOMPARE(F.Form.AxisLabel_UIEdit->text(), QString("Changed meanwhile"));
+}
+
+void TestChartProperties::fontButtons_applyOnlyAConfirmedFont_data()
+{
+    QTest::addColumn<bool>("axis");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("axis title, confirmed") << true << true;
+    QTest::newRow("axis title, cancelled") << true << false;
+    QTest::newRow("chart title, confirmed") << false << true;
+    QTest::newRow("chart title, cancelled") << false << false;
+}
+
+void TestChartProperties::fontButtons_applyOnlyAConfirmedFont()
+{
+    QFETCH(bool, axis);
+    QFETCH(bool, confirmed);
+    TDialogsScope D;
+    TAxesFixture F;
+    F.Form.Show();
+    TChartFont Chosen;
+    Chosen.Name = "Courier";
+    Chosen.Size = 20;
+    Chosen.Italic = true;
+    D->FontAnswers.push_back(confirmed ? std::optional<TChartFont>(Chosen) : std::nullopt);
+    TChart &M = F.View.Model();
+    const TChartFont Before = axis ? M.LeftAxis().TitleFont() : M.Title().Font();
+    (axis ? F.Form.AxesLabelFont_UIButton : F.Form.GeneralTitleFont_UIButton)->click();
+    const TChartFont After = axis ? M.LeftAxis().TitleFont() : M.Title().Font();
+    QVERIFY(After == (confirmed ? Chosen : Before));
+    QVERIFY(D->FontAnswers.empty());
+    QVERIFY(D->Errors.empty());
+}
+
+// ---------------------------------------------------------------- General page
+
+void TestChartProperties::generalShow_refreshesMemoEveryTime()
+{
+    TAxesFixture F;
+    QCOMPARE(F.Form.GeneralTitle_UIMemo->toPlainText(), QString("GeneralTitle_UIMemo"));
+    F.ShowPage(F.Form.TabSheet_General);
+    QCOMPARE(F.Form.GeneralTitle_UIMemo->toPlainText(), QString("Vostok\n"));
+    QCOMPARE(F.View.Model().Title().Lines(), std::vector<std::string>{"Vostok"});
+
+    F.Form.hide();
+    F.View.Model().Title().SetLines({"Changed", "meanwhile"});
+    F.Form.Show(); // opens on the General page again
+    QCOMPARE(F.Form.GeneralTitle_UIMemo->toPlainText(), QString("Changed\nmeanwhile\n"));
+
+    F.Form.PageControl1->setCurrentWidget(F.Form.TabSheet_Series);
+    F.View.Model().Title().SetLines({"Third"});
+    F.Form.PageControl1->setCurrentWidget(F.Form.TabSheet_General);
+    QCOMPARE(F.Form.GeneralTitle_UIMemo->toPlainText(), QString("Third\n"));
+}
+
+void TestChartProperties::generalMemo_twoLinesAtOnceAndEmpty()
+{
+    TAxesFixture F;
+    F.ShowPage(F.Form.TabSheet_General);
+    QCOMPARE(F.DrawnTitle(), QString("Vostok"));
+    QPlainTextEdit *Memo = F.Form.GeneralTitle_UIMemo;
+    Memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo, "D");
+    QCOMPARE(F.View.Model().Title().Lines(), (std::vector<std::string>{"Vostok", "D"}));
+    QCOMPARE(F.DrawnTitle(), QString("Vostok\nD"));
+    QTest::keyClicks(Memo, "ome C");
+    QCOMPARE(F.DrawnTitle(), QString("Vostok\nDome C"));
+
+    Memo->clear();
+    QVERIFY(F.View.Model().Title().Lines().empty());
+    QCOMPARE(F.DrawnTitle(), QString());
+}
+
+void TestChartProperties::generalParameterButtons_neverVisible()
+{
+    TAxesFixture F;
+    F.ShowPage(F.Form.TabSheet_General);
+    QVERIFY(F.Form.Button3->isVisible());
+    QVERIFY(!F.Form.Save_ini_UIButton->isVisible());
+    QVERIFY(!F.Form.Read_ini_UIButton->isVisible());
+    QCOMPARE(F.Form.Save_ini_UIButton->text(), QString("Save Parameters..."));
+    F.Form.Save_ini_UIButton->setVisible(true);
+    F.Form.Read_ini_UIButton->setVisible(true);
+    F.Form.hide();
+    F.Form.Show();
+    QVERIFY(!F.Form.Save_ini_UIButton->isVisible());
+    QVERIFY(!F.Form.Read_ini_UIButton->isVisible());
+}
+
+void TestChartProperties::generalSave_writesByExtension_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    const QByteArray Jpeg("\xFF\xD8\xFF"), Bmp("BM"), Png("\x89PNG"), Pdf("%PDF"), Svg("<?xml");
+    QTest::newRow("graph .JPG") << 0 << "chart.JPG" << Jpeg;
+    QTest::newRow("graph .jpeg") << 0 << "chart.jpeg" << Jpeg;
+    QTest::newRow("graph .bmp") << 0 << "chart.bmp" << Bmp;
+    QTest::newRow("graph .Png") << 0 << "chart.Png" << Png;
+    QTest::newRow("graph .pdf") << 0 << "chart.pdf" << Pdf;
+    QTest::newRow("graph .SVG") << 0 << "chart.SVG" << Svg;
+    QTest::newRow("application .jpeg") << 1 << "window.jpeg" << Jpeg;
+    QTest::newRow("application .BMP") << 1 << "window.BMP" << Bmp;
+    QTest::newRow("application .png") << 1 << "window.png" << Png;
+    QTest::newRow("application .pdf") << 1 << "window.pdf" << Pdf;
+    QTest::newRow("application .svg") << 1 << "window.svg" << Svg;
+}
+
+void TestChartProperties::generalSave_writesByExtension()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    TDialogsScope D;
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    F.ShowPage(F.Form.TabSheet_General);
+    F.Form.GeneralImageSelect_UIRadioGroup->SetItemIndex(item);
+    const QString Path = Dir.filePath(name);
+    testutil::WriteFile(Path, "an older file of that name"); // replaced without a question
+    D->SaveAnswers.push_back(Path.toStdString());
+    F.Form.Button3->click();
+    QVERIFY2(D->Errors.empty(), D->Errors.empty() ? "" : D->Errors.front().c_str());
+    const std::string Bytes = testutil::ReadFile(Path);
+    QVERIFY(QByteArray::fromStdString(Bytes).startsWith(magic));
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList{name}); // no temporary left
+    const QImage Written(Path);
+    if (!Written.isNull() && !name.endsWith("svg", Qt::CaseInsensitive)) {
+        const QSize Expected = item == 0 ? F.View.size() : F.Window.size();
+        QCOMPARE(Written.size(), Expected); // the offscreen screen has a pixel ratio of 1
+    }
+}
+
+void TestChartProperties::generalSave_refusedNameWritesNothing_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unsupported"); // else: the folder is missing
+    QTest::newRow("unsupported extension") << 0 << "chart.gif" << true;
+    QTest::newRow("unsupported, application") << 1 << "window.tiff" << true;
+    QTest::newRow("no extension") << 0 << "chart" << true;
+    QTest::newRow("dot only in the folder name") << 0 << "figs.v2/chart" << true;
+    QTest::newRow("trailing dot") << 1 << "chart." << true;
+    QTest::newRow("missing folder, jpg") << 0 << "missing/chart.jpg" << false;
+    QTest::newRow("missing folder, bmp") << 0 << "missing/chart.bmp" << false;
+    QTest::newRow("missing folder, pdf") << 0 << "missing/chart.pdf" << false;
+    QTest::newRow("missing folder, svg") << 0 << "missing/chart.svg" << false;
+    QTest::newRow("missing folder, application png") << 1 << "missing/window.png" << false;
+    QTest::newRow("missing folder, application pdf") << 1 << "missing/window.pdf" << false;
+}
+
+void TestChartProperties::generalSave_refusedNameWritesNothing()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(bool, unsupported);
+    TDialogsScope D;
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    QDir(Dir.path()).mkpath("figs.v2");
+    const QString Path = Dir.filePath(name);
+    const std::string Old = "an older file of that name\r\n";
+    if (unsupported)
+        testutil::WriteFile(Path, Old);
+    const QStringList Before = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    F.ShowPage(F.Form.TabSheet_General);
+    F.Form.GeneralImageSelect_UIRadioGroup->SetItemIndex(item);
+    D->SaveAnswers.push_back(Path.toStdString());
+    F.Form.Button3->click();
+
+    QCOMPARE(D->Errors.size(), std::size_t(1));
+    const QString Message = QString::fromStdString(D->Errors.front());
+    if (unsupported) {
+        QVERIFY2(Message.contains(Path), qPrintable(Message));
+        QVERIFY2(Message.contains(".jpg, .jpeg, .bmp, .png, .pdf, .svg"), qPrintable(Message));
+        QCOMPARE(testutil::ReadFile(Path), Old);
+    } else {
+        QCOMPARE(Message, "Cannot create file " + Path);
+        QVERIFY(!QFileInfo::exists(Path));
+    }
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
+
+    // The dialog stays usable.
+    D->SaveAnswers.push_back(Dir.filePath("after.png").toStdString());
+    F.Form.Button3->click();
+    QCOMPARE(D->Errors.size(), std::size_t(1));
+    QVERIFY(QFileInfo::exists(Dir.filePath("after.png")));
+}
+
+void TestChartProperties::generalSave_cancelWritesNothing()
+{
+    TDialogsScope D;
+    TAxesFixture F;
+    F.ShowPage(F.Form.TabSheet_General);
+    D->SaveAnswers.push_back(std::nullopt);
+    F.Form.Button3->click();
+    QVERIFY(D->SaveAnswers.empty());
+    QVERIFY(D->Errors.empty());
+}
+
+void TestChartProperties::generalCopyToClipboard_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("just the graph") << 0;
+    QTest::newRow("full application") << 1;
+}
+
+void TestChartProperties::generalCopyToClipboard()
+{
+    QFETCH(int, item);
+    TDialogsScope D;
+    TAxesFixture F;
+    F.ShowPage(F.Form.TabSheet_General);
+    QGuiApplication::clipboard()->clear();
+    F.Form.GeneralImageSelect_UIRadioGroup->Button(item)->click();
+    F.Form.GeneralCopyToClipboard_UIButton->click();
+    QVERIFY(D->Errors.empty());
+    const QImage Copied = QGuiApplication::clipboard()->image();
+    if (Copied.isNull())
+        QSKIP("this platform has no clipboard");
+    QCOMPARE(Copied.size(), item == 0 ? F.View.size() : F.Window.size());
+    // The window's picture shows its legend panel; the chart's does not reach that far.
+    const QPoint InPanel = F.Panel->geometry().center();
+    if (item == 1)
+        QCOMPARE(Copied.pixelColor(InPanel), QColor(0xff, 0xe0, 0x80));
+}
+
+void TestChartProperties::saveImageAsJpeg_onlyForJpegNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    QTest::newRow(".jpg") << "a.jpg" << true;
+    QTest::newRow(".JPEG") << "a.JPEG" << true;
+    QTest::newRow(".bmp") << "a.bmp" << false;
+    QTest::newRow(".png") << "a.png" << false;
+    QTest::newRow("none") << "a" << false;
+    QTest::newRow("dot in folder") << "d.jpg/a" << false;
+}
+
+void TestChartProperties::saveImageAsJpeg_onlyForJpegNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    QDir(Dir.path()).mkpath("d.jpg");
+    QImage Bitmap(30, 20, QImage::Format_RGB32);
+    Bitmap.fill(Qt::blue);
+    F.Form.SaveImageAsJpeg(Bitmap, Dir.filePath(name).toStdString());
+    QCOMPARE(QFileInfo::exists(Dir.filePath(name)), written);
+    if (written)
+        QCOMPARE(QImage(Dir.filePath(name)).size(), QSize(30, 20));
 }
 
 QTEST_MAIN(TestChartProperties)

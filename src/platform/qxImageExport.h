@@ -1,0 +1,54 @@
+// Pictures of the chart, or of a whole window, to the clipboard and to files chosen by the
+// file name's extension (ignoring case):
+//
+//   .jpg .jpeg  JPEG (24-bit colour, quality 90, baseline)
+//   .bmp        Windows bitmap
+//   .png        PNG, lossless
+//   .pdf .svg   the chart as vector graphics; a window's picture embedded as an image
+//
+// Raster pictures of the chart are drawn at the screen's device pixel ratio, so they are as
+// sharp as what the user sees. Files are written to a temporary file beside the target and
+// renamed over it only when complete: a failed export never destroys an existing file.
+// Every failure raises EqxError: "Cannot create file <name>" when the file cannot be
+// written, and a message naming the file and listing the working extensions for a name
+// this module cannot write (nothing is written then).
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+class QWidget;
+class TqxChartView;
+
+// The kinds of file the export writes, by extension: ".jpg", ".jpeg", ".bmp", ".png",
+// ".pdf", ".svg".
+const std::vector<std::string> &ExportExtensions();
+// Ext (with its dot) lower-cased when it is one of ExportExtensions(), else empty.
+std::string ExportKind(const std::string &FileName);
+// Raises the unsupported-extension error when FileName's extension is not one of them.
+void CheckExportFileName(const std::string &FileName);
+
+// The ratio of device pixels to logical pixels on the screen that shows Widget.
+double ScreenPixelRatio(const QWidget &Widget);
+
+// The chart at its widget size, at the screen's pixel ratio, over Background.
+QImage ChartPicture(TqxChartView &Chart, const QColor &Background);
+// The window's client area with all its controls, at the screen's pixel ratio.
+QImage WindowPicture(QWidget &Window);
+
+// Writes the chart by FileName's extension. Raster formats get ChartPicture over
+// Background (".bmp" over white, as the chart saves itself); ".pdf" and ".svg" the chart
+// drawn as vector graphics.
+void ExportChart(TqxChartView &Chart, const std::string &FileName, const QColor &Background);
+// Writes Picture by FileName's extension; ".pdf" and ".svg" hold it as one image at its
+// logical size.
+void ExportPicture(const QImage &Picture, const std::string &FileName);
+// Writes the window's picture by FileName's extension.
+void ExportWindow(QWidget &Window, const std::string &FileName);
+
+// Puts the chart, drawn over white, on the clipboard.
+void CopyChartToClipboard(TqxChartView &Chart);
+void CopyPictureToClipboard(const QImage &Picture);

@@ -1,0 +1,28 @@
+// The General page of the chart properties dialog: the chart title's lines and font, and
+// pictures of the chart alone ("Just the Graph") or of the whole main window ("Full
+// Application") to the clipboard or to a file whose kind follows its extension. The
+// handlers are members of TqxChartProperties_Form, defined in qxChartProperties_General.cpp.
+#pragma once
+
+#include "qxControls.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The save dialog's filter: the bitmap and JPEG entries first, then the lossless and vector
+// formats.
+inline constexpr const char *SaveImageFilter =
+    "All (*.jpeg;*.jpg;*.bmp)|*.jpeg;*.jpg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg";
+
+// The controls of the General page, owned by the dialog.
+struct TqxChartProperties_GeneralPage {
+    QWidget *TabSheet_General = nullptr;
+    QPlainTextEdit *GeneralTitle_UIMemo = nullptr;
+    QPushButton *GeneralTitleFont_UIButton = nullptr;
+    TqxRadioGroup *GeneralImageSelect_UIRadioGroup = nullptr; // "Just the Graph", "Full Application"
+    QPushButton *Button3 = nullptr;                           // "Save ..."
+    QPushButton *GeneralCopyToClipboard_UIButton = nullptr;
+    QPushButton *Save_ini_UIButton = nullptr; // hidden at every show; no behaviour
+    QPushButton *Read_ini_UIButton = nullptr; // hidden at every show; no behaviour
+};

@@ -1,0 +1,252 @@
+// Pictures written by the chart properties dialog, each read back by a program that is not
+// ours: ImageMagick's identify, djpeg, pdftoppm and pdftotext, rsvg-convert. A check whose
+// program is not installed is skipped with a message.
+#include "Program.h"
+#include "ScriptedDialogs.h"
+#include "TestUtil.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+namespace {
+
+const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
+                                 "Greenland_volcano.txt"};
+
+// The program started with scripted dialogs on the sample data, in a working folder that
+// also receives the pictures.
+struct TProgram {
+    QTemporaryDir Dir;
+    QString Old = QDir::currentPath();
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+
+    TProgram()
+    {
+        QFile::remove(QCoreApplication::applicationDirPath() + "/tst_imageexport.ini");
+        for (const char *Name : DataFiles)
+            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Dir.filePath(Name));
+        QDir::setCurrent(Dir.path());
+    }
+    ~TProgram() { QDir::setCurrent(Old); }
+
+    bool Start()
+    {
+        if (!StartProgram(W))
+            return false;
+        W.Form1->show();
+        W.Form1->SetChartProperties_UIButton->click();
+        return W.Properties->isVisible();
+    }
+    // Saves through the General page's "Save ..." button.
+    QString Save(int Item, const QString &Name)
+    {
+        W.Properties->PageControl1->setCurrentWidget(W.Properties->TabSheet_General);
+        W.Properties->GeneralImageSelect_UIRadioGroup->Button(Item)->click();
+        const QString Path = Dir.filePath(Name);
+        Dialogs->SaveAnswers.push_back(Path.toStdString());
+        W.Properties->Button3->click();
+        return Path;
+    }
+    QSize ChartSize() const { return W.Form1->Chart1->size(); }
+    QSize WindowSize() const { return W.Form1->size(); }
+};
+
+// Runs an outside program; its standard output, or a null array when it is not installed.
+// A program that fails fails the test.
+QByteArray Run(const QString &Program, const QStringList &Arguments)
+{
+    if (QStandardPaths::findExecutable(Program).isEmpty())
+        return QByteArray();
+    QProcess P;
+    P.start(Program, Arguments);
+    if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(Program), P.readAllStandardError().constData());
+        return QByteArray("failed");
+    }
+    const QByteArray Out = P.readAllStandardOutput();
+    return Out.isNull() ? QByteArray("") : Out;
+}
+
+#define REQUIRE_TOOL(Out, Program)                                                                                     \
+    do {                                                                                                               \
+        if ((Out).isNull())                                                                                            \
+            QSKIP(Program " is not installed");                                                                        \
+        QVERIFY2((Out) != "failed", Program " could not read the file");                                               \
+    } while (false)
+
+QString SizeText(const QSize &S)
+{
+    return QString("%1 %2").arg(S.width()).arg(S.height());
+}
+
+// The mean difference per colour channel between Part and the same-sized region of
+// Picture at At.
+double MeanDifference(const QImage &Picture, const QImage &Part, const QPoint &At)
+{
+    const QImage A = Picture.convertToFormat(QImage::Format_RGB32);
+    const QImage B = Part.convertToFormat(QImage::Format_RGB32);
+    double Sum = 0.0;
+    for (int Y = 0; Y < B.height(); ++Y)
+        for (int X = 0; X < B.width(); ++X) {
+            const QRgb P = A.pixel(At.x() + X, At.y() + Y), Q = B.pixel(X, Y);
+            Sum += std::abs(qRed(P) - qRed(Q)) + std::abs(qGreen(P) - qGreen(Q)) + std::abs(qBlue(P) - qBlue(Q));
+        }
+    return Sum / (3.0 * B.width() * B.height());
+}
+
+} // namespace
+
+class TestImageExport : public QObject {
+    Q_OBJECT
+private slots:
+    void graphJpeg_isBaseline24BitQuality90();
+    void rasterFiles_openWithTheirSize_data();
+    void rasterFiles_openWithTheirSize();
+    void pdf_rendersWithTheTitle_data();
+    void pdf_rendersWithTheTitle();
+    void svg_rendersWithTheTitle_data();
+    void svg_rendersWithTheTitle();
+    void fullApplication_showsTheLegendPanels_data();
+    void fullApplication_showsTheLegendPanels();
+};
+
+void TestImageExport::graphJpeg_isBaseline24BitQuality90()
+{
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Save(0, "chart.JPG");
+    QVERIFY(P.Dialogs->Errors.empty());
+
+    const QString Info = QString::fromUtf8(Run("identify", {"-verbose", Path}));
+    REQUIRE_TOOL(Info.toUtf8(), "identify");
+    const QSize S = P.ChartSize();
+    for (const QString &Line :
+         {QString("Format: JPEG"), QString("Geometry: %1x%2+0+0").arg(S.width()).arg(S.height()),
+          QString("Quality: 90"), QString("Interlace: None"), QString("Colorspace: sRGB"), QString("Type: TrueColor")})
+        QVERIFY2(Info.contains(Line), qPrintable(Line + " not in:\n" + Info.left(1500)));
+
+    // djpeg decodes it into a colour (three-channel) picture of the chart's size.
+    const QByteArray Pnm = Run("djpeg", {"-pnm", Path});
+    REQUIRE_TOOL(Pnm, "djpeg");
+    QVERIFY2(Pnm.startsWith("P6\n" + SizeText(S).toLatin1() + "\n"), Pnm.left(20).constData());
+}
+
+void TestImageExport::rasterFiles_openWithTheirSize_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("graph bmp") << 0 << "chart.bmp"
+                               << "BMP";
+    QTest::newRow("graph png") << 0 << "chart.png"
+                               << "PNG";
+    QTest::newRow("application jpeg") << 1 << "window.jpeg"
+                                      << "JPEG";
+    QTest::newRow("application bmp") << 1 << "window.Bmp"
+                                     << "BMP";
+    QTest::newRow("application png") << 1 << "window.png"
+                                     << "PNG";
+}
+
+void TestImageExport::rasterFiles_openWithTheirSize()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Save(item, name);
+    QVERIFY(P.Dialogs->Errors.empty());
+    const QByteArray Out = Run("identify", {"-format", "%m %w %h", Path});
+    REQUIRE_TOOL(Out, "identify");
+    const QString Expected = format + " " + SizeText(item == 0 ? P.ChartSize() : P.WindowSize());
+    QCOMPARE(QString::fromUtf8(Out).replace("BMP3", "BMP"), Expected);
+}
+
+void TestImageExport::pdf_rendersWithTheTitle_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("just the graph") << 0;
+    QTest::newRow("full application") << 1;
+}
+
+void TestImageExport::pdf_rendersWithTheTitle()
+{
+    QFETCH(int, item);
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Save(item, "figure.pdf");
+    QVERIFY(P.Dialogs->Errors.empty());
+    // One page the size of the picture, one point to a pixel, rendered at 72 dpi.
+    const QString Prefix = P.Dir.filePath("page");
+    REQUIRE_TOOL(Run("pdftoppm", {"-png", "-r", "72", "-singlefile", Path, Prefix}), "pdftoppm");
+    const QByteArray Out = Run("identify", {"-format", "%w %h", Prefix + ".png"});
+    REQUIRE_TOOL(Out, "identify");
+    QCOMPARE(QString::fromUtf8(Out), SizeText(item == 0 ? P.ChartSize() : P.WindowSize()));
+    if (item == 0) {
+        // The chart is vector graphics: its title is text in the document.
+        const QByteArray Text = Run("pdftotext", {Path, "-"});
+        REQUIRE_TOOL(Text, "pdftotext");
+        QVERIFY2(Text.contains("Ice Core Data - Vostok"), Text.constData());
+    }
+}
+
+void TestImageExport::svg_rendersWithTheTitle_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("just the graph") << 0;
+    QTest::newRow("full application") << 1;
+}
+
+void TestImageExport::svg_rendersWithTheTitle()
+{
+    QFETCH(int, item);
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Save(item, "figure.svg");
+    QVERIFY(P.Dialogs->Errors.empty());
+    const QString Png = P.Dir.filePath("figure-svg.png");
+    REQUIRE_TOOL(Run("rsvg-convert", {"-o", Png, Path}), "rsvg-convert");
+    const QByteArray Out = Run("identify", {"-format", "%w %h", Png});
+    REQUIRE_TOOL(Out, "identify");
+    QCOMPARE(QString::fromUtf8(Out), SizeText(item == 0 ? P.ChartSize() : P.WindowSize()));
+    if (item == 0) {
+        const std::string Svg = testutil::ReadFile(Path);
+        QVERIFY(Svg.find(">Ice Core Data - Vostok<") != std::string::npos);
+    }
+}
+
+void TestImageExport::fullApplication_showsTheLegendPanels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("png") << "window.png" << 0.0;
+    QTest::newRow("bmp") << "window.bmp" << 0.0;
+    QTest::newRow("jpeg") << "window.jpeg" << 4.0;
+}
+
+void TestImageExport::fullApplication_showsTheLegendPanels()
+{
+    QFETCH(QString, name);
+    QFETCH(double, tolerance);
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Save(1, name);
+    QVERIFY(P.Dialogs->Errors.empty());
+    // ImageMagick turns the file into a PNG, which is compared with the panels as drawn.
+    const QString Png = P.Dir.filePath("converted.png");
+    REQUIRE_TOOL(Run("convert", {Path, "PNG24:" + Png}), "convert");
+    const QImage Picture(Png);
+    QCOMPARE(Picture.size(), P.WindowSize());
+    for (QWidget *Panel : {static_cast<QWidget *>(P.W.Form1->Panel1), static_cast<QWidget *>(P.W.Form1->Panel2)}) {
+        const QPoint At = Panel->mapTo(P.W.Form1.get(), QPoint(0, 0));
+        const double Difference = MeanDifference(Picture, Panel->grab().toImage(), At);
+        QVERIFY2(Difference <= tolerance, qPrintable(QString::number(Difference)));
+    }
+}
+
+QTEST_MAIN(TestImageExport)
+#include "tst_imageexport.moc"
