@@ -80,11 +80,8 @@ TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FV
     FBand->hide();
 }
 
-TqxChartInteraction::~TqxChartInteraction()
-{
-    if (FView && FView->Plot())
-        FView->Plot()->removeEventFilter(this);
-}
+// Qt drops the event filter with this object; the drawing widget may be gone already.
+TqxChartInteraction::~TqxChartInteraction() = default;
 
 QList<QCPAxis *> TqxChartInteraction::ShownAxes() const
 {
@@ -172,6 +169,28 @@ void TqxChartInteraction::PanBy(const QList<QCPAxis *> &Axes, const QPointF &Del
             continue;
         // The content follows the cursor: the new ends are the values now shown D pixels back.
         SetAxisPixels(A, A->coordToPixel(A->range().lower) - D, A->coordToPixel(A->range().upper) - D);
+    }
+    FView->SyncNow();
+}
+
+void TqxChartInteraction::PanToAnchors(const QPoint &Pos)
+{
+    // A pan can widen or narrow the tick labels and so move the plot area's edges; the next
+    // pass then puts the values held back under the cursor.
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        FView->SyncNow();
+        bool Moved = false;
+        for (qsizetype I = 0; I < FDragAxes.size(); ++I) {
+            QCPAxis *A = FDragAxes[I];
+            const double Want = A->orientation() == Qt::Horizontal ? Pos.x() : Pos.y();
+            const double D = Want - A->coordToPixel(FDragAnchors[I]);
+            if (!std::isfinite(D) || std::abs(D) < 1e-6)
+                continue;
+            SetAxisPixels(A, A->coordToPixel(A->range().lower) - D, A->coordToPixel(A->range().upper) - D);
+            Moved = true;
+        }
+        if (!Moved)
+            break;
     }
     FView->SyncNow();
 }
@@ -338,7 +357,10 @@ bool TqxChartInteraction::MousePress(QMouseEvent *Event)
         if (FDragAxes.isEmpty())
             return false;
         FDrag = TDrag::Pan;
-        FDragStart = FDragLast = Pos;
+        FDragStart = Pos;
+        FDragAnchors.clear();
+        for (const QCPAxis *A : FDragAxes)
+            FDragAnchors << A->pixelToCoord(A->orientation() == Qt::Horizontal ? Pos.x() : Pos.y());
         return true;
     }
     return false;
@@ -350,10 +372,7 @@ bool TqxChartInteraction::MouseMove(QMouseEvent *Event)
     FCursorIn = true;
     FCursor = Pos;
     if (FDrag == TDrag::Pan) {
-        const QPoint Delta = Pos - FDragLast;
-        FDragLast = Pos;
-        if (!Delta.isNull())
-            PanBy(FDragAxes, Delta);
+        PanToAnchors(Pos);
     } else if (FDrag == TDrag::Rectangle) {
         const QRect Area = FView->Plot()->axisRect()->rect();
         FBand->setGeometry(QRect(FDragStart, Pos).normalized().intersected(Area));
@@ -367,6 +386,8 @@ bool TqxChartInteraction::MouseRelease(QMouseEvent *Event)
     const TDrag Was = FDrag;
     if (Was == TDrag::None)
         return false;
+    if (Was == TDrag::Pan)
+        PanToAnchors(Event->position().toPoint());
     FDrag = TDrag::None;
     FDragAxes.clear();
     if (Was == TDrag::Rectangle) {
@@ -404,16 +425,24 @@ bool TqxChartInteraction::KeyPress(QKeyEvent *Event)
         (A->orientation() == Qt::Horizontal ? Horizontal : Vertical) << A;
     const double StepX = Area.width() / 10.0;
     const double StepY = Area.height() / 10.0;
+    // The middle of the ranges shown, in pixels.
+    QCustomPlot *Plot = FView->Plot();
+    const QPointF Centre((Plot->xAxis->coordToPixel(Plot->xAxis->range().lower) +
+                          Plot->xAxis->coordToPixel(Plot->xAxis->range().upper)) /
+                             2.0,
+                         (Plot->yAxis->coordToPixel(Plot->yAxis->range().lower) +
+                          Plot->yAxis->coordToPixel(Plot->yAxis->range().upper)) /
+                             2.0);
     switch (Event->key()) {
     case Qt::Key_Home:
         ResetRanges();
         return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        ZoomAround(All, QRectF(Area).center(), KeyFactor);
+        ZoomAround(All, Centre, KeyFactor);
         break;
     case Qt::Key_Minus:
-        ZoomAround(All, QRectF(Area).center(), 1.0 / KeyFactor);
+        ZoomAround(All, Centre, 1.0 / KeyFactor);
         break;
     // An arrow brings into view what lies that way on the screen.
     case Qt::Key_Left:

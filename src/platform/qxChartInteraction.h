@@ -81,6 +81,9 @@ private:
     void SetAxisPixels(QCPAxis *Axis, double Pixel1, double Pixel2);
     void ZoomAround(const QList<QCPAxis *> &Axes, const QPointF &Centre, double Factor);
     void PanBy(const QList<QCPAxis *> &Axes, const QPointF &Delta);
+    // Pans the axes of the drag so that the values under the cursor where it started lie
+    // under Pos.
+    void PanToAnchors(const QPoint &Pos);
     void ZoomToRectangle(const QRect &Rect);
     void UpdateReadout();
     void ClearReadout();
@@ -95,8 +98,8 @@ private:
     TqxChartView *FView;
     TDrag FDrag = TDrag::None;
     QPoint FDragStart;
-    QPoint FDragLast;
     QList<QCPAxis *> FDragAxes;
+    QList<double> FDragAnchors;
     QRubberBand *FBand = nullptr;
     bool FCursorIn = false;
     QPoint FCursor;

@@ -64,6 +64,15 @@ void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
     QApplication::sendEvent(W, &E);
 }
 
+// Moves the cursor over W with no button held. (QTest moves the cursor then through the
+// window system, which the offscreen platform does not do.)
+void HoverAt(QWidget *W, const QPoint &Pos)
+{
+    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -354,7 +363,7 @@ void TestMainWindow::publishedRecords_readoutNamesPointUnderCursor()
     QVERIFY(!V.Model().BottomAxis().Automatic());
     QVERIFY(Plot->axisRect()->rect().contains(PixelOfPoint()));
 
-    QTest::mouseMove(Plot, PixelOfPoint());
+    HoverAt(Plot, PixelOfPoint());
     const QString Text = F.Readout_UILabel->text();
     QVERIFY2(Text.startsWith("x = ") && Text.endsWith("   |   " + nearest), qPrintable(Text));
     QCOMPARE(F.ChartInteraction->MarkedSeries(), series);

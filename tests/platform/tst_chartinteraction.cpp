@@ -45,6 +45,7 @@ struct TFixture {
         Interaction->XQuantityName = [](int Index) { return Index == 0 ? std::string("Depth") : std::string(); };
         View.resize(600, 400);
         View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&View));
         View.SyncNow();
     }
     QCustomPlot *Plot() { return View.Plot(); }
@@ -71,6 +72,15 @@ void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
 {
     QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &E);
+}
+
+// Moves the cursor over W with no button held. (QTest moves the cursor then through the
+// window system, which the offscreen platform does not do.)
+void HoverAt(QWidget *W, const QPoint &Pos)
+{
+    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(W, &E);
 }
 
@@ -399,7 +409,7 @@ void TestChartInteraction::readout_namesNearestShownPoint()
     QSignalSpy Changes(F.Interaction, &TqxChartInteraction::ReadoutChanged);
     const QPoint At = F.PixelOf(x, y) + offset;
 
-    QTest::mouseMove(F.Plot(), At);
+    HoverAt(F.Plot(), At);
 
     const QString Text = F.Interaction->ReadoutText();
     QVERIFY(!Changes.isEmpty());
@@ -431,7 +441,7 @@ void TestChartInteraction::readout_clearsWhenCursorLeaves()
     TFixture F;
     F.View.Model().RightAxis().SetTitleCaption("unused");
     F.View.Model().Series(1)->SetVertAxis(aRightAxis);
-    QTest::mouseMove(F.Plot(), F.PixelOf(30, 82));
+    HoverAt(F.Plot(), F.PixelOf(30, 82));
     QVERIFY2(F.Interaction->ReadoutText().contains("   right y = "), qPrintable(F.Interaction->ReadoutText()));
     QCOMPARE(F.Interaction->MarkedSeries(), 0);
 
