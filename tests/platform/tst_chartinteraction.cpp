@@ -105,6 +105,8 @@ private slots:
     void numberTexts();
     void wheel_zoomsAroundCursor_data();
     void wheel_zoomsAroundCursor();
+    void wheel_farBeyondResolution_keepsUsableRange_data();
+    void wheel_farBeyondResolution_keepsUsableRange();
     void leftDrag_pansContentWithCursor_data();
     void leftDrag_pansContentWithCursor();
     void rectangleDrag_zoomsToRectangle_data();
@@ -206,6 +208,40 @@ void TestChartInteraction::wheel_zoomsAroundCursor()
     QVERIFY(F.View.Model().TopAxis().Automatic());
     QVERIFY(F.View.Model().RightAxis().Automatic());
     F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::wheel_farBeyondResolution_keepsUsableRange_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("logLeft");
+    QTest::newRow("in") << 120 << false;
+    QTest::newRow("out") << -120 << false;
+    QTest::newRow("in, logarithmic") << 120 << true;
+    QTest::newRow("out, logarithmic") << -120 << true;
+}
+
+void TestChartInteraction::wheel_farBeyondResolution_keepsUsableRange()
+{
+    QFETCH(int, delta);
+    QFETCH(bool, logLeft);
+    TFixture F;
+    F.Left().SetLogarithmic(logLeft);
+    F.View.SyncNow();
+    const QPoint At = F.Area().center() + QPoint(37, -21);
+    // Far more steps than a double resolves: the last usable range stays.
+    for (int I = 0; I < 300; ++I)
+        SendWheel(F.Plot(), At, 20 * delta);
+    for (const TChartAxis *A : {&F.Bottom(), &F.Left()}) {
+        QVERIFY(std::isfinite(A->Minimum()) && std::isfinite(A->Maximum()));
+        QVERIFY(A->Minimum() < A->Maximum());
+        if (A->Logarithmic())
+            QVERIFY(A->Minimum() > 0.0);
+    }
+    F.VerifyViewFollowsModel();
+    // Back again, the chart still zooms.
+    const double Span = F.Bottom().Maximum() - F.Bottom().Minimum();
+    SendWheel(F.Plot(), At, -delta);
+    QVERIFY(F.Bottom().Maximum() - F.Bottom().Minimum() != Span);
 }
 
 void TestChartInteraction::leftDrag_pansContentWithCursor_data()
