@@ -229,7 +229,7 @@ void TqxChartInteraction::ClearReadout()
     FMarkedSeries = FMarkedPoint = -1;
     if (FMarker && FMarker->visible()) {
         FMarker->setVisible(false);
-        FView->Plot()->replot(QCustomPlot::rpQueuedReplot);
+        FMarker->layer()->replot();
     }
     SetReadout(QString());
 }
@@ -317,6 +317,9 @@ void TqxChartInteraction::UpdateReadout()
             FMarker->setSize(11);
             FMarker->setBrush(Qt::NoBrush);
             FMarker->setSelectable(false);
+            // Above the series, on the layer with its own buffer: moving the ring redraws only it.
+            if (QCPLayer *Overlay = Plot->layer("overlay"))
+                FMarker->setLayer(Overlay);
         }
         QPen Pen(ToQColor(S.SeriesColor()));
         Pen.setWidthF(2.0);
@@ -328,12 +331,12 @@ void TqxChartInteraction::UpdateReadout()
         FMarker->setVisible(true);
         FMarkedSeries = BestSeries;
         FMarkedPoint = BestPoint;
-        Plot->replot(QCustomPlot::rpQueuedReplot);
+        FMarker->layer()->replot();
     } else {
         FMarkedSeries = FMarkedPoint = -1;
         if (FMarker && FMarker->visible()) {
             FMarker->setVisible(false);
-            Plot->replot(QCustomPlot::rpQueuedReplot);
+            FMarker->layer()->replot();
         }
     }
     SetReadout(QString::fromStdString(Text));
