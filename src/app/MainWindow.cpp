@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppSettings.h"
+#include "qxChartInteraction.h"
 #include "qxChartProperties.h"
 #include "qxDialogs.h"
 
@@ -23,6 +24,8 @@ const TAxisChoice AxisChoices[] = {
     {"Age_of_Ice", "xAxis age"},
     {"Age_of_Air", "xAxis age"},
 };
+// The x quantities as the readout names them, by item of the axis choice.
+const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
 
 } // namespace
 
@@ -104,7 +107,21 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     auto *Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(8, 8, 8, 8);
     Layout->setSpacing(15);
-    Layout->addWidget(Chart1, 1);
+    // The chart with its readout line under it.
+    ChartInteraction = new TqxChartInteraction(Chart1);
+    ChartInteraction->XQuantityName = [this](int Index) { return SeriesXQuantityName(Index); };
+    Readout_UILabel = new QLabel(this);
+    Readout_UILabel->setObjectName("Readout_UILabel");
+    Readout_UILabel->setTextFormat(Qt::PlainText);
+    Readout_UILabel->setMinimumHeight(Readout_UILabel->fontMetrics().height());
+    Readout_UILabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(ChartInteraction, &TqxChartInteraction::ReadoutChanged, Readout_UILabel, &QLabel::setText);
+    auto *ChartColumn = new QVBoxLayout();
+    ChartColumn->setSpacing(2);
+    ChartColumn->addWidget(Chart1, 1);
+    ChartColumn->addWidget(Readout_UILabel, 0);
+
+    Layout->addLayout(ChartColumn, 1);
     Layout->addWidget(Column, 0);
 
     connect(RadioGroup1, &TqxRadioGroup::Click, this,
@@ -177,7 +194,23 @@ void TForm1::RadioGroup1Click(QObject * /*Sender*/)
     const int Item = RadioGroup1->ItemIndex();
     if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)) || !ChartTools)
         return;
+    // A range zoomed into on one quantity means nothing on another: the horizontal axes
+    // return to automatic range, as a legend toggle returns them.
+    Chart1->Model().BottomAxis().SetAutomatic(true);
+    Chart1->Model().TopAxis().SetAutomatic(true);
     SetXAxis(AxisChoices[Item].XQuantity, AxisChoices[Item].Section);
+}
+
+std::string TForm1::SeriesXQuantityName(int Index) const
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(XQuantityNames)))
+        return {};
+    // The temperature and dust files have no age of air: their series stay on the age of ice.
+    if (Item == 2 && ChartTools && Index >= 0 && Index < static_cast<int>(ChartTools->SeriesList.size()) &&
+        ChartTools->SeriesList[static_cast<std::size_t>(Index)]->Datafile != CO2File.get())
+        return XQuantityNames[1];
+    return XQuantityNames[Item];
 }
 
 void TForm1::RefreshOneSeries(int Index)

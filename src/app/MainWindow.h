@@ -21,6 +21,7 @@
 
 class QLabel;
 class QPushButton;
+class TqxChartInteraction;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     TqxRadioGroup *RadioGroup1;
     QPushButton *SetChartProperties_UIButton;
     TqxINI_File *qxINI_File1;
+    // Zoom and pan on the chart, and the value readout in the status line under it.
+    TqxChartInteraction *ChartInteraction;
+    QLabel *Readout_UILabel;
 
     // Created by the load sequence and kept for the whole run.
     std::unique_ptr<T_qxChart_Tools> ChartTools;
@@ -56,6 +60,8 @@ public:
     void AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile);
     void SetXAxis(const std::string &XQuantity, const std::string &AxisSection);
     void RefreshOneSeries(int Index);
+    // The name of the quantity a series is drawn against ("Age of Ice"), for the readout.
+    std::string SeriesXQuantityName(int Index) const;
 
 protected:
     void changeEvent(QEvent *Event) override;

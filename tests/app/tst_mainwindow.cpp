@@ -5,10 +5,13 @@
 #include "SeriesValues.h"
 #include "TestUtil.h"
 #include "qxApplication.h"
+#include "qxChartInteraction.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <qcustomplot.h>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -44,6 +47,33 @@ struct TStartedProgram {
     bool Start() { return StartProgram(W); }
 };
 
+// Puts the published records in the data folder under the program's file names.
+void UseRealRecords(const QString &Real, TDataFolder &Folder)
+{
+    for (auto [From, To] : {std::pair{"vostok.icecore.co2", "vostok_icecore_co2.txt"},
+                            std::pair{"deutnat.txt", "vostok_icecore_deutnat.txt"},
+                            std::pair{"dustnat.txt", "vostok_icecore_dustnat.txt"}}) {
+        QFile::remove(Folder.Path(To));
+        QVERIFY(QFile::copy(Real + "/" + From, Folder.Path(To)));
+    }
+}
+
+void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
+{
+    QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &E);
+}
+
+// Moves the cursor over W with no button held. (QTest moves the cursor then through the
+// window system, which the offscreen platform does not do.)
+void HoverAt(QWidget *W, const QPoint &Pos)
+{
+    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -62,6 +92,9 @@ private slots:
     void axisChoice_refillsAndRetitles();
     void legend_togglesRecoloursAndOpensDialog();
     void dialogScaling_refillsSelectedSeriesOncePerChange();
+    void publishedRecords_readoutNamesPointUnderCursor_data();
+    void publishedRecords_readoutNamesPointUnderCursor();
+    void zoom_keptInModelUntilAxisChoice();
 };
 
 void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
@@ -285,6 +318,89 @@ void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange()
     F.RadioGroup1->Button(0)->click();
     D.SeriesOffsetCur_UIEdit->setText("10");
     QCOMPARE(S2.XValue(0), F.CO2File->Record(1).Depth);
+}
+
+void TestMainWindow::publishedRecords_readoutNamesPointUnderCursor_data()
+{
+    QTest::addColumn<int>("axisItem");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<QString>("nearest");
+    QTest::newRow("CO2 against depth") << 0 << 0 << 0 << "CO2 (ppmv): Depth = 149.1, y = 284.7";
+    QTest::newRow("CO2 against age of ice") << 1 << 0 << 0 << "CO2 (ppmv): Age of Ice = 5679, y = 284.7";
+    QTest::newRow("CO2 against age of air") << 2 << 0 << 0 << "CO2 (ppmv): Age of Air = 2342, y = 284.7";
+    // The temperature file has no age of air: its series stays on the age of ice.
+    QTest::newRow("temperature with age of air chosen") << 2 << 5 << 100 << "Delta T (K): Age of Ice = 3422, y = 252.2";
+}
+
+void TestMainWindow::publishedRecords_readoutNamesPointUnderCursor()
+{
+    QFETCH(int, axisItem);
+    QFETCH(int, series);
+    QFETCH(int, point);
+    QFETCH(QString, nearest);
+    const QString Real = testutil::RealDataDir();
+    if (Real.isEmpty())
+        QSKIP("the published records are not on this machine (set ICECORE_REAL_DATA to their folder)");
+    TDataFolder Folder;
+    UseRealRecords(Real, Folder);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    F.RadioGroup1->Button(axisItem)->click();
+
+    TqxChartView &V = *F.Chart1;
+    QCustomPlot *Plot = V.Plot();
+    const TLineSeries &S = *V.Model().Series(series);
+    const double X = S.XValue(point), Y = S.YValue(point);
+    const auto PixelOfPoint = [&] {
+        V.SyncNow();
+        return QPoint(qRound(Plot->xAxis->coordToPixel(X)), qRound(Plot->yAxis->coordToPixel(Y)));
+    };
+    // Zoom in around the point with the wheel, so that no other series passes within reach.
+    SendWheel(Plot, PixelOfPoint(), 8 * 120);
+    SendWheel(Plot, PixelOfPoint(), 8 * 120);
+    QVERIFY(!V.Model().BottomAxis().Automatic());
+    QVERIFY(Plot->axisRect()->rect().contains(PixelOfPoint()));
+
+    HoverAt(Plot, PixelOfPoint());
+    const QString Text = F.Readout_UILabel->text();
+    QVERIFY2(Text.startsWith("x = ") && Text.endsWith("   |   " + nearest), qPrintable(Text));
+    QCOMPARE(F.ChartInteraction->MarkedSeries(), series);
+    QCOMPARE(F.ChartInteraction->MarkedPoint(), point);
+}
+
+void TestMainWindow::zoom_keptInModelUntilAxisChoice()
+{
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    TChart &M = F.Chart1->Model();
+    QCustomPlot *Plot = F.Chart1->Plot();
+    QVERIFY(F.Readout_UILabel->geometry().top() >= F.Chart1->geometry().bottom());
+
+    SendWheel(Plot, Plot->axisRect()->rect().center(), 240);
+    // The model holds the range shown, where the Axes page reads it.
+    QVERIFY(!M.BottomAxis().Automatic());
+    QVERIFY(!M.LeftAxis().Automatic());
+    F.Chart1->SyncNow();
+    QCOMPARE(M.BottomAxis().Minimum(), Plot->xAxis->range().lower);
+    QCOMPARE(M.BottomAxis().Maximum(), Plot->xAxis->range().upper);
+    QCOMPARE(M.LeftAxis().Minimum(), Plot->yAxis->range().lower);
+    QCOMPARE(M.LeftAxis().Maximum(), Plot->yAxis->range().upper);
+    const double LeftMin = M.LeftAxis().Minimum();
+
+    // Another quantity on the horizontal axis: its range is automatic again; the left axis keeps its zoom.
+    F.RadioGroup1->Button(0)->click();
+    QVERIFY(M.BottomAxis().Automatic());
+    QVERIFY(M.TopAxis().Automatic());
+    QVERIFY(!M.LeftAxis().Automatic());
+    QCOMPARE(M.LeftAxis().Minimum(), LeftMin);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,510 @@
+#include "qxChartInteraction.h"
+
+#include "qxControls.h"
+#include "qxDialogs.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string CharsText(double Value, std::chars_format Format, int Precision = -1)
+{
+    char Buffer[400];
+    const std::to_chars_result R = Precision < 0
+                                       ? std::to_chars(Buffer, Buffer + sizeof Buffer, Value, Format)
+                                       : std::to_chars(Buffer, Buffer + sizeof Buffer, Value, Format, Precision);
+    if (R.ec != std::errc())
+        return "?";
+    std::string Text(Buffer, R.ptr);
+    // A value that rounds to zero is written without its sign.
+    if (Text.size() > 1 && Text[0] == '-' && Text.find_first_not_of("-0.") == std::string::npos)
+        Text.erase(0, 1);
+    return Text;
+}
+
+bool PlainRange(double Value)
+{
+    const double A = std::abs(Value);
+    return A == 0.0 || (A >= 1e-5 && A < 1e15);
+}
+
+// The caption the readout gives a series.
+std::string SeriesCaption(const TLineSeries &S, int Index)
+{
+    if (!S.Title().empty())
+        return S.Title();
+    if (!S.Identifier().empty())
+        return S.Identifier();
+    return "Series " + std::to_string(Index);
+}
+
+// The value one pixel step covers at a pixel position along an axis.
+double PixelStep(const QCPAxis *Axis, double Pixel)
+{
+    return std::abs(Axis->pixelToCoord(Pixel + 1.0) - Axis->pixelToCoord(Pixel));
+}
+
+} // namespace
+
+std::string ShortestFloatText(double Value)
+{
+    if (!std::isfinite(Value))
+        return std::isnan(Value) ? "NaN" : (Value > 0 ? "INF" : "-INF");
+    return CharsText(Value, PlainRange(Value) ? std::chars_format::fixed : std::chars_format::scientific);
+}
+
+std::string FloatTextToStep(double Value, double Step)
+{
+    if (!std::isfinite(Value) || !std::isfinite(Step) || Step <= 0.0 || !PlainRange(Value))
+        return ShortestFloatText(Value);
+    const int Decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(Step))), 0, 15);
+    return CharsText(Value, std::chars_format::fixed, Decimals);
+}
+
+TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FView(View)
+{
+    QCustomPlot *Plot = FView->Plot();
+    Plot->setMouseTracking(true);
+    Plot->setFocusPolicy(Qt::StrongFocus);
+    Plot->installEventFilter(this);
+    FBand = new QRubberBand(QRubberBand::Rectangle, Plot);
+    FBand->hide();
+}
+
+// Qt drops the event filter with this object; the drawing widget may be gone already.
+TqxChartInteraction::~TqxChartInteraction() = default;
+
+QList<QCPAxis *> TqxChartInteraction::ShownAxes() const
+{
+    QCustomPlot *Plot = FView->Plot();
+    QList<QCPAxis *> Axes;
+    for (QCPAxis *A : {Plot->xAxis, Plot->yAxis, Plot->xAxis2, Plot->yAxis2})
+        if (A->visible())
+            Axes << A;
+    return Axes;
+}
+
+QList<QCPAxis *> TqxChartInteraction::AxesAt(const QPoint &Pos) const
+{
+    QCustomPlot *Plot = FView->Plot();
+    QCPAxisRect *Rect = Plot->axisRect();
+    const QRect Inner = Rect->rect();
+    const QRect Outer = Rect->outerRect();
+    if (Inner.contains(Pos))
+        return ShownAxes();
+    if (!Outer.contains(Pos))
+        return {};
+    QCPAxis *Axis = nullptr;
+    const bool InColumn = Pos.x() >= Inner.left() && Pos.x() <= Inner.right();
+    const bool InRow = Pos.y() >= Inner.top() && Pos.y() <= Inner.bottom();
+    if (InRow && Pos.x() < Inner.left())
+        Axis = Plot->yAxis;
+    else if (InRow && Pos.x() > Inner.right())
+        Axis = Plot->yAxis2;
+    else if (InColumn && Pos.y() > Inner.bottom())
+        Axis = Plot->xAxis;
+    else if (InColumn && Pos.y() < Inner.top())
+        Axis = Plot->xAxis2;
+    if (!Axis || !Axis->visible())
+        return {};
+    return {Axis};
+}
+
+TChartAxis &TqxChartInteraction::ModelAxis(const QCPAxis *Axis) const
+{
+    QCustomPlot *Plot = FView->Plot();
+    TChart &M = FView->Model();
+    if (Axis == Plot->xAxis2)
+        return M.TopAxis();
+    if (Axis == Plot->yAxis)
+        return M.LeftAxis();
+    if (Axis == Plot->yAxis2)
+        return M.RightAxis();
+    return M.BottomAxis();
+}
+
+void TqxChartInteraction::SetAxisPixels(QCPAxis *Axis, double Pixel1, double Pixel2)
+{
+    const double V1 = Axis->pixelToCoord(Pixel1);
+    const double V2 = Axis->pixelToCoord(Pixel2);
+    const double Lo = std::min(V1, V2);
+    const double Hi = std::max(V1, V2);
+    // Too narrow a range for the doubles to resolve, or one beyond their reach, is not taken.
+    if (!std::isfinite(Lo) || !std::isfinite(Hi) || !QCPRange::validRange(Lo, Hi))
+        return;
+    if (Axis->scaleType() == QCPAxis::stLogarithmic && !(Lo > 0.0 && Hi / Lo > 1.0 + 1e-9))
+        return;
+    if (Axis->scaleType() == QCPAxis::stLinear && !(Hi - Lo > 1e-12 * std::max(std::abs(Lo), std::abs(Hi))))
+        return;
+    ModelAxis(Axis).SetMinMax(Lo, Hi);
+}
+
+void TqxChartInteraction::ZoomAround(const QList<QCPAxis *> &Axes, const QPointF &Centre, double Factor)
+{
+    FView->SyncNow();
+    for (QCPAxis *A : Axes) {
+        const double C = A->orientation() == Qt::Horizontal ? Centre.x() : Centre.y();
+        const double P1 = A->coordToPixel(A->range().lower);
+        const double P2 = A->coordToPixel(A->range().upper);
+        SetAxisPixels(A, C + (P1 - C) * Factor, C + (P2 - C) * Factor);
+    }
+    FView->SyncNow();
+}
+
+void TqxChartInteraction::PanBy(const QList<QCPAxis *> &Axes, const QPointF &Delta)
+{
+    FView->SyncNow();
+    for (QCPAxis *A : Axes) {
+        const double D = A->orientation() == Qt::Horizontal ? Delta.x() : Delta.y();
+        if (D == 0.0)
+            continue;
+        // The content follows the cursor: the new ends are the values now shown D pixels back.
+        SetAxisPixels(A, A->coordToPixel(A->range().lower) - D, A->coordToPixel(A->range().upper) - D);
+    }
+    FView->SyncNow();
+}
+
+void TqxChartInteraction::PanToAnchors(const QPoint &Pos)
+{
+    // A pan can widen or narrow the tick labels and so move the plot area's edges; the next
+    // pass then puts the values held back under the cursor.
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        FView->SyncNow();
+        bool Moved = false;
+        for (qsizetype I = 0; I < FDragAxes.size(); ++I) {
+            QCPAxis *A = FDragAxes[I];
+            const double Want = A->orientation() == Qt::Horizontal ? Pos.x() : Pos.y();
+            const double D = Want - A->coordToPixel(FDragAnchors[I]);
+            if (!std::isfinite(D) || std::abs(D) < 1e-6)
+                continue;
+            SetAxisPixels(A, A->coordToPixel(A->range().lower) - D, A->coordToPixel(A->range().upper) - D);
+            Moved = true;
+        }
+        if (!Moved)
+            break;
+    }
+    FView->SyncNow();
+}
+
+void TqxChartInteraction::ZoomToRectangle(const QRect &Rect)
+{
+    FView->SyncNow();
+    for (QCPAxis *A : ShownAxes()) {
+        if (A->orientation() == Qt::Horizontal)
+            SetAxisPixels(A, Rect.left(), Rect.right());
+        else
+            SetAxisPixels(A, Rect.top(), Rect.bottom());
+    }
+    FView->SyncNow();
+}
+
+void TqxChartInteraction::ResetRanges()
+{
+    TChart &M = FView->Model();
+    for (TAxisKind K : {TAxisKind::Bottom, TAxisKind::Left, TAxisKind::Top, TAxisKind::Right})
+        M.Axis(K).SetAutomatic(true);
+    FView->SyncNow();
+    UpdateReadout();
+}
+
+void TqxChartInteraction::SetReadout(const QString &Text)
+{
+    if (Text == FReadout)
+        return;
+    FReadout = Text;
+    emit ReadoutChanged(FReadout);
+}
+
+void TqxChartInteraction::ClearReadout()
+{
+    FMarkedSeries = FMarkedPoint = -1;
+    if (FMarker && FMarker->visible()) {
+        FMarker->setVisible(false);
+        FMarker->layer()->replot();
+    }
+    SetReadout(QString());
+}
+
+void TqxChartInteraction::UpdateReadout()
+{
+    QCustomPlot *Plot = FView->Plot();
+    FView->SyncNow();
+    const QRect Area = Plot->axisRect()->rect();
+    if (!FCursorIn || !Area.contains(FCursor)) {
+        ClearReadout();
+        return;
+    }
+    const QPointF At(FCursor);
+
+    // Where the cursor is, in the units of each axis in use.
+    std::string Text;
+    auto AddPosition = [&](const char *Name, const QCPAxis *Axis) {
+        const double Pixel = Axis->orientation() == Qt::Horizontal ? At.x() : At.y();
+        if (!Text.empty())
+            Text += "   ";
+        Text += std::string(Name) + " = " + FloatTextToStep(Axis->pixelToCoord(Pixel), PixelStep(Axis, Pixel));
+    };
+    AddPosition("x", Plot->xAxis);
+    AddPosition("y", Plot->yAxis);
+    if (Plot->xAxis2->visible())
+        AddPosition("top x", Plot->xAxis2);
+    if (Plot->yAxis2->visible())
+        AddPosition("right y", Plot->yAxis2);
+
+    // The nearest point of a shown series.
+    const TChart &M = FView->Model();
+    int BestSeries = -1, BestPoint = -1;
+    double BestDistance = NearRadius * NearRadius;
+    for (int I = 0; I < M.SeriesCount(); ++I) {
+        const TLineSeries &S = *M.Series(I);
+        if (!S.Active() || S.Count() == 0)
+            continue;
+        const QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis;
+        const QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis;
+        const std::vector<TChartPoint> &Points = S.Points();
+        std::size_t Begin = 0, End = Points.size();
+        if (S.XNeverDecreases()) {
+            // Sorted x: only the points within the radius across are looked at.
+            const double X1 = KeyAxis->pixelToCoord(At.x() - NearRadius);
+            const double X2 = KeyAxis->pixelToCoord(At.x() + NearRadius);
+            const auto ByX = [](const TChartPoint &P, double X) { return P.X < X; };
+            Begin = static_cast<std::size_t>(std::lower_bound(Points.begin(), Points.end(), std::min(X1, X2), ByX) -
+                                             Points.begin());
+            End = static_cast<std::size_t>(std::upper_bound(Points.begin() + static_cast<std::ptrdiff_t>(Begin),
+                                                            Points.end(), std::max(X1, X2),
+                                                            [](double X, const TChartPoint &P) { return X < P.X; }) -
+                                           Points.begin());
+        }
+        for (std::size_t J = Begin; J < End; ++J) {
+            const TChartPoint &P = Points[J];
+            if (!std::isfinite(P.X) || !std::isfinite(P.Y))
+                continue;
+            if ((KeyAxis->scaleType() == QCPAxis::stLogarithmic && P.X <= 0.0) ||
+                (ValueAxis->scaleType() == QCPAxis::stLogarithmic && P.Y <= 0.0))
+                continue;
+            const double DX = KeyAxis->coordToPixel(P.X) - At.x();
+            const double DY = ValueAxis->coordToPixel(P.Y) - At.y();
+            const double D = DX * DX + DY * DY;
+            if (D <= BestDistance) {
+                BestDistance = D;
+                BestSeries = I;
+                BestPoint = static_cast<int>(J);
+            }
+        }
+    }
+
+    if (BestSeries >= 0) {
+        const TLineSeries &S = *M.Series(BestSeries);
+        const TChartPoint &P = S.Point(BestPoint);
+        std::string XName = XQuantityName ? XQuantityName(BestSeries) : std::string();
+        if (XName.empty())
+            XName = "x";
+        Text += "   |   " + SeriesCaption(S, BestSeries) + ": " + XName + " = " + ShortestFloatText(P.X) +
+                ", y = " + ShortestFloatText(P.Y);
+
+        if (!FMarker) {
+            FMarker = new QCPItemTracer(Plot);
+            FMarker->setStyle(QCPItemTracer::tsCircle);
+            FMarker->setSize(11);
+            FMarker->setBrush(Qt::NoBrush);
+            FMarker->setSelectable(false);
+            // Above the series, on the layer with its own buffer: moving the ring redraws only it.
+            if (QCPLayer *Overlay = Plot->layer("overlay"))
+                FMarker->setLayer(Overlay);
+        }
+        QPen Pen(ToQColor(S.SeriesColor()));
+        Pen.setWidthF(2.0);
+        FMarker->setPen(Pen);
+        QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis;
+        QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis;
+        FMarker->position->setAxes(KeyAxis, ValueAxis);
+        FMarker->position->setCoords(P.X, P.Y);
+        FMarker->setVisible(true);
+        FMarkedSeries = BestSeries;
+        FMarkedPoint = BestPoint;
+        FMarker->layer()->replot();
+    } else {
+        FMarkedSeries = FMarkedPoint = -1;
+        if (FMarker && FMarker->visible()) {
+            FMarker->setVisible(false);
+            FMarker->layer()->replot();
+        }
+    }
+    SetReadout(QString::fromStdString(Text));
+}
+
+bool TqxChartInteraction::MousePress(QMouseEvent *Event)
+{
+    const QPoint Pos = Event->position().toPoint();
+    FView->SyncNow();
+    const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
+    if ((Event->button() == Qt::RightButton || (Event->button() == Qt::LeftButton && Ctrl)) &&
+        FView->Plot()->axisRect()->rect().contains(Pos)) {
+        FDrag = TDrag::Rectangle;
+        FDragStart = Pos;
+        FBand->setGeometry(QRect(Pos, QSize()));
+        FBand->show();
+        return true;
+    }
+    if (Event->button() == Qt::LeftButton) {
+        FDragAxes = AxesAt(Pos);
+        if (FDragAxes.isEmpty())
+            return false;
+        FDrag = TDrag::Pan;
+        FDragStart = Pos;
+        FDragAnchors.clear();
+        for (const QCPAxis *A : FDragAxes)
+            FDragAnchors << A->pixelToCoord(A->orientation() == Qt::Horizontal ? Pos.x() : Pos.y());
+        return true;
+    }
+    return false;
+}
+
+bool TqxChartInteraction::MouseMove(QMouseEvent *Event)
+{
+    const QPoint Pos = Event->position().toPoint();
+    FCursorIn = true;
+    FCursor = Pos;
+    if (FDrag == TDrag::Pan) {
+        PanToAnchors(Pos);
+    } else if (FDrag == TDrag::Rectangle) {
+        const QRect Area = FView->Plot()->axisRect()->rect();
+        FBand->setGeometry(QRect(FDragStart, Pos).normalized().intersected(Area));
+    }
+    UpdateReadout();
+    return FDrag != TDrag::None;
+}
+
+bool TqxChartInteraction::MouseRelease(QMouseEvent *Event)
+{
+    const TDrag Was = FDrag;
+    if (Was == TDrag::None)
+        return false;
+    if (Was == TDrag::Pan)
+        PanToAnchors(Event->position().toPoint());
+    FDrag = TDrag::None;
+    FDragAxes.clear();
+    if (Was == TDrag::Rectangle) {
+        FBand->hide();
+        const QRect Area = FView->Plot()->axisRect()->rect();
+        const QRect Rect = QRect(FDragStart, Event->position().toPoint()).normalized().intersected(Area);
+        // A click, or a rectangle too thin to mean a range, zooms nothing.
+        if (Rect.width() > 4 && Rect.height() > 4)
+            ZoomToRectangle(Rect);
+        UpdateReadout();
+    }
+    return true;
+}
+
+bool TqxChartInteraction::Wheel(QWheelEvent *Event)
+{
+    const QPointF Pos = Event->position();
+    FView->SyncNow();
+    const QList<QCPAxis *> Axes = AxesAt(Pos.toPoint());
+    const double Steps = Event->angleDelta().y() / 120.0;
+    if (Axes.isEmpty() || Steps == 0.0)
+        return false;
+    ZoomAround(Axes, Pos, std::pow(WheelFactor, Steps));
+    UpdateReadout();
+    return true;
+}
+
+bool TqxChartInteraction::KeyPress(QKeyEvent *Event)
+{
+    FView->SyncNow();
+    const QRect Area = FView->Plot()->axisRect()->rect();
+    const QList<QCPAxis *> All = ShownAxes();
+    QList<QCPAxis *> Horizontal, Vertical;
+    for (QCPAxis *A : All)
+        (A->orientation() == Qt::Horizontal ? Horizontal : Vertical) << A;
+    const double StepX = Area.width() / 10.0;
+    const double StepY = Area.height() / 10.0;
+    // The middle of the ranges shown, in pixels.
+    QCustomPlot *Plot = FView->Plot();
+    const QPointF Centre((Plot->xAxis->coordToPixel(Plot->xAxis->range().lower) +
+                          Plot->xAxis->coordToPixel(Plot->xAxis->range().upper)) /
+                             2.0,
+                         (Plot->yAxis->coordToPixel(Plot->yAxis->range().lower) +
+                          Plot->yAxis->coordToPixel(Plot->yAxis->range().upper)) /
+                             2.0);
+    switch (Event->key()) {
+    case Qt::Key_Home:
+        ResetRanges();
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        ZoomAround(All, Centre, KeyFactor);
+        break;
+    case Qt::Key_Minus:
+        ZoomAround(All, Centre, 1.0 / KeyFactor);
+        break;
+    // An arrow brings into view what lies that way on the screen.
+    case Qt::Key_Left:
+        PanBy(Horizontal, QPointF(StepX, 0.0));
+        break;
+    case Qt::Key_Right:
+        PanBy(Horizontal, QPointF(-StepX, 0.0));
+        break;
+    case Qt::Key_Up:
+        PanBy(Vertical, QPointF(0.0, StepY));
+        break;
+    case Qt::Key_Down:
+        PanBy(Vertical, QPointF(0.0, -StepY));
+        break;
+    default:
+        return false;
+    }
+    UpdateReadout();
+    return true;
+}
+
+bool TqxChartInteraction::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != FView->Plot())
+        return QObject::eventFilter(Watched, Event);
+    bool Handled = false;
+    Guarded(
+        [&] {
+            switch (Event->type()) {
+            case QEvent::MouseButtonPress:
+                Handled = MousePress(static_cast<QMouseEvent *>(Event));
+                break;
+            case QEvent::MouseMove:
+                Handled = MouseMove(static_cast<QMouseEvent *>(Event));
+                break;
+            case QEvent::MouseButtonRelease:
+                Handled = MouseRelease(static_cast<QMouseEvent *>(Event));
+                break;
+            case QEvent::MouseButtonDblClick:
+                if (static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
+                    ResetRanges();
+                    Handled = true;
+                }
+                break;
+            case QEvent::Wheel:
+                Handled = Wheel(static_cast<QWheelEvent *>(Event));
+                break;
+            case QEvent::KeyPress:
+                Handled = KeyPress(static_cast<QKeyEvent *>(Event));
+                break;
+            case QEvent::Leave:
+                FCursorIn = false;
+                if (FDrag == TDrag::None)
+                    ClearReadout();
+                break;
+            default:
+                break;
+            }
+        },
+        FView->window());
+    return Handled || QObject::eventFilter(Watched, Event);
+}

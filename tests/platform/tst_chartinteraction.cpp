@@ -1,0 +1,492 @@
+// Zoom, pan and the value readout, driven by simulated mouse and key events on a chart view.
+#include "qxChartInteraction.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+struct TRange {
+    double Lo, Hi;
+};
+
+TRange RangeOf(const TChartAxis &A)
+{
+    return {A.Minimum(), A.Maximum()};
+}
+
+bool Near(double A, double B, double Tolerance)
+{
+    return std::abs(A - B) <= Tolerance;
+}
+
+// A chart view with two series, shown offscreen, and the controller attached.
+struct TFixture {
+    TqxChartView View;
+    TqxChartInteraction *Interaction;
+    TFixture()
+    {
+        TChart &M = View.Model();
+        TLineSeries *A = M.AddLineSeries();
+        A->SetIdentifier("Alpha");
+        for (int I = 0; I <= 10; ++I)
+            A->AddXY(I * 10.0, 1.0 + I * I * 9.0); // 1 to 901, all above zero for a log axis
+        TLineSeries *B = M.AddLineSeries();
+        B->SetIdentifier("Beta");
+        B->SetXValuesOrder(loNone);
+        B->AddXY(50, 800);
+        B->AddXY(20, 600);
+        Interaction = new TqxChartInteraction(&View);
+        Interaction->XQuantityName = [](int Index) { return Index == 0 ? std::string("Depth") : std::string(); };
+        View.resize(600, 400);
+        View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&View));
+        View.SyncNow();
+    }
+    QCustomPlot *Plot() { return View.Plot(); }
+    QRect Area() { return View.Plot()->axisRect()->rect(); }
+    TChartAxis &Bottom() { return View.Model().BottomAxis(); }
+    TChartAxis &Left() { return View.Model().LeftAxis(); }
+    QPoint PixelOf(double X, double Y)
+    {
+        View.SyncNow();
+        return QPoint(qRound(Plot()->xAxis->coordToPixel(X)), qRound(Plot()->yAxis->coordToPixel(Y)));
+    }
+    // The view draws what the model holds.
+    void VerifyViewFollowsModel()
+    {
+        View.SyncNow();
+        QCOMPARE(Plot()->xAxis->range().lower, Bottom().Minimum());
+        QCOMPARE(Plot()->xAxis->range().upper, Bottom().Maximum());
+        QCOMPARE(Plot()->yAxis->range().lower, Left().Minimum());
+        QCOMPARE(Plot()->yAxis->range().upper, Left().Maximum());
+    }
+};
+
+void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
+{
+    QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &E);
+}
+
+// Moves the cursor over W with no button held. (QTest moves the cursor then through the
+// window system, which the offscreen platform does not do.)
+void HoverAt(QWidget *W, const QPoint &Pos)
+{
+    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
+// Where to place the cursor: inside the plot area or over one of its axes.
+QPoint PlaceIn(const QRect &Area, const QString &Where)
+{
+    if (Where == "bottom axis")
+        return QPoint(Area.left() + Area.width() / 3, Area.bottom() + 12);
+    if (Where == "left axis")
+        return QPoint(Area.left() - 12, Area.top() + Area.height() / 3);
+    return Area.center() + QPoint(37, -21);
+}
+
+} // namespace
+
+class TestChartInteraction : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void numberTexts_data();
+    void numberTexts();
+    void wheel_zoomsAroundCursor_data();
+    void wheel_zoomsAroundCursor();
+    void wheel_farBeyondResolution_keepsUsableRange_data();
+    void wheel_farBeyondResolution_keepsUsableRange();
+    void leftDrag_pansContentWithCursor_data();
+    void leftDrag_pansContentWithCursor();
+    void rectangleDrag_zoomsToRectangle_data();
+    void rectangleDrag_zoomsToRectangle();
+    void doubleClickAndHome_returnEveryAxisToAutomatic_data();
+    void doubleClickAndHome_returnEveryAxisToAutomatic();
+    void keys_zoomAroundCentreAndPanByTenth_data();
+    void keys_zoomAroundCentreAndPanByTenth();
+    void readout_namesNearestShownPoint_data();
+    void readout_namesNearestShownPoint();
+    void readout_clearsWhenCursorLeaves();
+};
+
+void TestChartInteraction::initTestCase()
+{
+    // The texts must not follow a locale with a decimal comma.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestChartInteraction::numberTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("step"); // 0: shortest text
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one decimal") << 284.7 << 0.0 << "284.7";
+    QTest::newRow("whole") << 5679.0 << 0.0 << "5679";
+    QTest::newRow("all digits a double holds") << 0.1 + 0.2 << 0.0 << "0.30000000000000004";
+    QTest::newRow("negative") << -0.53 << 0.0 << "-0.53";
+    QTest::newRow("negative zero") << -0.0 << 0.0 << "0";
+    QTest::newRow("tiny") << 1.5e-7 << 0.0 << "1.5e-07";
+    QTest::newRow("huge") << 2e20 << 0.0 << "2e+20";
+    QTest::newRow("step of hundreds") << 123456.789 << 500.0 << "123457";
+    QTest::newRow("step of hundredths") << 284.7312 << 0.03 << "284.73";
+    QTest::newRow("step keeps trailing zeros") << 0.5 << 0.001 << "0.500";
+    QTest::newRow("rounds to zero without sign") << -0.0004 << 0.01 << "0.00";
+}
+
+void TestChartInteraction::numberTexts()
+{
+    QFETCH(double, value);
+    QFETCH(double, step);
+    QFETCH(QString, text);
+    const std::string Got = step == 0.0 ? ShortestFloatText(value) : FloatTextToStep(value, step);
+    QCOMPARE(QString::fromStdString(Got), text);
+}
+
+void TestChartInteraction::wheel_zoomsAroundCursor_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("logLeft");
+    QTest::addColumn<bool>("bottomZooms");
+    QTest::addColumn<bool>("leftZooms");
+    QTest::newRow("in, inside the plot") << "inside" << 120 << false << true << true;
+    QTest::newRow("out by two steps, inside the plot") << "inside" << -240 << false << true << true;
+    QTest::newRow("over the bottom axis") << "bottom axis" << 120 << false << true << false;
+    QTest::newRow("over the left axis") << "left axis" << 120 << false << false << true;
+    QTest::newRow("logarithmic left axis") << "inside" << 120 << true << true << true;
+}
+
+void TestChartInteraction::wheel_zoomsAroundCursor()
+{
+    QFETCH(QString, where);
+    QFETCH(int, delta);
+    QFETCH(bool, logLeft);
+    QFETCH(bool, bottomZooms);
+    QFETCH(bool, leftZooms);
+    TFixture F;
+    F.Left().SetLogarithmic(logLeft);
+    F.View.SyncNow();
+    const QPoint At = PlaceIn(F.Area(), where);
+    const TRange B = RangeOf(F.Bottom()), L = RangeOf(F.Left());
+    const double CX = F.Plot()->xAxis->pixelToCoord(At.x());
+    const double CY = F.Plot()->yAxis->pixelToCoord(At.y());
+    const double Factor = std::pow(TqxChartInteraction::WheelFactor, delta / 120.0);
+
+    SendWheel(F.Plot(), At, delta);
+
+    QCOMPARE(F.Bottom().Automatic(), !bottomZooms);
+    QCOMPARE(F.Left().Automatic(), !leftZooms);
+    if (bottomZooms) {
+        const double Tol = (B.Hi - B.Lo) * 1e-9;
+        QVERIFY(Near(F.Bottom().Minimum(), CX + (B.Lo - CX) * Factor, Tol));
+        QVERIFY(Near(F.Bottom().Maximum(), CX + (B.Hi - CX) * Factor, Tol));
+    } else {
+        QCOMPARE(F.Bottom().Minimum(), B.Lo);
+        QCOMPARE(F.Bottom().Maximum(), B.Hi);
+    }
+    if (leftZooms && logLeft) {
+        const double LC = std::log(CY);
+        QVERIFY(Near(std::log(F.Left().Minimum()), LC + (std::log(L.Lo) - LC) * Factor, 1e-9));
+        QVERIFY(Near(std::log(F.Left().Maximum()), LC + (std::log(L.Hi) - LC) * Factor, 1e-9));
+    } else if (leftZooms) {
+        const double Tol = (L.Hi - L.Lo) * 1e-9;
+        QVERIFY(Near(F.Left().Minimum(), CY + (L.Lo - CY) * Factor, Tol));
+        QVERIFY(Near(F.Left().Maximum(), CY + (L.Hi - CY) * Factor, Tol));
+    }
+    QVERIFY(F.View.Model().TopAxis().Automatic());
+    QVERIFY(F.View.Model().RightAxis().Automatic());
+    F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::wheel_farBeyondResolution_keepsUsableRange_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("logLeft");
+    QTest::newRow("in") << 120 << false;
+    QTest::newRow("out") << -120 << false;
+    QTest::newRow("in, logarithmic") << 120 << true;
+    QTest::newRow("out, logarithmic") << -120 << true;
+}
+
+void TestChartInteraction::wheel_farBeyondResolution_keepsUsableRange()
+{
+    QFETCH(int, delta);
+    QFETCH(bool, logLeft);
+    TFixture F;
+    F.Left().SetLogarithmic(logLeft);
+    F.View.SyncNow();
+    const QPoint At = F.Area().center() + QPoint(37, -21);
+    // Far more steps than a double resolves: the last usable range stays.
+    for (int I = 0; I < 300; ++I)
+        SendWheel(F.Plot(), At, 20 * delta);
+    for (const TChartAxis *A : {&F.Bottom(), &F.Left()}) {
+        QVERIFY(std::isfinite(A->Minimum()) && std::isfinite(A->Maximum()));
+        QVERIFY(A->Minimum() < A->Maximum());
+        if (A->Logarithmic())
+            QVERIFY(A->Minimum() > 0.0);
+    }
+    F.VerifyViewFollowsModel();
+    // Back again, the chart still zooms.
+    const double Span = F.Bottom().Maximum() - F.Bottom().Minimum();
+    SendWheel(F.Plot(), At, -delta);
+    QVERIFY(F.Bottom().Maximum() - F.Bottom().Minimum() != Span);
+}
+
+void TestChartInteraction::leftDrag_pansContentWithCursor_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("invertBottom");
+    QTest::addColumn<bool>("bottomPans");
+    QTest::addColumn<bool>("leftPans");
+    QTest::newRow("inside the plot") << "inside" << false << true << true;
+    QTest::newRow("inverted bottom axis") << "inside" << true << true << true;
+    QTest::newRow("over the bottom axis") << "bottom axis" << false << true << false;
+    QTest::newRow("over the left axis") << "left axis" << false << false << true;
+}
+
+void TestChartInteraction::leftDrag_pansContentWithCursor()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, invertBottom);
+    QFETCH(bool, bottomPans);
+    QFETCH(bool, leftPans);
+    TFixture F;
+    F.Bottom().SetInverted(invertBottom);
+    F.View.SyncNow();
+    const TRange B = RangeOf(F.Bottom()), L = RangeOf(F.Left());
+    const QPoint From = PlaceIn(F.Area(), where);
+    const QPoint To = From + QPoint(-60, 45);
+    // The values under the cursor where the drag starts.
+    const double VX = F.Plot()->xAxis->pixelToCoord(From.x());
+    const double VY = F.Plot()->yAxis->pixelToCoord(From.y());
+
+    QTest::mousePress(F.Plot(), Qt::LeftButton, Qt::NoModifier, From);
+    QTest::mouseMove(F.Plot(), From + QPoint(-25, 10));
+    QTest::mouseMove(F.Plot(), To);
+    QTest::mouseRelease(F.Plot(), Qt::LeftButton, Qt::NoModifier, To);
+    F.View.SyncNow();
+
+    QCOMPARE(F.Bottom().Automatic(), !bottomPans);
+    QCOMPARE(F.Left().Automatic(), !leftPans);
+    // What was under the cursor has moved with it; the span is kept.
+    if (bottomPans) {
+        QVERIFY(Near(F.Plot()->xAxis->pixelToCoord(To.x()), VX, (B.Hi - B.Lo) * 1e-9));
+        QVERIFY(Near(F.Bottom().Maximum() - F.Bottom().Minimum(), B.Hi - B.Lo, (B.Hi - B.Lo) * 1e-9));
+    } else {
+        QCOMPARE(F.Bottom().Minimum(), B.Lo);
+    }
+    if (leftPans) {
+        QVERIFY(Near(F.Plot()->yAxis->pixelToCoord(To.y()), VY, (L.Hi - L.Lo) * 1e-9));
+        QVERIFY(Near(F.Left().Maximum() - F.Left().Minimum(), L.Hi - L.Lo, (L.Hi - L.Lo) * 1e-9));
+    } else {
+        QCOMPARE(F.Left().Minimum(), L.Lo);
+    }
+    F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::rectangleDrag_zoomsToRectangle_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("drag"); // from the start point
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("right button") << int(Qt::RightButton) << int(Qt::NoModifier) << QPoint(120, 80) << true;
+    QTest::newRow("left button with Ctrl")
+        << int(Qt::LeftButton) << int(Qt::ControlModifier) << QPoint(120, 80) << true;
+    QTest::newRow("dragged up and to the left")
+        << int(Qt::RightButton) << int(Qt::NoModifier) << QPoint(-90, -70) << true;
+    QTest::newRow("too small a rectangle") << int(Qt::RightButton) << int(Qt::NoModifier) << QPoint(3, 30) << false;
+}
+
+void TestChartInteraction::rectangleDrag_zoomsToRectangle()
+{
+    QFETCH(int, button);
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, drag);
+    QFETCH(bool, zooms);
+    TFixture F;
+    const QPoint From = F.Area().center();
+    const QPoint To = From + drag;
+    const QRect Rect = QRect(From, To).normalized();
+    const double X1 = F.Plot()->xAxis->pixelToCoord(Rect.left());
+    const double X2 = F.Plot()->xAxis->pixelToCoord(Rect.right());
+    const double Y1 = F.Plot()->yAxis->pixelToCoord(Rect.bottom());
+    const double Y2 = F.Plot()->yAxis->pixelToCoord(Rect.top());
+    const auto Button = Qt::MouseButton(button);
+    const auto Mods = Qt::KeyboardModifiers(modifiers);
+
+    QTest::mousePress(F.Plot(), Button, Mods, From);
+    QTest::mouseMove(F.Plot(), From + drag / 2);
+    QTest::mouseMove(F.Plot(), To);
+    QTest::mouseRelease(F.Plot(), Button, Mods, To);
+
+    QCOMPARE(!F.Bottom().Automatic(), zooms);
+    QCOMPARE(!F.Left().Automatic(), zooms);
+    if (zooms) {
+        QCOMPARE(F.Bottom().Minimum(), X1);
+        QCOMPARE(F.Bottom().Maximum(), X2);
+        QCOMPARE(F.Left().Minimum(), Y1);
+        QCOMPARE(F.Left().Maximum(), Y2);
+    }
+    F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::doubleClickAndHome_returnEveryAxisToAutomatic_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("double-click") << false;
+    QTest::newRow("Home key") << true;
+}
+
+void TestChartInteraction::doubleClickAndHome_returnEveryAxisToAutomatic()
+{
+    QFETCH(bool, byKey);
+    TFixture F;
+    TChart &M = F.View.Model();
+    M.Series(1)->SetVertAxis(aRightAxis);
+    M.Series(1)->SetHorizAxis(aTopAxis);
+    F.View.SyncNow();
+    const TRange B = RangeOf(F.Bottom());
+    SendWheel(F.Plot(), F.Area().center(), 240);
+    for (TAxisKind K : {TAxisKind::Bottom, TAxisKind::Left, TAxisKind::Top, TAxisKind::Right})
+        QVERIFY(!M.Axis(K).Automatic());
+
+    if (byKey)
+        QTest::keyClick(F.Plot(), Qt::Key_Home);
+    else
+        QTest::mouseDClick(F.Plot(), Qt::LeftButton, Qt::NoModifier, F.Area().center());
+
+    for (TAxisKind K : {TAxisKind::Bottom, TAxisKind::Left, TAxisKind::Top, TAxisKind::Right})
+        QVERIFY(M.Axis(K).Automatic());
+    QCOMPARE(F.Bottom().Minimum(), B.Lo);
+    QCOMPARE(F.Bottom().Maximum(), B.Hi);
+    F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::keys_zoomAroundCentreAndPanByTenth_data()
+{
+    QTest::addColumn<int>("key");
+    // New range ends as fractions of the old span, measured from the old minimum.
+    QTest::addColumn<double>("bottomLo");
+    QTest::addColumn<double>("bottomHi");
+    QTest::addColumn<double>("leftLo");
+    QTest::addColumn<double>("leftHi");
+    QTest::newRow("+") << int(Qt::Key_Plus) << 0.1 << 0.9 << 0.1 << 0.9;
+    QTest::newRow("-") << int(Qt::Key_Minus) << -0.125 << 1.125 << -0.125 << 1.125;
+    QTest::newRow("left") << int(Qt::Key_Left) << -0.1 << 0.9 << 0.0 << 1.0;
+    QTest::newRow("right") << int(Qt::Key_Right) << 0.1 << 1.1 << 0.0 << 1.0;
+    QTest::newRow("up") << int(Qt::Key_Up) << 0.0 << 1.0 << 0.1 << 1.1;
+    QTest::newRow("down") << int(Qt::Key_Down) << 0.0 << 1.0 << -0.1 << 0.9;
+}
+
+void TestChartInteraction::keys_zoomAroundCentreAndPanByTenth()
+{
+    QFETCH(int, key);
+    QFETCH(double, bottomLo);
+    QFETCH(double, bottomHi);
+    QFETCH(double, leftLo);
+    QFETCH(double, leftHi);
+    TFixture F;
+    const TRange B = RangeOf(F.Bottom()), L = RangeOf(F.Left());
+    const double BS = B.Hi - B.Lo, LS = L.Hi - L.Lo;
+
+    QTest::keyClick(F.Plot(), Qt::Key(key));
+
+    QVERIFY(Near(F.Bottom().Minimum(), B.Lo + bottomLo * BS, BS * 1e-9));
+    QVERIFY(Near(F.Bottom().Maximum(), B.Lo + bottomHi * BS, BS * 1e-9));
+    QVERIFY(Near(F.Left().Minimum(), L.Lo + leftLo * LS, LS * 1e-9));
+    QVERIFY(Near(F.Left().Maximum(), L.Lo + leftHi * LS, LS * 1e-9));
+    // An arrow leaves the axes across its direction alone.
+    QCOMPARE(F.Bottom().Automatic(), bottomLo == 0.0 && bottomHi == 1.0);
+    QCOMPARE(F.Left().Automatic(), leftLo == 0.0 && leftHi == 1.0);
+    F.VerifyViewFollowsModel();
+}
+
+void TestChartInteraction::readout_namesNearestShownPoint_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("hideBeta");
+    QTest::addColumn<QString>("nearest"); // empty: none
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("point");
+    QTest::newRow("on a point") << 30.0 << 82.0 << QPoint(0, 0) << false << "Alpha: Depth = 30, y = 82" << 0 << 3;
+    QTest::newRow("a few pixels off") << 30.0 << 82.0 << QPoint(3, -4) << false << "Alpha: Depth = 30, y = 82" << 0
+                                      << 3;
+    QTest::newRow("too far off") << 30.0 << 82.0 << QPoint(7, 5) << false << "" << -1 << -1;
+    QTest::newRow("unnamed quantity") << 20.0 << 600.0 << QPoint(1, 1) << false << "Beta: x = 20, y = 600" << 1 << 1;
+    QTest::newRow("hidden series") << 20.0 << 600.0 << QPoint(0, 0) << true << "" << -1 << -1;
+}
+
+void TestChartInteraction::readout_namesNearestShownPoint()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, hideBeta);
+    QFETCH(QString, nearest);
+    QFETCH(int, series);
+    QFETCH(int, point);
+    TFixture F;
+    F.View.Model().Series(1)->SetActive(!hideBeta);
+    QSignalSpy Changes(F.Interaction, &TqxChartInteraction::ReadoutChanged);
+    const QPoint At = F.PixelOf(x, y) + offset;
+
+    HoverAt(F.Plot(), At);
+
+    const QString Text = F.Interaction->ReadoutText();
+    QVERIFY(!Changes.isEmpty());
+    QCOMPARE(Changes.last().at(0).toString(), Text);
+    // The cursor, in the units of the axes, to the resolution of a pixel.
+    const QStringList Parts = Text.split("   |   ");
+    QCOMPARE(Parts.size(), nearest.isEmpty() ? 1 : 2);
+    const QRegularExpressionMatch Cursor = QRegularExpression(R"(^x = (-?[0-9.]+)   y = (-?[0-9.]+)$)").match(Parts[0]);
+    QVERIFY2(Cursor.hasMatch(), qPrintable(Text));
+    const double StepX = std::abs(F.Plot()->xAxis->pixelToCoord(1) - F.Plot()->xAxis->pixelToCoord(0));
+    const double StepY = std::abs(F.Plot()->yAxis->pixelToCoord(1) - F.Plot()->yAxis->pixelToCoord(0));
+    QVERIFY(Near(Cursor.captured(1).toDouble(), F.Plot()->xAxis->pixelToCoord(At.x()), StepX));
+    QVERIFY(Near(Cursor.captured(2).toDouble(), F.Plot()->yAxis->pixelToCoord(At.y()), StepY));
+    if (!nearest.isEmpty())
+        QCOMPARE(Parts[1], nearest);
+
+    // The nearest point is marked on the chart.
+    QCOMPARE(F.Interaction->MarkedSeries(), series);
+    QCOMPARE(F.Interaction->MarkedPoint(), point);
+    auto *Marker = F.Plot()->itemCount() > 0 ? qobject_cast<QCPItemTracer *>(F.Plot()->item(0)) : nullptr;
+    QCOMPARE(Marker && Marker->visible(), series >= 0);
+    if (series >= 0) {
+        QCOMPARE(Marker->position->coords(), QPointF(x, y));
+    }
+}
+
+void TestChartInteraction::readout_clearsWhenCursorLeaves()
+{
+    TFixture F;
+    F.View.Model().RightAxis().SetTitleCaption("unused");
+    F.View.Model().Series(1)->SetVertAxis(aRightAxis);
+    HoverAt(F.Plot(), F.PixelOf(30, 82));
+    QVERIFY2(F.Interaction->ReadoutText().contains("   right y = "), qPrintable(F.Interaction->ReadoutText()));
+    QCOMPARE(F.Interaction->MarkedSeries(), 0);
+
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(F.Plot(), &Leave);
+    QCOMPARE(F.Interaction->ReadoutText(), QString());
+    QCOMPARE(F.Interaction->MarkedSeries(), -1);
+    QVERIFY(!F.Plot()->item(0)->visible());
+}
+
+QTEST_MAIN(TestChartInteraction)
+#include "tst_chartinteraction.moc"
