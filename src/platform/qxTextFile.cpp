@@ -3,23 +3,30 @@
 #include "qxErrors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char CtrlZ = 26;
 }
 
-void TTextFileReader::Open(const std::string &Path)
+std::string TTextFileReader::ReadFileBytes(const std::string &Path)
 {
-    Close();
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         throw EInOutError::FromErrno(errno);
+    // One allocation of the file's size where it is known; more as the file gives more.
     std::string Data;
-    char Buffer[65536];
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0)
+        Data.resize(static_cast<std::size_t>(Info.st_size));
+    std::size_t Have = 0;
     for (;;) {
-        const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+        if (Have == Data.size())
+            Data.resize(Data.size() < 65536 ? 65536 : Data.size() * 2);
+        const ssize_t Got = ::read(Fd, Data.data() + Have, Data.size() - Have);
         if (Got < 0) {
             if (errno == EINTR)
                 continue;
@@ -29,15 +36,34 @@ void TTextFileReader::Open(const std::string &Path)
         }
         if (Got == 0)
             break;
-        Data.append(Buffer, static_cast<std::string::size_type>(Got));
+        Have += static_cast<std::size_t>(Got);
     }
     ::close(Fd);
-    OpenText(std::move(Data));
+    Data.resize(Have);
+    return Data;
+}
+
+void TTextFileReader::Open(const std::string &Path)
+{
+    Close();
+    OpenText(ReadFileBytes(Path));
 }
 
 void TTextFileReader::OpenText(std::string Text)
 {
     FData = std::move(Text);
+    FBuf = FData.data();
+    FSize = FData.size();
+    FPos = 0;
+    FLineNumber = 0;
+    FOpen = true;
+}
+
+void TTextFileReader::OpenBuffer(const char *Data, std::size_t Size)
+{
+    FData.clear();
+    FBuf = Size > 0 ? Data : "";
+    FSize = Size;
     FPos = 0;
     FLineNumber = 0;
     FOpen = true;
@@ -45,7 +71,9 @@ void TTextFileReader::OpenText(std::string Text)
 
 void TTextFileReader::Close()
 {
-    FData.clear();
+    std::string().swap(FData);
+    FBuf = "";
+    FSize = 0;
     FPos = 0;
     FLineNumber = 0;
     FOpen = false;
@@ -60,22 +88,28 @@ void TTextFileReader::CheckOpen() const
 bool TTextFileReader::Eof() const
 {
     CheckOpen();
-    return FPos >= FData.size() || FData[FPos] == CtrlZ;
+    return FPos >= FSize || FBuf[FPos] == CtrlZ;
+}
+
+std::size_t TTextFileReader::TextEnd() const
+{
+    const void *Z = FPos < FSize ? std::memchr(FBuf + FPos, CtrlZ, FSize - FPos) : nullptr;
+    return Z ? static_cast<std::size_t>(static_cast<const char *>(Z) - FBuf) : FSize;
 }
 
 std::string TTextFileReader::ReadLine()
 {
     CheckOpen();
-    const std::string::size_type Start = FPos;
-    const std::string::size_type N = FData.size();
-    while (FPos < N && FData[FPos] != '\r' && FData[FPos] != '\n' && FData[FPos] != CtrlZ)
+    const std::size_t Start = FPos;
+    const std::size_t N = FSize;
+    while (FPos < N && FBuf[FPos] != '\r' && FBuf[FPos] != '\n' && FBuf[FPos] != CtrlZ)
         ++FPos;
-    std::string Line(FData, Start, FPos - Start);
-    if (FPos < N && FData[FPos] == '\r') {
+    std::string Line(FBuf + Start, FPos - Start);
+    if (FPos < N && FBuf[FPos] == '\r') {
         ++FPos;
-        if (FPos < N && FData[FPos] == '\n')
+        if (FPos < N && FBuf[FPos] == '\n')
             ++FPos;
-    } else if (FPos < N && FData[FPos] == '\n') {
+    } else if (FPos < N && FBuf[FPos] == '\n') {
         ++FPos;
     }
     ++FLineNumber;
