@@ -387,6 +387,8 @@ int ChildStart(int argc, char *argv[], const char *Folder)
 {
     if (Folder && ::chdir(Folder) != 0)
         return 2;
+    // A start that stops (a message box on the offscreen platform waits for ever) ends here.
+    ::alarm(120);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     TPaintWatch Watch;
@@ -451,13 +453,14 @@ void PrintRow(const char *What, double Ours, const char *Unit, double Reference,
 
 int Main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path Work = fs::temp_directory_path() / ("icecore-bench-" + std::to_string(::getpid()));
     const fs::path Published = Work / "published";
     const fs::path Big = Work / "big";
     MakePublishedFolder(Published);
     fs::create_directories(Big);
     // The start at 1M rows: the 1M-row CO2 file with the other published records.
-    fs::copy(Published, Big, fs::copy_options::overwrite_existing);
+    fs::copy(Published, Big, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::printf("Generating the 1M-row files in %s ...\n", Work.c_str());
     std::fflush(stdout);
     for (int L = 0; L < 4; ++L)
