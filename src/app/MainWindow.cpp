@@ -43,13 +43,15 @@ struct TPreload {
     std::vector<TFile> Files;
 };
 std::unique_ptr<TPreload> Preloaded;
+// The files read ahead that the window being built takes its files from.
+TPreload *Taking = nullptr;
 
 // The reader of Name, loaded: taken from the files read ahead when they hold it (its error
 // raised here, where the sequence reads it), else read now.
 template <class TReader> std::unique_ptr<TReader> LoadDataFile(const std::string &Name)
 {
-    if (Preloaded) {
-        for (TPreload::TFile &F : Preloaded->Files) {
+    if (Taking) {
+        for (TPreload::TFile &F : Taking->Files) {
             if (F.Name != Name || !F.Reader)
                 continue;
             std::unique_ptr<TqxDatafile> Reader = std::move(F.Reader);
@@ -247,7 +249,15 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     qxINI_File1->setObjectName("qxINI_File1");
     ConfigureAppSettings(*qxINI_File1);
     qxINI_File1->OnReadComplete = [this](QObject *Sender) { qxINI_File1ReadComplete(Sender); };
-    qxINI_File1->Loaded();
+    {
+        // Files read ahead serve this window's load sequence only, whether it completes or not.
+        const std::unique_ptr<TPreload> Ahead = std::move(Preloaded);
+        Taking = Ahead.get();
+        struct TDone {
+            ~TDone() { Taking = nullptr; }
+        } Done;
+        qxINI_File1->Loaded();
+    }
 
     // The captions are known now: widen the column if they need more room.
     Column->setFixedWidth(std::max(Column->width(), Column->sizeHint().width()));
@@ -279,8 +289,6 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
 
     // Loaded and kept; no series shows it.
     VolcanoFile = LoadDataFile<TqxGreenland_volcano_file>(VolcanoFileName);
-    // The files read ahead are used up; a later window reads its own.
-    Preloaded.reset();
 
     // The age difference series always starts hidden; the check box's change hides it.
     Legend[4]->Series_UICheckBox->SetChecked(false);
