@@ -55,14 +55,15 @@ void TqxDatafile::LoadFromFile(const std::string &Name)
         ReadRecords();
         return;
     }
-    std::string Bytes;
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
     try {
-        Bytes = TTextFileReader::ReadFileBytes(FileName);
+        Bytes = TTextFileReader::ReadFileBuffer(FileName, Size);
     } catch (EInOutError &E) {
         E.SetPlace(FileName, 0, AbsoluteFolderOf(FileName));
         throw;
     }
-    LoadFromBuffer(Bytes.data(), Bytes.size(), std::string());
+    LoadFromBuffer(Bytes.get(), Size, std::string());
 }
 
 void TqxDatafile::LoadFromBuffer(const char *Data, std::size_t Size, const std::string &Name)
@@ -119,11 +120,15 @@ void TqxDatafile::ReadColumnRows(int &Line)
             UntilProgress = 16384;
         }
         ++Line;
-        // The line runs to the first CR or LF.
-        const char *LineEnd = P;
-        while (LineEnd < End && *LineEnd != '\n' && *LineEnd != '\r')
-            ++LineEnd;
-        ReadRowColumns(P, LineEnd);
+        // The common row, read in one pass: the expected number of plain numbers. Anything
+        // else goes the general way, which splits the line first.
+        const char *LineEnd = ReadPlainRow(P, End);
+        if (!LineEnd) {
+            LineEnd = P;
+            while (LineEnd < End && *LineEnd != '\n' && *LineEnd != '\r')
+                ++LineEnd;
+            ReadRowColumns(P, LineEnd);
+        }
         P = LineEnd;
         if (P < End && *P == '\r') {
             ++P;
@@ -135,6 +140,36 @@ void TqxDatafile::ReadColumnRows(int &Line)
     }
     if (OnProgress)
         OnProgress(Total, Total);
+}
+
+const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
+{
+    constexpr int MaxColumns = 16;
+    double Row[MaxColumns];
+    const int Columns = FColumnCount;
+    if (Columns > MaxColumns)
+        return nullptr;
+    for (int I = 0; I < Columns; ++I) {
+        while (P < End && IsFieldDelimiter(*P))
+            ++P;
+        const bool Negative = P < End && *P == '-';
+        if (P < End && (*P == '-' || *P == '+'))
+            ++P;
+        if (P >= End || !(IsDigit(*P) || *P == '.'))
+            return nullptr;
+        const auto [Ptr, Ec] = std::from_chars(P, End, Row[I], std::chars_format::general);
+        if (Ec != std::errc() || (Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n'))
+            return nullptr;
+        if (Negative)
+            Row[I] = -Row[I];
+        P = Ptr;
+    }
+    while (P < End && IsFieldDelimiter(*P))
+        ++P;
+    if (P < End && *P != '\r' && *P != '\n')
+        return nullptr;
+    FValues.insert(FValues.end(), Row, Row + Columns);
+    return P;
 }
 
 std::string TqxDatafile::ReadHeader()
@@ -256,6 +291,11 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
     double PrevY = 0.0;
     const int Count = RecordCount();
     Series->Reserve(Count);
+    // Points go to the series in chunks, which tells its chart once per chunk, not per point.
+    constexpr int Chunk = 1024;
+    double Xs[Chunk];
+    double Ys[Chunk];
+    int Held = 0;
     for (int I = 0; I < Count; ++I) {
         const double *Record = &FValues[static_cast<std::size_t>(I * FColumnCount)];
         if (I == 0 && Y->Difference) {
@@ -278,8 +318,14 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
         } else {
             YValue = Y->Compute(Record);
         }
-        Series->AddXY(XValue + XOff, YValue * YSc + YOff, std::string(), clTeeColor);
+        Xs[Held] = XValue + XOff;
+        Ys[Held] = YValue * YSc + YOff;
+        if (++Held == Chunk) {
+            Series->AddXYs(Xs, Ys, Held);
+            Held = 0;
+        }
     }
+    Series->AddXYs(Xs, Ys, Held);
     Fill.SeriesRevision = Series->DataRevision();
     *Last = Fill;
 }

@@ -99,6 +99,9 @@ private:
     // The rows after the first, read straight from the bytes: each line is split into fields
     // in place and converted without a text per line or field.
     void ReadColumnRows(int &Line);
+    // Reads a row of exactly the column count of plain numbers from P, ending at a line end
+    // or End, and gives where it ends; null, with nothing read, for any other row.
+    const char *ReadPlainRow(const char *P, const char *End);
 
     // What a fill put into a series, so that the same fill again can leave the series as it
     // is (the start selects the axis the series were just filled for).

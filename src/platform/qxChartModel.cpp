@@ -121,6 +121,39 @@ int TLineSeries::AddXY(double X, double Y, const std::string &Label, TColor Colo
     return static_cast<int>(Index);
 }
 
+void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
+{
+    if (Count <= 0)
+        return;
+    if (FXOrder != loNone) {
+        // Each point goes to its sorted place.
+        for (int I = 0; I < Count; ++I)
+            AddXY(X[I], Y[I]);
+        return;
+    }
+    TLineSeriesData &D = *FData;
+    const qsizetype Old = D.XY.size();
+    D.XY.resize(Old + Count);
+    QCPGraphData *Out = D.XY.data() + Old;
+    bool Sorted = D.XSorted;
+    for (int I = 0; I < Count; ++I) {
+        const double Xi = X[I];
+        const double Yi = Y[I];
+        Out[I].key = Xi;
+        Out[I].value = Yi;
+        if (Sorted && Old + I > 0 && !(Xi >= Out[I - 1].key))
+            Sorted = false;
+        FXExtent.Include(Xi);
+        FYExtent.Include(Yi);
+    }
+    D.XSorted = Sorted;
+    if (!D.Labels.empty())
+        D.Labels.resize(static_cast<std::size_t>(D.XY.size()));
+    if (!D.Colors.empty())
+        D.Colors.resize(static_cast<std::size_t>(D.XY.size()), clTeeColor);
+    DataChanged();
+}
+
 double TLineSeries::XValue(int Index) const
 {
     return FData->XY[Index].key;

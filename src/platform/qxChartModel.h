@@ -99,6 +99,8 @@ public:
     // Appends a point and gives its index. With an ascending or descending x order the point
     // is inserted at its sorted place; with loNone it goes to the end.
     int AddXY(double X, double Y, const std::string &Label = std::string(), TColor Color = clTeeColor);
+    // Adds Count points as AddXY would, without labels or own colours, telling the chart once.
+    void AddXYs(const double *X, const double *Y, int Count);
     int Count() const;
     // A copy of one point, with its label and own colour.
     TChartPoint Point(int Index) const;

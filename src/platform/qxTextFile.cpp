@@ -12,21 +12,28 @@ namespace {
 constexpr char CtrlZ = 26;
 }
 
-std::string TTextFileReader::ReadFileBytes(const std::string &Path)
+std::unique_ptr<char[]> TTextFileReader::ReadFileBuffer(const std::string &Path, std::size_t &Size)
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         throw EInOutError::FromErrno(errno);
     // One allocation of the file's size where it is known; more as the file gives more.
-    std::string Data;
+    std::size_t Capacity = 0;
     struct stat Info {};
     if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0)
-        Data.resize(static_cast<std::size_t>(Info.st_size));
+        Capacity = static_cast<std::size_t>(Info.st_size) + 1; // + 1 sees the end in one read
+    if (Capacity < 4096)
+        Capacity = 4096;
+    std::unique_ptr<char[]> Data(new char[Capacity]);
     std::size_t Have = 0;
     for (;;) {
-        if (Have == Data.size())
-            Data.resize(Data.size() < 65536 ? 65536 : Data.size() * 2);
-        const ssize_t Got = ::read(Fd, Data.data() + Have, Data.size() - Have);
+        if (Have == Capacity) {
+            std::unique_ptr<char[]> Bigger(new char[Capacity * 2]);
+            std::memcpy(Bigger.get(), Data.get(), Have);
+            Data = std::move(Bigger);
+            Capacity *= 2;
+        }
+        const ssize_t Got = ::read(Fd, Data.get() + Have, Capacity - Have);
         if (Got < 0) {
             if (errno == EINTR)
                 continue;
@@ -39,8 +46,15 @@ std::string TTextFileReader::ReadFileBytes(const std::string &Path)
         Have += static_cast<std::size_t>(Got);
     }
     ::close(Fd);
-    Data.resize(Have);
+    Size = Have;
     return Data;
+}
+
+std::string TTextFileReader::ReadFileBytes(const std::string &Path)
+{
+    std::size_t Size = 0;
+    const std::unique_ptr<char[]> Data = ReadFileBuffer(Path, Size);
+    return std::string(Data.get(), Size);
 }
 
 void TTextFileReader::Open(const std::string &Path)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
 
     // All bytes of a file; raises EInOutError when it cannot be opened or read.
     static std::string ReadFileBytes(const std::string &Path);
+    // The same into a buffer that is not cleared first (Size gets the byte count).
+    static std::unique_ptr<char[]> ReadFileBuffer(const std::string &Path, std::size_t &Size);
 
 private:
     void CheckOpen() const;
