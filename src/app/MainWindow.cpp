@@ -7,11 +7,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,7 +36,129 @@ const TAxisChoice AxisChoices[] = {
 // The x quantities as the readout names them, by item of the axis choice.
 const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
 
+// The data files read ahead of the main window.
+struct TPreload {
+    struct TFile {
+        std::string Name;
+        std::unique_ptr<TqxDatafile> Reader;
+        std::exception_ptr Error;
+    };
+    std::vector<TFile> Files;
+};
+std::unique_ptr<TPreload> Preloaded;
+// The files read ahead that the window being built takes its files from.
+TPreload *Taking = nullptr;
+
+// The reader of Name, loaded: taken from the files read ahead when they hold it (its error
+// raised here, where the sequence reads it), else read now.
+template <class TReader> std::unique_ptr<TReader> LoadDataFile(const std::string &Name)
+{
+    if (Taking) {
+        for (TPreload::TFile &F : Taking->Files) {
+            if (F.Name != Name || !F.Reader)
+                continue;
+            std::unique_ptr<TqxDatafile> Reader = std::move(F.Reader);
+            const std::exception_ptr Error = F.Error;
+            if (Error)
+                std::rethrow_exception(Error);
+            return std::unique_ptr<TReader>(static_cast<TReader *>(Reader.release()));
+        }
+    }
+    auto Reader = std::make_unique<TReader>();
+    Reader->LoadFromFile(Name);
+    return Reader;
+}
+
+const char *const Co2FileName = "vostok_icecore_co2.txt";
+const char *const DeltaTFileName = "vostok_icecore_deutnat.txt";
+const char *const DustFileName = "vostok_icecore_dustnat.txt";
+const char *const VolcanoFileName = "Greenland_volcano.txt";
+
 } // namespace
+
+void PreloadDataFiles()
+{
+    auto Preload = std::make_unique<TPreload>();
+    Preload->Files.push_back({Co2FileName, std::make_unique<TqxVostok_icecore_co2_file>(), {}});
+    Preload->Files.push_back({DeltaTFileName, std::make_unique<TqxVostok_icecore_deltaT_file>(), {}});
+    Preload->Files.push_back({DustFileName, std::make_unique<TqxVostok_icecore_dustnat_file>(), {}});
+    Preload->Files.push_back({VolcanoFileName, std::make_unique<TqxGreenland_volcano_file>(), {}});
+
+    // Progress as bytes of all files together; the sizes are known before reading.
+    std::vector<std::uintmax_t> Sizes;
+    std::uintmax_t Total = 0;
+    for (const TPreload::TFile &F : Preload->Files) {
+        std::error_code Ec;
+        const std::uintmax_t Size = std::filesystem::file_size(F.Name, Ec);
+        Sizes.push_back(Ec ? 0 : Size);
+        Total += Ec ? 0 : Size;
+    }
+    std::atomic<std::uintmax_t> Done{0};
+    std::atomic<int> Current{0};
+    std::atomic<bool> Finished{false};
+
+    QEventLoop Loop;
+    std::thread Worker([&] {
+        std::uintmax_t Before = 0;
+        for (std::size_t I = 0; I < Preload->Files.size(); ++I) {
+            TPreload::TFile &F = Preload->Files[I];
+            Current = static_cast<int>(I);
+            F.Reader->OnProgress = [&, Before](std::size_t Bytes, std::size_t) { Done = Before + Bytes; };
+            try {
+                F.Reader->LoadFromFile(F.Name);
+            } catch (...) {
+                F.Error = std::current_exception();
+            }
+            F.Reader->OnProgress = nullptr;
+            Before += Sizes[I];
+            Done = Before;
+        }
+        Finished = true;
+        QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+
+    // The progress window, shown only when reading takes more than a moment.
+    std::unique_ptr<QWidget> Window;
+    QLabel *Caption = nullptr;
+    QProgressBar *Bar = nullptr;
+    auto Update = [&] {
+        if (!Window)
+            return;
+        const int I = std::min(Current.load(), static_cast<int>(Preload->Files.size()) - 1);
+        Caption->setText(
+            QStringLiteral("Reading %1").arg(QString::fromStdString(Preload->Files[static_cast<std::size_t>(I)].Name)));
+        Bar->setValue(
+            Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done.load()) / static_cast<double>(Total)) : 0);
+    };
+    QTimer Show;
+    Show.setSingleShot(true);
+    QObject::connect(&Show, &QTimer::timeout, [&] {
+        if (Finished)
+            return;
+        Window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        Window->setObjectName("LoadProgress");
+        Window->setWindowTitle(QApplication::applicationDisplayName());
+        auto *Layout = new QVBoxLayout(Window.get());
+        Caption = new QLabel(Window.get());
+        Bar = new QProgressBar(Window.get());
+        Bar->setRange(0, 100);
+        Layout->addWidget(Caption);
+        Layout->addWidget(Bar);
+        Window->resize(360, Window->sizeHint().height());
+        Update();
+        Window->show();
+    });
+    QTimer Tick;
+    QObject::connect(&Tick, &QTimer::timeout, Update);
+    Show.start(150);
+    Tick.start(50);
+    if (!Finished)
+        Loop.exec();
+    Worker.join();
+    Tick.stop();
+    Window.reset();
+    Preloaded = std::move(Preload);
+}
 
 TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 {
@@ -135,7 +266,15 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     qxINI_File1->setObjectName("qxINI_File1");
     ConfigureAppSettings(*qxINI_File1);
     qxINI_File1->OnReadComplete = [this](QObject *Sender) { qxINI_File1ReadComplete(Sender); };
-    qxINI_File1->Loaded();
+    {
+        // Files read ahead serve this window's load sequence only, whether it completes or not.
+        const std::unique_ptr<TPreload> Ahead = std::move(Preloaded);
+        Taking = Ahead.get();
+        struct TDone {
+            ~TDone() { Taking = nullptr; }
+        } Done;
+        qxINI_File1->Loaded();
+    }
 
     // The captions are known now: widen the column if they need more room.
     Column->setFixedWidth(std::max(Column->width(), Column->sizeHint().width()));
@@ -152,25 +291,21 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     ChartTools = std::make_unique<T_qxChart_Tools>(Chart1, qxINI_File1);
     ChartTools->SetChartLabels("Chart");
 
-    CO2File = std::make_unique<TqxVostok_icecore_co2_file>();
-    CO2File->LoadFromFile("vostok_icecore_co2.txt");
+    CO2File = LoadDataFile<TqxVostok_icecore_co2_file>(Co2FileName);
     AddChartSeries("Series CO2", Legend[0], CO2File.get());
     AddChartSeries("Series DeltaDepth", Legend[1], CO2File.get());
     AddChartSeries("Series DeltaAgeIce", Legend[2], CO2File.get());
     AddChartSeries("Series DeltaAgeAir", Legend[3], CO2File.get());
     AddChartSeries("Series DeltaAge", Legend[4], CO2File.get());
 
-    DeltaTFile = std::make_unique<TqxVostok_icecore_deltaT_file>();
-    DeltaTFile->LoadFromFile("vostok_icecore_deutnat.txt");
+    DeltaTFile = LoadDataFile<TqxVostok_icecore_deltaT_file>(DeltaTFileName);
     AddChartSeries("Series DeltaT", Legend[5], DeltaTFile.get());
 
-    DustFile = std::make_unique<TqxVostok_icecore_dustnat_file>();
-    DustFile->LoadFromFile("vostok_icecore_dustnat.txt");
+    DustFile = LoadDataFile<TqxVostok_icecore_dustnat_file>(DustFileName);
     AddChartSeries("Series dust", Legend[6], DustFile.get());
 
     // Loaded and kept; no series shows it.
-    VolcanoFile = std::make_unique<TqxGreenland_volcano_file>();
-    VolcanoFile->LoadFromFile("Greenland_volcano.txt");
+    VolcanoFile = LoadDataFile<TqxGreenland_volcano_file>(VolcanoFileName);
 
     // The age difference series always starts hidden; the check box's change hides it.
     Legend[4]->Series_UICheckBox->SetChecked(false);

@@ -10,6 +10,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName("icecore");
     QApplication::setApplicationDisplayName("Ice Core Data");
 
+    // The data files are read first, with a progress window while that takes a while.
+    PreloadDataFiles();
     TProgramWindows Windows;
     if (!StartProgram(Windows))
         return 1;

@@ -5,9 +5,43 @@
 #include "qxFileUtil.h"
 #include "qxNumText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace {
-const char *const RowDelimiters = " \t\r\n";
+
+// Bytes that end a field within a line (a line never holds CR or LF).
+inline bool IsFieldDelimiter(char C)
+{
+    return C == ' ' || C == '\t';
 }
+
+inline bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
+// One field as a number, by the rules of StrToFloat: an optional sign, digits with an optional
+// decimal point ("." only) and an optional exponent. The common case is decided here; anything
+// else (out of range, or not a number) goes to StrToFloat, which gives the value or raises the
+// error with its text.
+double FieldValue(const char *B, const char *E)
+{
+    const char *P = B;
+    const bool Negative = *P == '-';
+    if (*P == '-' || *P == '+')
+        ++P;
+    if (P < E && (IsDigit(*P) || *P == '.')) {
+        double V = 0.0;
+        const auto [Ptr, Ec] = std::from_chars(P, E, V, std::chars_format::general);
+        if (Ec == std::errc() && Ptr == E)
+            return Negative ? -V : V;
+    }
+    return StrToFloat(std::string(B, E));
+}
+
+} // namespace
 
 TqxDatafile::TqxDatafile() = default;
 TqxDatafile::~TqxDatafile() = default;
@@ -16,41 +50,126 @@ void TqxDatafile::LoadFromFile(const std::string &Name)
 {
     if (!Name.empty())
         FileName = Name;
-    OpenDataFile();
-    ReadRecords();
-    DataText.Close();
-}
-
-void TqxDatafile::OpenDataFile()
-{
-    if (FileName.empty())
+    if (FileName.empty()) {
+        // Nothing to open: reading reports the file as not open.
+        ReadRecords();
         return;
+    }
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
     try {
-        DataText.Open(FileName);
+        Bytes = TTextFileReader::ReadFileBuffer(FileName, Size);
     } catch (EInOutError &E) {
         E.SetPlace(FileName, 0, AbsoluteFolderOf(FileName));
         throw;
     }
+    LoadFromBuffer(Bytes.get(), Size, std::string());
+}
+
+void TqxDatafile::LoadFromBuffer(const char *Data, std::size_t Size, const std::string &Name)
+{
+    if (!Name.empty())
+        FileName = Name;
+    DataText.OpenBuffer(Data, Size);
+    ReadRecords();
+    DataText.Close();
 }
 
 void TqxDatafile::ReadRecords()
 {
     int Line = 0;
     try {
-        std::string Text = ReadHeader();
+        const std::string Text = ReadHeader();
         Line = DataText.LineNumber();
-        while (!DataText.Eof()) {
-            ReadRow(Text);
-            Text = DataText.ReadLine();
-            Line = DataText.LineNumber();
-        }
         ReadRow(Text);
+        if (FColumnCount > 0) {
+            ReadColumnRows(Line);
+        } else {
+            while (!DataText.Eof()) {
+                const std::string Next = DataText.ReadLine();
+                Line = DataText.LineNumber();
+                ReadRow(Next);
+            }
+        }
     } catch (EqxError &E) {
         DataText.Close();
         if (E.FileName().empty())
             E.SetPlace(FileName, Line);
         throw;
     }
+}
+
+void TqxDatafile::ReadColumnRows(int &Line)
+{
+    const char *const Bytes = DataText.Bytes();
+    const char *P = Bytes + DataText.Position();
+    const char *const End = Bytes + DataText.TextEnd();
+    if (P >= End)
+        return;
+    // Room for the records at once: at most one per line end.
+    std::size_t Lines = static_cast<std::size_t>(std::count(P, End, '\n'));
+    if (Lines == 0)
+        Lines = static_cast<std::size_t>(std::count(P, End, '\r'));
+    FValues.reserve(FValues.size() + (Lines + 1) * static_cast<std::size_t>(FColumnCount));
+
+    const std::size_t Total = DataText.TextEnd();
+    int UntilProgress = 0;
+    while (P < End) {
+        if (OnProgress && --UntilProgress < 0) {
+            OnProgress(static_cast<std::size_t>(P - Bytes), Total);
+            UntilProgress = 16384;
+        }
+        ++Line;
+        // The common row, read in one pass: the expected number of plain numbers. Anything
+        // else goes the general way, which splits the line first.
+        const char *LineEnd = ReadPlainRow(P, End);
+        if (!LineEnd) {
+            LineEnd = P;
+            while (LineEnd < End && *LineEnd != '\n' && *LineEnd != '\r')
+                ++LineEnd;
+            ReadRowColumns(P, LineEnd);
+        }
+        P = LineEnd;
+        if (P < End && *P == '\r') {
+            ++P;
+            if (P < End && *P == '\n')
+                ++P;
+        } else if (P < End && *P == '\n') {
+            ++P;
+        }
+    }
+    if (OnProgress)
+        OnProgress(Total, Total);
+}
+
+const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
+{
+    constexpr int MaxColumns = 16;
+    double Row[MaxColumns];
+    const int Columns = FColumnCount;
+    if (Columns > MaxColumns)
+        return nullptr;
+    for (int I = 0; I < Columns; ++I) {
+        while (P < End && IsFieldDelimiter(*P))
+            ++P;
+        const bool Negative = P < End && *P == '-';
+        if (P < End && (*P == '-' || *P == '+'))
+            ++P;
+        if (P >= End || !(IsDigit(*P) || *P == '.'))
+            return nullptr;
+        const auto [Ptr, Ec] = std::from_chars(P, End, Row[I], std::chars_format::general);
+        if (Ec != std::errc() || (Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n'))
+            return nullptr;
+        if (Negative)
+            Row[I] = -Row[I];
+        P = Ptr;
+    }
+    while (P < End && IsFieldDelimiter(*P))
+        ++P;
+    if (P < End && *P != '\r' && *P != '\n')
+        return nullptr;
+    FValues.insert(FValues.end(), Row, Row + Columns);
+    return P;
 }
 
 std::string TqxDatafile::ReadHeader()
@@ -68,15 +187,41 @@ void TqxDatafile::ReadRow(const std::string & /*Text*/) {}
 
 void TqxDatafile::ReadRowColumns(const std::string &Text)
 {
-    const TStringList Fields = SplitByDelimiters(Text, RowDelimiters);
-    if (static_cast<int>(Fields.size()) != FColumnCount)
+    ReadRowColumns(Text.data(), Text.data() + Text.size());
+}
+
+void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
+{
+    // Find the fields first: a row of another field count is ignored, whatever it holds.
+    constexpr int MaxColumns = 16;
+    const char *FieldBegin[MaxColumns];
+    const char *FieldEnd[MaxColumns];
+    const int Columns = FColumnCount;
+    if (Columns <= 0 || Columns > MaxColumns)
+        return;
+    int Count = 0;
+    const char *P = Begin;
+    for (;;) {
+        while (P < End && IsFieldDelimiter(*P))
+            ++P;
+        if (P >= End)
+            break;
+        const char *F = P;
+        while (P < End && !IsFieldDelimiter(*P))
+            ++P;
+        if (Count == Columns)
+            return;
+        FieldBegin[Count] = F;
+        FieldEnd[Count] = P;
+        ++Count;
+    }
+    if (Count != Columns)
         return;
     // Convert the whole row before keeping any of it: a bad field adds no record.
-    std::vector<double> Row;
-    Row.reserve(Fields.size());
-    for (const std::string &Field : Fields)
-        Row.push_back(StrToFloat(Field));
-    FValues.insert(FValues.end(), Row.begin(), Row.end());
+    double Row[MaxColumns];
+    for (int I = 0; I < Columns; ++I)
+        Row[I] = FieldValue(FieldBegin[I], FieldEnd[I]);
+    FValues.insert(FValues.end(), Row, Row + Columns);
 }
 
 std::string TqxDatafile::ReadHeaderUntilTitle(const std::string &TitleLine)
@@ -99,8 +244,29 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
                                  const std::vector<TYQuantity> &YTable, const std::vector<TXQuantity> &XTable,
                                  int AgeColumn)
 {
-    Series->Clear();
     Series->SetXValuesOrder(loNone);
+    TLastFill Fill;
+    Fill.Series = Series;
+    Fill.YType = YType;
+    Fill.XType = XType;
+    Fill.XOffset = XOffset;
+    Fill.YScale = YScale;
+    Fill.YOffset = YOffset;
+    Fill.AgeMin = AgeMin;
+    Fill.AgeMax = AgeMax;
+    Fill.Records = RecordCount();
+    auto Last =
+        std::find_if(FLastFills.begin(), FLastFills.end(), [Series](const TLastFill &F) { return F.Series == Series; });
+    if (Last != FLastFills.end() && Last->Matches(Fill) && Last->SeriesRevision == Series->DataRevision())
+        return; // the series holds exactly these points already
+    if (Last == FLastFills.end())
+        Last = FLastFills.insert(FLastFills.end(), TLastFill());
+    // Until this fill is complete the series holds no known fill.
+    Last->Series = Series;
+    Last->Records = -1;
+
+    Series->Clear();
+    ++FFillCount;
     const double XOff = XOffset;
     const double YSc = YScale;
     const double YOff = YOffset;
@@ -114,13 +280,22 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
         if (SameTextAscii(Q.Name, XType))
             X = &Q;
     // An unknown quantity, or an x the file has no column for, leaves the series empty.
-    if (!Y || !X || X->Column < 0)
+    if (!Y || !X || X->Column < 0) {
+        Fill.SeriesRevision = Series->DataRevision();
+        *Last = Fill;
         return;
+    }
 
     const bool AgeWindow = AgeMin != AgeMax;
     double PrevX = 0.0;
     double PrevY = 0.0;
     const int Count = RecordCount();
+    Series->Reserve(Count);
+    // Points go to the series in chunks, which tells its chart once per chunk, not per point.
+    constexpr int Chunk = 1024;
+    double Xs[Chunk];
+    double Ys[Chunk];
+    int Held = 0;
     for (int I = 0; I < Count; ++I) {
         const double *Record = &FValues[static_cast<std::size_t>(I * FColumnCount)];
         if (I == 0 && Y->Difference) {
@@ -143,6 +318,21 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
         } else {
             YValue = Y->Compute(Record);
         }
-        Series->AddXY(XValue + XOff, YValue * YSc + YOff, std::string(), clTeeColor);
+        Xs[Held] = XValue + XOff;
+        Ys[Held] = YValue * YSc + YOff;
+        if (++Held == Chunk) {
+            Series->AddXYs(Xs, Ys, Held);
+            Held = 0;
+        }
     }
+    Series->AddXYs(Xs, Ys, Held);
+    Fill.SeriesRevision = Series->DataRevision();
+    *Last = Fill;
+}
+
+bool TqxDatafile::TLastFill::Matches(const TLastFill &Other) const
+{
+    return Series == Other.Series && YType == Other.YType && XType == Other.XType && XOffset == Other.XOffset &&
+           YScale == Other.YScale && YOffset == Other.YOffset && AgeMin == Other.AgeMin && AgeMax == Other.AgeMax &&
+           Records == Other.Records;
 }

@@ -9,6 +9,9 @@
 #include "qxChartModel.h"
 #include "qxTextFile.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,13 +32,23 @@ public:
     // The age window is off while AgeMin equals AgeMax.
     double AgeMin = 0.0;
     double AgeMax = 0.0;
+    // Called now and then while the rows are read, with the bytes read so far and the size
+    // of the text; may be called from the thread that loads.
+    std::function<void(std::size_t Done, std::size_t Total)> OnProgress;
 
     // Reads the whole file into the records (appending to those already held). Errors name
     // the file and, for a bad row, its line.
     void LoadFromFile(const std::string &Name);
+    // The same from bytes held in memory, with the same rules, records and errors; Name is
+    // the file name the records and errors go by (an empty name keeps FileName).
+    void LoadFromBuffer(const char *Data, std::size_t Size, const std::string &Name);
 
     // Records the quantities and the series of this fill; readers then fill the series.
     virtual void FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType);
+
+    // How often a fill put points into a series; a fill that would give a series exactly the
+    // points it already has from this file leaves it alone and is not counted.
+    int FillCount() const { return FFillCount; }
 
     int ColumnCount() const { return FColumnCount; }
     int RecordCount() const { return static_cast<int>(FValues.size()) / (FColumnCount > 0 ? FColumnCount : 1); }
@@ -54,6 +67,7 @@ protected:
     // For readers with a fixed column count: a record from a row of exactly that many
     // fields; other rows are ignored. A field that is not a number raises EConvertError.
     void ReadRowColumns(const std::string &Text);
+    void ReadRowColumns(const char *Begin, const char *End);
     // Header of the readers whose title line must match exactly (after trimming): skips
     // lines up to that title and gives the line after it, or an empty text.
     std::string ReadHeaderUntilTitle(const std::string &TitleLine);
@@ -81,8 +95,27 @@ protected:
     TTextFileReader DataText;
 
 private:
-    void OpenDataFile();
     void ReadRecords();
+    // The rows after the first, read straight from the bytes: each line is split into fields
+    // in place and converted without a text per line or field.
+    void ReadColumnRows(int &Line);
+    // Reads a row of exactly the column count of plain numbers from P, ending at a line end
+    // or End, and gives where it ends; null, with nothing read, for any other row.
+    const char *ReadPlainRow(const char *P, const char *End);
+
+    // What a fill put into a series, so that the same fill again can leave the series as it
+    // is (the start selects the axis the series were just filled for).
+    struct TLastFill {
+        const TLineSeries *Series = nullptr;
+        std::uint64_t SeriesRevision = 0;
+        std::string YType;
+        std::string XType;
+        double XOffset = 0.0, YScale = 0.0, YOffset = 0.0, AgeMin = 0.0, AgeMax = 0.0;
+        int Records = 0;
+        bool Matches(const TLastFill &Other) const;
+    };
+    std::vector<TLastFill> FLastFills;
+    int FFillCount = 0;
 
     int FColumnCount = 0;
     std::vector<double> FValues; // the records, row after row

@@ -1,13 +1,47 @@
 #include "qxChartModel.h"
 
+#include "qxSeriesData.h"
 #include "qxTextFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+// ---------------------------------------------------------------- TValueExtent
+
+void TValueExtent::Include(double V)
+{
+    if (!std::isfinite(V))
+        return;
+    if (!Any) {
+        Min = Max = V;
+        Any = true;
+    } else if (V < Min) {
+        Min = V;
+    } else if (V > Max) {
+        Max = V;
+    }
+    if (V > 0.0) {
+        if (!AnyPositive || V < MinPositive)
+            MinPositive = V;
+        AnyPositive = true;
+    }
+}
 
 // ---------------------------------------------------------------- TLineSeries
 
-TLineSeries::TLineSeries(TChart *Chart) : FChart(Chart) {}
+namespace {
+// Each series counts its data revisions from its own base, so a revision never repeats
+// across series (a reader may compare a revision with one it saw for another series).
+std::atomic<std::uint64_t> NextSeriesBase{1};
+} // namespace
+
+TLineSeries::TLineSeries(TChart *Chart)
+    : FChart(Chart), FData(std::make_unique<TLineSeriesData>()), FDataRevision(NextSeriesBase++ << 32)
+{
+}
+
+TLineSeries::~TLineSeries() = default;
 
 void TLineSeries::Changed()
 {
@@ -15,35 +49,142 @@ void TLineSeries::Changed()
         FChart->Changed();
 }
 
+void TLineSeries::DataChanged()
+{
+    ++FDataRevision;
+    if (FChart)
+        FChart->DataChanged();
+}
+
 void TLineSeries::Clear()
 {
-    if (FPoints.empty())
+    if (FData->XY.isEmpty())
         return;
-    FPoints.clear();
-    Changed();
+    // A fresh buffer: the view may still share the old one until it is brought up to date.
+    FData->XY = QVector<QCPGraphData>();
+    FData->Labels = {};
+    FData->Colors = {};
+    FData->XSorted = true;
+    FXExtent = {};
+    FYExtent = {};
+    DataChanged();
+}
+
+void TLineSeries::Reserve(int Count)
+{
+    if (Count > FData->XY.size())
+        FData->XY.reserve(Count);
+}
+
+int TLineSeries::Count() const
+{
+    return static_cast<int>(FData->XY.size());
 }
 
 int TLineSeries::AddXY(double X, double Y, const std::string &Label, TColor Color)
 {
-    TChartPoint P{X, Y, Label, Color};
-    std::size_t Index = FPoints.size();
+    TLineSeriesData &D = *FData;
+    QVector<QCPGraphData> &XY = D.XY;
+    qsizetype Index = XY.size();
     if (FXOrder == loAscending) {
         auto It =
-            std::upper_bound(FPoints.begin(), FPoints.end(), X, [](double V, const TChartPoint &Q) { return V < Q.X; });
-        Index = static_cast<std::size_t>(It - FPoints.begin());
+            std::upper_bound(XY.cbegin(), XY.cend(), X, [](double V, const QCPGraphData &Q) { return V < Q.key; });
+        Index = It - XY.cbegin();
     } else if (FXOrder == loDescending) {
         auto It =
-            std::upper_bound(FPoints.begin(), FPoints.end(), X, [](double V, const TChartPoint &Q) { return V > Q.X; });
-        Index = static_cast<std::size_t>(It - FPoints.begin());
+            std::upper_bound(XY.cbegin(), XY.cend(), X, [](double V, const QCPGraphData &Q) { return V > Q.key; });
+        Index = It - XY.cbegin();
     }
-    FPoints.insert(FPoints.begin() + static_cast<std::ptrdiff_t>(Index), std::move(P));
-    Changed();
+    // Sorted x stays sorted when the new point fits between its neighbours.
+    if (D.XSorted) {
+        if (Index > 0 && !(X >= XY[Index - 1].key))
+            D.XSorted = false;
+        else if (Index < XY.size() && !(XY[Index].key >= X))
+            D.XSorted = false;
+    }
+    const std::size_t At = static_cast<std::size_t>(Index);
+    if (Index == XY.size())
+        XY.append(QCPGraphData(X, Y));
+    else
+        XY.insert(Index, QCPGraphData(X, Y));
+    if (!Label.empty() && D.Labels.empty())
+        D.Labels.resize(static_cast<std::size_t>(XY.size()) - 1);
+    if (!D.Labels.empty())
+        D.Labels.insert(D.Labels.begin() + static_cast<std::ptrdiff_t>(At), Label);
+    if (Color != clTeeColor && D.Colors.empty())
+        D.Colors.resize(static_cast<std::size_t>(XY.size()) - 1, clTeeColor);
+    if (!D.Colors.empty())
+        D.Colors.insert(D.Colors.begin() + static_cast<std::ptrdiff_t>(At), Color);
+    FXExtent.Include(X);
+    FYExtent.Include(Y);
+    DataChanged();
     return static_cast<int>(Index);
+}
+
+void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
+{
+    if (Count <= 0)
+        return;
+    if (FXOrder != loNone) {
+        // Each point goes to its sorted place.
+        for (int I = 0; I < Count; ++I)
+            AddXY(X[I], Y[I]);
+        return;
+    }
+    TLineSeriesData &D = *FData;
+    const qsizetype Old = D.XY.size();
+    D.XY.resize(Old + Count);
+    QCPGraphData *Out = D.XY.data() + Old;
+    bool Sorted = D.XSorted;
+    for (int I = 0; I < Count; ++I) {
+        const double Xi = X[I];
+        const double Yi = Y[I];
+        Out[I].key = Xi;
+        Out[I].value = Yi;
+        if (Sorted && Old + I > 0 && !(Xi >= Out[I - 1].key))
+            Sorted = false;
+        FXExtent.Include(Xi);
+        FYExtent.Include(Yi);
+    }
+    D.XSorted = Sorted;
+    if (!D.Labels.empty())
+        D.Labels.resize(static_cast<std::size_t>(D.XY.size()));
+    if (!D.Colors.empty())
+        D.Colors.resize(static_cast<std::size_t>(D.XY.size()), clTeeColor);
+    DataChanged();
+}
+
+double TLineSeries::XValue(int Index) const
+{
+    return FData->XY[Index].key;
+}
+
+double TLineSeries::YValue(int Index) const
+{
+    return FData->XY[Index].value;
+}
+
+TChartPoint TLineSeries::Point(int Index) const
+{
+    const TLineSeriesData &D = *FData;
+    const QCPGraphData &P = D.XY[Index];
+    const std::size_t I = static_cast<std::size_t>(Index);
+    return {P.key, P.value, D.Labels.empty() ? std::string() : D.Labels[I],
+            D.Colors.empty() ? clTeeColor : D.Colors[I]};
+}
+
+std::vector<TChartPoint> TLineSeries::Points() const
+{
+    std::vector<TChartPoint> Result;
+    Result.reserve(static_cast<std::size_t>(Count()));
+    for (int I = 0; I < Count(); ++I)
+        Result.push_back(Point(I));
+    return Result;
 }
 
 TColor TLineSeries::PointColor(int Index) const
 {
-    const TColor C = Point(Index).Color;
+    const TColor C = FData->Colors.empty() ? clTeeColor : FData->Colors[static_cast<std::size_t>(Index)];
     return C == clTeeColor ? FColor : C;
 }
 
@@ -109,10 +250,7 @@ void TLineSeries::SetHorizAxis(THorizAxis Value)
 
 bool TLineSeries::XNeverDecreases() const
 {
-    for (std::size_t I = 1; I < FPoints.size(); ++I)
-        if (!(FPoints[I].X >= FPoints[I - 1].X))
-            return false;
-    return true;
+    return FData->XSorted;
 }
 
 // ---------------------------------------------------------------- TChartAxis
@@ -158,17 +296,20 @@ bool TChartAxis::DataExtent(double &Min, double &Max) const
         const TLineSeries &S = *FChart->Series(I);
         if (!S.Active() || !UsesSeries(S))
             continue;
-        for (const TChartPoint &P : S.Points()) {
-            const double V = H ? P.X : P.Y;
-            if (!std::isfinite(V) || (FLogarithmic && V <= 0.0))
-                continue;
-            if (!Any) {
-                Min = Max = V;
-                Any = true;
-            } else {
-                Min = std::min(Min, V);
-                Max = std::max(Max, V);
-            }
+        // Each series keeps its extent as points are added; a logarithmic axis spans the
+        // values above zero only.
+        const TValueExtent &E = S.Extent(H);
+        const bool Has = FLogarithmic ? E.AnyPositive : E.Any;
+        if (!Has || (FLogarithmic && E.Max <= 0.0))
+            continue;
+        const double Lo = FLogarithmic ? E.MinPositive : E.Min;
+        if (!Any) {
+            Min = Lo;
+            Max = E.Max;
+            Any = true;
+        } else {
+            Min = std::min(Min, Lo);
+            Max = std::max(Max, E.Max);
         }
     }
     return Any;
@@ -356,6 +497,12 @@ void TChart::SetBackColor(TColor Value)
 }
 
 void TChart::Changed()
+{
+    ++FStyleRevision;
+    DataChanged();
+}
+
+void TChart::DataChanged()
 {
     ++FRevision;
     if (FOnChange)

@@ -1,6 +1,11 @@
 // The chart model: a chart with a title, four axes and a list of line series. It holds no
 // drawing; a chart view draws it and follows its changes.
 //
+// A series keeps one compact copy of its points (x and y; labels and per-point colours only
+// once a point has one), in the form the view draws from, so the view shares it instead of
+// holding a second copy. The extents of the points are kept as they are added, so automatic
+// axis ranges cost nothing per point.
+//
 // Colours are 32-bit integers with red in the low byte, green in the second and blue in the
 // third (so "$0000FF" is pure red). Every mutation tells the chart's change listener; the
 // view coalesces these into one redraw, so filling thousands of points costs one redraw.
@@ -63,25 +68,46 @@ struct TChartPoint {
 };
 
 class TChart;
+// The points of a series as the drawing keeps them (defined in qxSeriesData.h).
+struct TLineSeriesData;
+
+// The extent of the finite values of one coordinate of a series, and of its values above zero
+// (which a logarithmic axis spans).
+struct TValueExtent {
+    bool Any = false;
+    double Min = 0.0;
+    double Max = 0.0;
+    bool AnyPositive = false;
+    double MinPositive = 0.0;
+
+    void Include(double V);
+};
 
 class TLineSeries {
 public:
     explicit TLineSeries(TChart *Chart);
     TLineSeries(const TLineSeries &) = delete;
     TLineSeries &operator=(const TLineSeries &) = delete;
+    ~TLineSeries();
 
     TChart *ParentChart() const { return FChart; }
 
     // Removes all points.
     void Clear();
+    // Makes room for Count points in all, so a fill of known length allocates once.
+    void Reserve(int Count);
     // Appends a point and gives its index. With an ascending or descending x order the point
     // is inserted at its sorted place; with loNone it goes to the end.
     int AddXY(double X, double Y, const std::string &Label = std::string(), TColor Color = clTeeColor);
-    int Count() const { return static_cast<int>(FPoints.size()); }
-    const TChartPoint &Point(int Index) const { return FPoints[static_cast<std::size_t>(Index)]; }
-    const std::vector<TChartPoint> &Points() const { return FPoints; }
-    double XValue(int Index) const { return Point(Index).X; }
-    double YValue(int Index) const { return Point(Index).Y; }
+    // Adds Count points as AddXY would, without labels or own colours, telling the chart once.
+    void AddXYs(const double *X, const double *Y, int Count);
+    int Count() const;
+    // A copy of one point, with its label and own colour.
+    TChartPoint Point(int Index) const;
+    // Copies of all points; for inspection; XValue and YValue read without copying.
+    std::vector<TChartPoint> Points() const;
+    double XValue(int Index) const;
+    double YValue(int Index) const;
     // The colour a point is drawn in: its own, or the series colour for clTeeColor.
     TColor PointColor(int Index) const;
 
@@ -108,14 +134,26 @@ public:
     THorizAxis HorizAxis() const { return FHorizAxis; }
     void SetHorizAxis(THorizAxis Value);
 
-    // True when the x values never decrease in the order the points are held.
+    // True when the x values never decrease in the order the points are held. Kept up to
+    // date as points are added.
     bool XNeverDecreases() const;
+    // The extent of the x (Horizontal) or y values, kept up to date as points are added.
+    const TValueExtent &Extent(bool Horizontal) const { return Horizontal ? FXExtent : FYExtent; }
+
+    // Counts changes of the points; a view compares it to know whether its copy is current.
+    std::uint64_t DataRevision() const { return FDataRevision; }
+    // The points as held, for the view, which shares them instead of copying.
+    const TLineSeriesData &Data() const { return *FData; }
 
 private:
     void Changed();
+    void DataChanged();
 
     TChart *FChart;
-    std::vector<TChartPoint> FPoints;
+    std::unique_ptr<TLineSeriesData> FData;
+    TValueExtent FXExtent;
+    TValueExtent FYExtent;
+    std::uint64_t FDataRevision = 0;
     TChartValueOrder FXOrder = loAscending;
     bool FActive = true;
     TColor FColor = clRed;
@@ -235,9 +273,15 @@ public:
 
     // Called after every change of the chart, its title, axes or series.
     void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
+    // A change of anything but the points of a series.
     void Changed();
+    // A change of the points of a series only.
+    void DataChanged();
     // Counts changes; a view compares it to know whether it is up to date.
     std::uint64_t Revision() const { return FRevision; }
+    // Counts the changes of anything but points: while it stands still, only the points of
+    // series (see TLineSeries::DataRevision) need drawing again.
+    std::uint64_t StyleRevision() const { return FStyleRevision; }
 
 private:
     TChartTitle FTitle;
@@ -249,4 +293,5 @@ private:
     TColor FBackColor = clWhite;
     std::function<void()> FOnChange;
     std::uint64_t FRevision = 0;
+    std::uint64_t FStyleRevision = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "qxControls.h"
 #include "qxErrors.h"
+#include "qxSeriesData.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -130,12 +132,29 @@ private:
 
 } // namespace
 
+// What the view has drawn of one series: its plottable (a graph while x never decreases,
+// else a curve) on a layer of its own, and the data revision it shows.
+struct TSeriesDrawing {
+    QPointer<QCPLayer> Layer;
+    QPointer<QCPAbstractPlottable> Plottable;
+    QPointer<TValueMarks> Marks;
+    std::uint64_t DataRevision = 0;
+    bool HasData = false;
+    bool IsGraph = false;
+};
+
 struct TqxChartView::TDrawState {
     // The title row at the top of the plot layout; null while the chart has no title lines.
     QPointer<QCPTextElement> Title;
-    // The value marks of the series that show them; rebuilt with the plottables.
-    std::vector<QPointer<TValueMarks>> Marks;
+    std::vector<TSeriesDrawing> Series;
     QBrush Background;
+    // The model's style revision at the last redraw; 0 before the first.
+    std::uint64_t StyleRevision = 0;
+    bool Drawn = false;
+    QCPRange Ranges[4];
+    int DataUpdates = 0;
+    int FullRedraws = 0;
+    int LayerRedraws = 0;
 };
 
 TqxChartView::TqxChartView(QWidget *Parent)
@@ -178,97 +197,194 @@ void TqxChartView::SyncNow()
         Sync();
 }
 
+int TqxChartView::DataUpdateCount() const
+{
+    return FState->DataUpdates;
+}
+
+int TqxChartView::FullRedrawCount() const
+{
+    return FState->FullRedraws;
+}
+
+int TqxChartView::SeriesRedrawCount() const
+{
+    return FState->LayerRedraws;
+}
+
+QCPAbstractPlottable *TqxChartView::SeriesPlottable(int Index) const
+{
+    if (Index < 0 || Index >= static_cast<int>(FState->Series.size()))
+        return nullptr;
+    return FState->Series[static_cast<std::size_t>(Index)].Plottable.data();
+}
+
 void TqxChartView::Sync()
 {
     FSyncPending = false;
     const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    // Anything but the points of series changed: everything is drawn again. Otherwise only the
+    // series whose points changed are, each on its own layer, unless an axis range moved.
+    const bool StyleChanged = !St.Drawn || M.StyleRevision() != St.StyleRevision;
+    bool Full = StyleChanged;
 
-    // Title
-    QStringList Lines;
-    for (const std::string &L : M.Title().Lines())
-        Lines << QString::fromStdString(L);
-    if (Lines.isEmpty()) {
-        if (FState->Title) {
-            FPlot->plotLayout()->remove(FState->Title);
-            FPlot->plotLayout()->simplify();
+    if (StyleChanged) {
+        QStringList Lines;
+        for (const std::string &L : M.Title().Lines())
+            Lines << QString::fromStdString(L);
+        if (Lines.isEmpty()) {
+            if (St.Title) {
+                FPlot->plotLayout()->remove(St.Title);
+                FPlot->plotLayout()->simplify();
+            }
+        } else {
+            if (!St.Title) {
+                auto *Title = new QCPTextElement(FPlot);
+                FPlot->plotLayout()->insertRow(0);
+                FPlot->plotLayout()->addElement(0, 0, Title);
+                St.Title = Title;
+            }
+            St.Title->setText(Lines.join(QLatin1Char('\n')));
+            St.Title->setFont(ToQFont(M.Title().Font()));
+            St.Title->setTextColor(ToQColor(M.Title().Font().Color));
         }
-    } else {
-        if (!FState->Title) {
-            auto *Title = new QCPTextElement(FPlot);
-            FPlot->plotLayout()->insertRow(0);
-            FPlot->plotLayout()->addElement(0, 0, Title);
-            FState->Title = Title;
+        ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
+        ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
+        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+        ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+        St.Background = QBrush(ToQColor(M.BackColor()));
+        FPlot->setBackground(St.Background);
+    }
+    // The ranges follow the data of automatic axes; the extents are kept by the model, so this
+    // costs nothing per point.
+    QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
+    const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
+    for (int I = 0; I < 4; ++I) {
+        const QCPRange R = AxisRange(*Sources[I]);
+        if (R != St.Ranges[I]) {
+            Axes[I]->setRange(R);
+            St.Ranges[I] = R;
+            Full = true;
         }
-        FState->Title->setText(Lines.join(QLatin1Char('\n')));
-        FState->Title->setFont(ToQFont(M.Title().Font()));
-        FState->Title->setTextColor(ToQColor(M.Title().Font().Color));
     }
 
-    // Axes
-    ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
-    ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
-    ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
-    ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+    // Plottables stay in series order: from the first series that needs a new plottable (a
+    // new series, or x no longer sorted or sorted again) on, all are made anew.
+    int FirstNew = M.SeriesCount();
+    for (int I = 0; I < M.SeriesCount(); ++I) {
+        const TSeriesDrawing *D =
+            I < static_cast<int>(St.Series.size()) ? &St.Series[static_cast<std::size_t>(I)] : nullptr;
+        if (!D || !D->Plottable || D->IsGraph != M.Series(I)->XNeverDecreases()) {
+            FirstNew = I;
+            break;
+        }
+    }
+    for (int I = FirstNew; I < static_cast<int>(St.Series.size()); ++I) {
+        TSeriesDrawing &D = St.Series[static_cast<std::size_t>(I)];
+        delete D.Marks.data();
+        if (D.Plottable)
+            FPlot->removePlottable(D.Plottable);
+    }
 
-    // Series
-    for (const QPointer<TValueMarks> &Marks : FState->Marks)
-        delete Marks.data();
-    FState->Marks.clear();
-    FPlot->clearPlottables();
+    std::vector<QCPLayer *> Dirty;
     for (int I = 0; I < M.SeriesCount(); ++I) {
         const TLineSeries &S = *M.Series(I);
-        const std::vector<TChartPoint> &Points = S.Points();
+        if (I >= static_cast<int>(St.Series.size()))
+            St.Series.emplace_back();
+        TSeriesDrawing &D = St.Series[static_cast<std::size_t>(I)];
+        if (!D.Layer) {
+            // Each series on a buffered layer of its own, above the previous series.
+            const QString Name = QStringLiteral("series %1").arg(I);
+            QCPLayer *Below = I > 0 && St.Series[static_cast<std::size_t>(I - 1)].Layer
+                                  ? St.Series[static_cast<std::size_t>(I - 1)].Layer.data()
+                                  : FPlot->layer(QStringLiteral("main"));
+            FPlot->addLayer(Name, Below, QCustomPlot::limAbove);
+            D.Layer = FPlot->layer(Name);
+            D.Layer->setMode(QCPLayer::lmBuffered);
+            Full = true;
+        }
         QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? FPlot->xAxis2 : FPlot->xAxis;
         QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? FPlot->yAxis2 : FPlot->yAxis;
 
-        QCPAbstractPlottable *Plottable = nullptr;
-        if (S.XNeverDecreases()) {
-            // Sorted x: a graph, which can thin out dense data when drawing.
-            auto *Graph = new QCPGraph(KeyAxis, ValueAxis);
-            QVector<QCPGraphData> Data;
-            Data.reserve(static_cast<qsizetype>(Points.size()));
-            for (const TChartPoint &P : Points)
-                Data.append(QCPGraphData(P.X, P.Y));
-            Graph->data()->set(Data, true);
-            Graph->setAdaptiveSampling(true);
-            Plottable = Graph;
-        } else {
-            // Unsorted x: a curve, which joins the points in the order they are held.
-            auto *Curve = new QCPCurve(KeyAxis, ValueAxis);
-            QVector<QCPCurveData> Data;
-            Data.reserve(static_cast<qsizetype>(Points.size()));
-            for (std::size_t J = 0; J < Points.size(); ++J)
-                Data.append(QCPCurveData(static_cast<double>(J), Points[J].X, Points[J].Y));
-            Curve->data()->set(Data, true);
-            Plottable = Curve;
+        const bool WantGraph = S.XNeverDecreases();
+        bool Restyle = StyleChanged;
+        if (!D.Plottable || D.IsGraph != WantGraph) {
+            if (WantGraph) {
+                auto *Graph = new QCPGraph(KeyAxis, ValueAxis);
+                Graph->setAdaptiveSampling(true);
+                D.Plottable = Graph;
+            } else {
+                D.Plottable = new QCPCurve(KeyAxis, ValueAxis);
+            }
+            D.Plottable->setLayer(D.Layer);
+            D.IsGraph = WantGraph;
+            D.HasData = false;
+            Restyle = true;
+            Full = true;
         }
 
-        const QColor Color = ToQColor(S.SeriesColor());
-        QPen Pen(Color);
-        Pen.setWidthF(1.0);
-        Pen.setCosmetic(true);
-        Plottable->setPen(Pen);
-        Plottable->setName(QString::fromStdString(S.Title()));
-        Plottable->setVisible(S.Active());
-        const QCPScatterStyle Scatter = S.PointerVisible() ? QCPScatterStyle(QCPScatterStyle::ssCircle, Color, 5.0)
-                                                           : QCPScatterStyle(QCPScatterStyle::ssNone);
-        if (auto *Graph = qobject_cast<QCPGraph *>(Plottable))
-            Graph->setScatterStyle(Scatter);
-        else if (auto *Curve = qobject_cast<QCPCurve *>(Plottable))
-            Curve->setScatterStyle(Scatter);
+        if (!D.HasData || D.DataRevision != S.DataRevision()) {
+            const QVector<QCPGraphData> &XY = S.Data().XY;
+            if (auto *Graph = qobject_cast<QCPGraph *>(D.Plottable.data())) {
+                // Sorted x: the graph shares the model's buffer; nothing is copied.
+                Graph->data()->set(XY, true);
+            } else if (auto *Curve = qobject_cast<QCPCurve *>(D.Plottable.data())) {
+                // Unsorted x: a curve, which joins the points in the order they are held.
+                QVector<QCPCurveData> Data;
+                Data.reserve(XY.size());
+                for (qsizetype J = 0; J < XY.size(); ++J)
+                    Data.append(QCPCurveData(static_cast<double>(J), XY[J].key, XY[J].value));
+                Curve->data()->set(Data, true);
+            }
+            D.DataRevision = S.DataRevision();
+            D.HasData = true;
+            ++St.DataUpdates;
+            Dirty.push_back(D.Layer);
+        }
 
-        if (S.MarksVisible()) {
-            auto *Marks = new TValueMarks(Plottable, Color);
-            Marks->setVisible(S.Active());
-            FState->Marks.emplace_back(Marks);
+        if (Restyle) {
+            QCPAbstractPlottable *Plottable = D.Plottable;
+            Plottable->setKeyAxis(KeyAxis);
+            Plottable->setValueAxis(ValueAxis);
+            const QColor Color = ToQColor(S.SeriesColor());
+            QPen Pen(Color);
+            Pen.setWidthF(1.0);
+            Pen.setCosmetic(true);
+            Plottable->setPen(Pen);
+            Plottable->setName(QString::fromStdString(S.Title()));
+            Plottable->setVisible(S.Active());
+            const QCPScatterStyle Scatter = S.PointerVisible() ? QCPScatterStyle(QCPScatterStyle::ssCircle, Color, 5.0)
+                                                               : QCPScatterStyle(QCPScatterStyle::ssNone);
+            if (auto *Graph = qobject_cast<QCPGraph *>(Plottable))
+                Graph->setScatterStyle(Scatter);
+            else if (auto *Curve = qobject_cast<QCPCurve *>(Plottable))
+                Curve->setScatterStyle(Scatter);
+
+            delete D.Marks.data();
+            if (S.MarksVisible()) {
+                auto *Marks = new TValueMarks(Plottable, Color);
+                Marks->setLayer(D.Layer);
+                Marks->setVisible(S.Active());
+                D.Marks = Marks;
+            }
         }
     }
 
-    // Background
-    FState->Background = QBrush(ToQColor(M.BackColor()));
-    FPlot->setBackground(FState->Background);
-
-    FPlot->replot();
+    if (Full) {
+        FPlot->replot();
+        ++St.FullRedraws;
+    } else {
+        // Only points changed and every axis kept its range: redraw the changed series' layers
+        // and reuse the buffers of the others (a layer falls back to a full redraw itself when
+        // the buffers need setting up again).
+        for (QCPLayer *Layer : Dirty) {
+            Layer->replot();
+            ++St.LayerRedraws;
+        }
+    }
+    St.StyleRevision = M.StyleRevision();
+    St.Drawn = true;
     ++FRedrawCount;
 }
 

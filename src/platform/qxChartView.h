@@ -3,6 +3,10 @@
 // The view owns its model. Model changes are drawn batched: the first change after a
 // redraw schedules one redraw from the event loop, so filling a series of thousands of
 // points costs one redraw, not one per point.
+//
+// A redraw touches only what changed: the graph of a series takes the series' points (sharing
+// the model's buffer) only when they changed, and each series draws on a buffered layer of its
+// own, so when only points changed and no axis range moved, just those layers are drawn again.
 #pragma once
 
 #include "qxChartModel.h"
@@ -15,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class QCPAbstractPlottable;
 class QCustomPlot;
 class QCPPainter;
 
@@ -31,6 +36,15 @@ public:
     void SyncNow();
     // How often the view has brought its drawing up to date with the model.
     int RedrawCount() const { return FRedrawCount; }
+    // How often the view handed a series' points to its drawing: once per series whose
+    // points changed, never for a change of a title, an axis or a colour.
+    int DataUpdateCount() const;
+    // How often everything was drawn again, and how often the layer of one series alone was
+    // (when only points changed and no axis range moved).
+    int FullRedrawCount() const;
+    int SeriesRedrawCount() const;
+    // The QCustomPlot plottable that draws series Index, or null before it is drawn.
+    QCPAbstractPlottable *SeriesPlottable(int Index) const;
 
     // The chart drawn into a new image of the given size over the given background.
     QImage RenderImage(const QSize &Size, const QColor &Background);

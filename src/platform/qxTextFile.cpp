@@ -3,11 +3,58 @@
 #include "qxErrors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char CtrlZ = 26;
+}
+
+std::unique_ptr<char[]> TTextFileReader::ReadFileBuffer(const std::string &Path, std::size_t &Size)
+{
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        throw EInOutError::FromErrno(errno);
+    // One allocation of the file's size where it is known; more as the file gives more.
+    std::size_t Capacity = 0;
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0)
+        Capacity = static_cast<std::size_t>(Info.st_size) + 1; // + 1 sees the end in one read
+    if (Capacity < 4096)
+        Capacity = 4096;
+    std::unique_ptr<char[]> Data(new char[Capacity]);
+    std::size_t Have = 0;
+    for (;;) {
+        if (Have == Capacity) {
+            std::unique_ptr<char[]> Bigger(new char[Capacity * 2]);
+            std::memcpy(Bigger.get(), Data.get(), Have);
+            Data = std::move(Bigger);
+            Capacity *= 2;
+        }
+        const ssize_t Got = ::read(Fd, Data.get() + Have, Capacity - Have);
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int Err = errno;
+            ::close(Fd);
+            throw EInOutError::FromErrno(Err);
+        }
+        if (Got == 0)
+            break;
+        Have += static_cast<std::size_t>(Got);
+    }
+    ::close(Fd);
+    Size = Have;
+    return Data;
+}
+
+std::string TTextFileReader::ReadFileBytes(const std::string &Path)
+{
+    std::size_t Size = 0;
+    const std::unique_ptr<char[]> Data = ReadFileBuffer(Path, Size);
+    return std::string(Data.get(), Size);
 }
 
 void TTextFileReader::Open(const std::string &Path)
@@ -18,31 +65,24 @@ void TTextFileReader::Open(const std::string &Path)
 
 std::string ReadFileBytes(const std::string &Path)
 {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        throw EInOutError::FromErrno(errno);
-    std::string Data;
-    char Buffer[65536];
-    for (;;) {
-        const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
-        if (Got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int Err = errno;
-            ::close(Fd);
-            throw EInOutError::FromErrno(Err);
-        }
-        if (Got == 0)
-            break;
-        Data.append(Buffer, static_cast<std::string::size_type>(Got));
-    }
-    ::close(Fd);
-    return Data;
+    return TTextFileReader::ReadFileBytes(Path);
 }
 
 void TTextFileReader::OpenText(std::string Text)
 {
     FData = std::move(Text);
+    FBuf = FData.data();
+    FSize = FData.size();
+    FPos = 0;
+    FLineNumber = 0;
+    FOpen = true;
+}
+
+void TTextFileReader::OpenBuffer(const char *Data, std::size_t Size)
+{
+    FData.clear();
+    FBuf = Size > 0 ? Data : "";
+    FSize = Size;
     FPos = 0;
     FLineNumber = 0;
     FOpen = true;
@@ -50,7 +90,9 @@ void TTextFileReader::OpenText(std::string Text)
 
 void TTextFileReader::Close()
 {
-    FData.clear();
+    std::string().swap(FData);
+    FBuf = "";
+    FSize = 0;
     FPos = 0;
     FLineNumber = 0;
     FOpen = false;
@@ -65,22 +107,28 @@ void TTextFileReader::CheckOpen() const
 bool TTextFileReader::Eof() const
 {
     CheckOpen();
-    return FPos >= FData.size() || FData[FPos] == CtrlZ;
+    return FPos >= FSize || FBuf[FPos] == CtrlZ;
+}
+
+std::size_t TTextFileReader::TextEnd() const
+{
+    const void *Z = FPos < FSize ? std::memchr(FBuf + FPos, CtrlZ, FSize - FPos) : nullptr;
+    return Z ? static_cast<std::size_t>(static_cast<const char *>(Z) - FBuf) : FSize;
 }
 
 std::string TTextFileReader::ReadLine()
 {
     CheckOpen();
-    const std::string::size_type Start = FPos;
-    const std::string::size_type N = FData.size();
-    while (FPos < N && FData[FPos] != '\r' && FData[FPos] != '\n' && FData[FPos] != CtrlZ)
+    const std::size_t Start = FPos;
+    const std::size_t N = FSize;
+    while (FPos < N && FBuf[FPos] != '\r' && FBuf[FPos] != '\n' && FBuf[FPos] != CtrlZ)
         ++FPos;
-    std::string Line(FData, Start, FPos - Start);
-    if (FPos < N && FData[FPos] == '\r') {
+    std::string Line(FBuf + Start, FPos - Start);
+    if (FPos < N && FBuf[FPos] == '\r') {
         ++FPos;
-        if (FPos < N && FData[FPos] == '\n')
+        if (FPos < N && FBuf[FPos] == '\n')
             ++FPos;
-    } else if (FPos < N && FData[FPos] == '\n') {
+    } else if (FPos < N && FBuf[FPos] == '\n') {
         ++FPos;
     }
     ++FLineNumber;

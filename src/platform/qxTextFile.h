@@ -5,6 +5,8 @@
 // like any other. Lines have no length limit; bytes are passed through unchanged.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ public:
     void Open(const std::string &Path);
     // Reads from a text held in memory instead of a file.
     void OpenText(std::string Text);
+    // Reads from bytes held by the caller, without copying them; they must outlive the reading.
+    void OpenBuffer(const char *Data, std::size_t Size);
     void Close();
     bool IsOpen() const { return FOpen; }
 
@@ -25,11 +29,24 @@ public:
     // How many lines ReadLine has delivered since the file was opened.
     int LineNumber() const { return FLineNumber; }
 
+    // The bytes read from, the offset of the next byte, and the offset where the text ends (the
+    // first byte 26, or the size), for readers that scan the rest of the text themselves.
+    const char *Bytes() const { return FBuf; }
+    std::size_t Position() const { return FPos; }
+    std::size_t TextEnd() const;
+
+    // All bytes of a file; raises EInOutError when it cannot be opened or read.
+    static std::string ReadFileBytes(const std::string &Path);
+    // The same into a buffer that is not cleared first (Size gets the byte count).
+    static std::unique_ptr<char[]> ReadFileBuffer(const std::string &Path, std::size_t &Size);
+
 private:
     void CheckOpen() const;
 
-    std::string FData;
-    std::string::size_type FPos = 0;
+    std::string FData;     // the text when the reader holds it
+    const char *FBuf = ""; // the bytes read from: FData's or the caller's
+    std::size_t FSize = 0;
+    std::size_t FPos = 0;
     int FLineNumber = 0;
     bool FOpen = false;
 };

@@ -95,6 +95,10 @@ private slots:
     void publishedRecords_readoutNamesPointUnderCursor_data();
     void publishedRecords_readoutNamesPointUnderCursor();
     void zoom_keptInModelUntilAxisChoice();
+    void start_fillsEachSeriesOnce_data();
+    void start_fillsEachSeriesOnce();
+    void startFailure_sameWithFilesReadAhead_data() { startFailure_reportsAndCreatesNoWindow_data(); }
+    void startFailure_sameWithFilesReadAhead();
 };
 
 void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
@@ -401,6 +405,66 @@ void TestMainWindow::zoom_keptInModelUntilAxisChoice()
     QVERIFY(M.TopAxis().Automatic());
     QVERIFY(!M.LeftAxis().Automatic());
     QCOMPARE(M.LeftAxis().Minimum(), LeftMin);
+}
+
+void TestMainWindow::start_fillsEachSeriesOnce_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("files read by the load sequence") << false;
+    QTest::newRow("files read ahead on a worker thread") << true;
+}
+
+void TestMainWindow::start_fillsEachSeriesOnce()
+{
+    QFETCH(bool, readAhead);
+    QList<QList<double>> Direct;
+    {
+        TStartedProgram P;
+        QVERIFY(P.Start());
+        const TChart &M = P.W.Form1->Chart1->Model();
+        for (int I = 0; I < M.SeriesCount(); ++I)
+            Direct << Xs(*M.Series(I)) << Ys(*M.Series(I));
+    }
+    TStartedProgram P;
+    if (readAhead)
+        PreloadDataFiles();
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    const TChart &M = F.Chart1->Model();
+    QCOMPARE(M.SeriesCount(), 7);
+    QList<QList<double>> Got;
+    for (int I = 0; I < M.SeriesCount(); ++I)
+        Got << Xs(*M.Series(I)) << Ys(*M.Series(I));
+    QCOMPARE(Got, Direct);
+    // Seven series, each filled once; selecting the axis they were filled for refills none.
+    QCOMPARE(F.CO2File->FillCount() + F.DeltaTFile->FillCount() + F.DustFile->FillCount() + F.VolcanoFile->FillCount(),
+             7);
+    QCOMPARE(F.CO2File->RecordCount() > 0, true);
+}
+
+void TestMainWindow::startFailure_sameWithFilesReadAhead()
+{
+    QFETCH(QString, remove);
+    QFETCH(std::string, settings);
+    QFETCH(std::string, co2Tail);
+    QFETCH(QString, message);
+    TDataFolder Folder;
+    if (!remove.isEmpty())
+        QVERIFY(QFile::remove(Folder.Path(remove.toLatin1().constData())));
+    if (!settings.empty())
+        testutil::WriteFile(SettingsPath(), settings);
+    if (!co2Tail.empty()) {
+        const std::string Co2 = testutil::ReadFile(Folder.Path("vostok_icecore_co2.txt"));
+        testutil::WriteFile(Folder.Path("vostok_icecore_co2.txt"), Co2 + co2Tail);
+        message = message.arg(std::count(Co2.begin(), Co2.end(), '\n') + 1);
+    }
+    TDialogsScope Dialogs;
+    PreloadDataFiles();
+    TProgramWindows W;
+    QVERIFY(!StartProgram(W));
+    QVERIFY(!W.Form1);
+    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -7,6 +7,9 @@
 
 Q_DECLARE_METATYPE(std::string)
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
@@ -29,6 +32,35 @@ template <class R> void Load(R &Reader, const std::string &Text, const QTemporar
 {
     testutil::WriteFile(Dir.filePath(Name), Text);
     Reader.LoadFromFile(Dir.filePath(Name).toStdString());
+}
+
+std::unique_ptr<TqxDatafile> MakeReader(int Kind)
+{
+    switch (Kind) {
+    case 0:
+        return std::make_unique<TqxVostok_icecore_co2_file>();
+    case 1:
+        return std::make_unique<TqxVostok_icecore_deltaT_file>();
+    case 2:
+        return std::make_unique<TqxVostok_icecore_dustnat_file>();
+    default:
+        return std::make_unique<TqxGreenland_volcano_file>();
+    }
+}
+
+// What a load gave: every value of every record, or the error's full text.
+std::string LoadOutcome(TqxDatafile &F, const std::function<void()> &Load)
+{
+    std::string Out;
+    try {
+        Load();
+    } catch (const EqxError &E) {
+        Out = std::string("error: ") + E.what() + " | line " + std::to_string(E.Line()) + " | ";
+    }
+    for (int I = 0; I < F.RecordCount(); ++I)
+        for (int C = 0; C < F.ColumnCount(); ++C)
+            Out += QString::number(F.Value(I, C), 'g', 17).toStdString() + (C + 1 < F.ColumnCount() ? " " : "\n");
+    return Out;
 }
 
 } // namespace
@@ -58,6 +90,10 @@ private slots:
     void fill_dustQuantities();
     void fill_volcanoQuantities();
     void fill_ageWindow();
+    // Loading from memory, and refills that change nothing
+    void loadFromBuffer_sameAsFile_data();
+    void loadFromBuffer_sameAsFile();
+    void fill_sameFillAgain_leavesSeriesAlone();
 };
 
 void TestDatafiles::co2Layout_data()
@@ -367,6 +403,84 @@ void TestDatafiles::fill_ageWindow()
     F.AgeMax = 250;
     F.FillSeries(S, "CO2", "Depth");
     QCOMPARE(PointsOf(*S), (Points{{2, 2}}));
+}
+
+void TestDatafiles::loadFromBuffer_sameAsFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("co2 rows") << 0 << Co2Header + "149.1\t5679\t2342\t284.7\n173.1 6828 3634 272.8\n";
+    QTest::newRow("co2 CR LF, no final line end") << 0 << testutil::ToCrLf(Co2Header + "1 2 3 4\n\n5 6 7 8");
+    QTest::newRow("co2 CR only") << 0 << std::string("t\r\r1 2 3 4\r\r5 6 7 8\r");
+    QTest::newRow("co2 bad field") << 0 << Co2Header + "1 2 3 4\n5 6 7 1,5\n9 10 11 12\n";
+    QTest::newRow("co2 bad field in a short row is ignored") << 0 << Co2Header + "1 2 x\n1 2 3 4\n";
+    QTest::newRow("co2 Ctrl-Z mid-line") << 0 << Co2Header + "1 2 3 4\n5 6 7 8\x1a 9\n";
+    QTest::newRow("co2 signs, exponents, points") << 0 << Co2Header + "+1 -2.5 .5 5.\n1e3 -1E-2 +0.0 -0\n";
+    QTest::newRow("co2 overflow") << 0 << Co2Header + "1 2 3 4\n1e400 1 1 1\n";
+    QTest::newRow("co2 underflow is zero") << 0 << Co2Header + "1e-400 -1e-400 1 1\n";
+    QTest::newRow("co2 not numbers") << 0 << Co2Header + "nan 1 1 1\n";
+    QTest::newRow("co2 double sign") << 0 << Co2Header + "+-1 1 1 1\n";
+    QTest::newRow("co2 exponent without digits") << 0 << Co2Header + "1e 1 1 1\n";
+    QTest::newRow("deltaT title") << 1
+                                  << "notes\n" + DeltaTTitle + "\r\n0\t0\t-438\t0.00\r\n10\t200\t-440.5\t-0.35\r\n";
+    QTest::newRow("deltaT no title") << 1 << std::string("0 0 -438 0\n");
+    QTest::newRow("dust") << 2 << DustTitle + "\n1000 0.5\n2000\t\t0.25   \n  3000 1\n";
+    QTest::newRow("volcano bad last row") << 3 << VolcanoTitle + "\n1 2 3\n4 5 six\n";
+    QTest::newRow("empty") << 3 << std::string();
+}
+
+void TestDatafiles::loadFromBuffer_sameAsFile()
+{
+    QFETCH(int, kind);
+    QFETCH(std::string, text);
+    QTemporaryDir Dir;
+    const std::string Name = Dir.filePath("data.txt").toStdString();
+    testutil::WriteFile(Dir.filePath("data.txt"), text);
+
+    const std::unique_ptr<TqxDatafile> FromFile = MakeReader(kind);
+    const std::string Expected = LoadOutcome(*FromFile, [&] { FromFile->LoadFromFile(Name); });
+    const std::unique_ptr<TqxDatafile> FromBuffer = MakeReader(kind);
+    // The bytes in a buffer of their own, so that reading past them would be caught.
+    const std::unique_ptr<char[]> Bytes(new char[text.size() + 1]);
+    std::copy(text.begin(), text.end(), Bytes.get());
+    const std::string Got =
+        LoadOutcome(*FromBuffer, [&] { FromBuffer->LoadFromBuffer(Bytes.get(), text.size(), Name); });
+    QCOMPARE(Got, Expected);
+    QCOMPARE(FromBuffer->FileName, Name);
+}
+
+void TestDatafiles::fill_sameFillAgain_leavesSeriesAlone()
+{
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "1 10 5 200\n2 20 15 210\n3 30 25 220\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "CO2", "Age_of_Ice");
+    QCOMPARE(F.FillCount(), 1);
+    const std::uint64_t Revision = S->DataRevision();
+
+    F.FillSeries(S, "CO2", "Age_of_Ice");
+    QCOMPARE(F.FillCount(), 1);
+    QCOMPARE(S->DataRevision(), Revision);
+    QCOMPARE(F.LastSeries, S);
+
+    // Another scale, another x, or points changed by someone else: filled again.
+    F.YScale = 2.0;
+    F.FillSeries(S, "CO2", "Age_of_Ice");
+    QCOMPARE(F.FillCount(), 2);
+    QCOMPARE(PointsOf(*S), (Points{{10, 400}, {20, 420}, {30, 440}}));
+    F.FillSeries(S, "CO2", "Age_of_Air");
+    QCOMPARE(F.FillCount(), 3);
+    S->AddXY(99, 99);
+    F.FillSeries(S, "CO2", "Age_of_Air");
+    QCOMPARE(F.FillCount(), 4);
+    QCOMPARE(PointsOf(*S), (Points{{5, 400}, {15, 420}, {25, 440}}));
+    // Another series is filled on its own.
+    TLineSeries *T = Chart.AddLineSeries();
+    F.FillSeries(T, "CO2", "Age_of_Air");
+    QCOMPARE(F.FillCount(), 5);
+    QCOMPARE(PointsOf(*T), PointsOf(*S));
 }
 
 QTEST_GUILESS_MAIN(TestDatafiles)

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 class TestChartModel : public QObject {
     Q_OBJECT
 private slots:
@@ -10,6 +13,8 @@ private slots:
     void series_pointColourFollowsSeries();
     void newSeries_getDistinctAutomaticColours();
     void changes_reachTheListener();
+    void keptExtentsAndOrder_matchThePoints_data();
+    void keptExtentsAndOrder_matchThePoints();
 };
 
 void TestChartModel::series_keepsPointsInOrderAdded()
@@ -75,6 +80,75 @@ void TestChartModel::changes_reachTheListener()
     QCOMPARE(Calls, AfterAdd + 1);
     S->AddXY(1, 1);
     QCOMPARE(Calls, AfterAdd + 2);
+}
+
+void TestChartModel::keptExtentsAndOrder_matchThePoints_data()
+{
+    QTest::addColumn<QList<double>>("Xs");
+    QTest::addColumn<QList<double>>("Ys");
+    QTest::addColumn<int>("Order");
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("rising") << QList<double>{1, 2, 3} << QList<double>{-2, 5, 0.5} << int(loNone);
+    QTest::newRow("equal x") << QList<double>{1, 1, 1} << QList<double>{3, 3, 3} << int(loNone);
+    QTest::newRow("back once") << QList<double>{1, 3, 2, 4} << QList<double>{1, 2, 3, 4} << int(loNone);
+    QTest::newRow("not a number first") << QList<double>{NaN, 1, 2} << QList<double>{NaN, -1, 1} << int(loNone);
+    QTest::newRow("not a number later") << QList<double>{1, NaN, 2} << QList<double>{Inf, 2, -Inf} << int(loNone);
+    QTest::newRow("nothing above zero") << QList<double>{-3, -2} << QList<double>{0, -1} << int(loNone);
+    QTest::newRow("ascending inserts") << QList<double>{5, 1, 3} << QList<double>{0.1, 10, 0.01} << int(loAscending);
+    QTest::newRow("descending inserts") << QList<double>{1, 5, 3} << QList<double>{1, 2, 3} << int(loDescending);
+}
+
+void TestChartModel::keptExtentsAndOrder_matchThePoints()
+{
+    QFETCH(QList<double>, Xs);
+    QFETCH(QList<double>, Ys);
+    QFETCH(int, Order);
+    // The same points one by one and all at once give the same series.
+    TChart Chart;
+    TLineSeries *One = Chart.AddLineSeries();
+    TLineSeries *All = Chart.AddLineSeries();
+    One->SetXValuesOrder(TChartValueOrder(Order));
+    All->SetXValuesOrder(TChartValueOrder(Order));
+    for (qsizetype I = 0; I < Xs.size(); ++I)
+        One->AddXY(Xs[I], Ys[I]);
+    All->AddXYs(Xs.constData(), Ys.constData(), static_cast<int>(Xs.size()));
+    All->SetActive(false);
+
+    for (TLineSeries *S : {One, All}) {
+        QCOMPARE(S->Count(), Xs.size());
+        bool Rising = true;
+        for (int I = 1; I < S->Count(); ++I)
+            Rising = Rising && S->XValue(I) >= S->XValue(I - 1);
+        QCOMPARE(S->XNeverDecreases(), Rising);
+        for (int I = 0; I < S->Count(); ++I) {
+            QCOMPARE(One->XValue(I), S->XValue(I));
+            QCOMPARE(One->YValue(I), S->YValue(I));
+        }
+    }
+    // What an axis spans, from the kept extents, against a look at every point.
+    for (bool Log : {false, true}) {
+        for (TAxisKind Kind : {TAxisKind::Bottom, TAxisKind::Left}) {
+            TChartAxis &Axis = Chart.Axis(Kind);
+            Axis.SetLogarithmic(Log);
+            bool Any = false;
+            double Lo = 0, Hi = 0;
+            for (int I = 0; I < One->Count(); ++I) {
+                const double V = Axis.Horizontal() ? One->XValue(I) : One->YValue(I);
+                if (!std::isfinite(V) || (Log && V <= 0.0))
+                    continue;
+                Lo = Any ? std::min(Lo, V) : V;
+                Hi = Any ? std::max(Hi, V) : V;
+                Any = true;
+            }
+            double Min = 0, Max = 0;
+            QCOMPARE(Axis.DataExtent(Min, Max), Any);
+            if (Any) {
+                QCOMPARE(Min, Lo);
+                QCOMPARE(Max, Hi);
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestChartModel)

@@ -1,5 +1,6 @@
 #include "qxChartView.h"
 #include "qxErrors.h"
+#include "qxSeriesData.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +10,11 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <functional>
+
+using TChartChange = std::function<void(TChart &)>;
+Q_DECLARE_METATYPE(TChartChange)
 
 namespace {
 
@@ -46,6 +51,33 @@ bool Reddish(const QColor &C)
     return C.red() > 200 && C.red() - C.green() > 80 && C.red() - C.blue() > 80;
 }
 
+// Seven series as the main window has them: five long ones from one file and two short
+// ones. Series 0 has Long points.
+void FillSeven(TChart &Chart, int Long)
+{
+    for (int S = 0; S < 7; ++S) {
+        TLineSeries *Series = Chart.AddLineSeries();
+        Series->SetXValuesOrder(loNone);
+        const int N = S == 0 ? Long : (S < 5 ? 1000 : 300 + S);
+        Series->Reserve(N);
+        for (int I = 0; I < N; ++I)
+            Series->AddXY(0.5 * I, std::sin(I * 1e-3) + S);
+    }
+}
+
+// Where the drawing's copy of each series' points starts; the same address means the same
+// container, untouched.
+QList<const void *> DataAddresses(const TqxChartView &View)
+{
+    QList<const void *> Result;
+    for (int I = 0; I < View.Model().SeriesCount(); ++I) {
+        const auto *Graph = qobject_cast<QCPGraph *>(View.SeriesPlottable(I));
+        Result << (Graph && !Graph->data()->isEmpty() ? static_cast<const void *>(&*Graph->data()->constBegin())
+                                                      : nullptr);
+    }
+    return Result;
+}
+
 bool Bluish(const QColor &C)
 {
     return C.blue() > 200 && C.blue() - C.red() > 80 && C.blue() - C.green() > 80;
@@ -76,6 +108,12 @@ private slots:
     void saveToBitmapFileWritesBmp();
     void saveToBitmapFileUnwritableThrows();
     void copyToClipboardPutsImage();
+    void refillReplacesOnlyThatSeriesData_data();
+    void refillReplacesOnlyThatSeriesData();
+    void changesBesidePointsCopyNoPoints_data();
+    void changesBesidePointsCopyNoPoints();
+    void pointsOnlyChangeRedrawsThatSeriesLayer();
+    void kindChangeKeepsPlottablesInSeriesOrder();
 };
 
 void TestChartView::changesAreDrawnOnceFromEventLoop()
@@ -444,6 +482,144 @@ void TestChartView::copyToClipboardPutsImage()
     if (Image.isNull())
         QSKIP("this platform's clipboard holds no images");
     QCOMPARE(Image.size(), QSize(280, 190));
+}
+
+void TestChartView::refillReplacesOnlyThatSeriesData_data()
+{
+    QTest::addColumn<int>("Index");
+    QTest::addColumn<int>("Count");
+
+    QTest::newRow("the 1M-point series") << 0 << 1000000;
+    QTest::newRow("a short series beside it") << 6 << 522;
+}
+
+void TestChartView::refillReplacesOnlyThatSeriesData()
+{
+    QFETCH(int, Index);
+    QFETCH(int, Count);
+    TqxChartView View;
+    TChart &M = View.Model();
+    FillSeven(M, 1000000);
+    View.SyncNow();
+    const QList<const void *> Before = DataAddresses(View);
+    const int Updates = View.DataUpdateCount();
+    QVERIFY(!Before.contains(nullptr));
+
+    // Refill one series as a reader does: clear, then one point per record.
+    TLineSeries *S = M.Series(Index);
+    S->Clear();
+    S->Reserve(Count);
+    for (int I = 0; I < Count; ++I)
+        S->AddXY(0.25 * I, 100.0 - I);
+    View.SyncNow();
+
+    QCOMPARE(View.DataUpdateCount(), Updates + 1);
+    const QList<const void *> After = DataAddresses(View);
+    for (int I = 0; I < 7; ++I) {
+        if (I == Index)
+            QVERIFY2(After[I] != Before[I], "the refilled series has new data");
+        else
+            QVERIFY2(After[I] == Before[I], qPrintable(QString("series %1 was left alone").arg(I)));
+    }
+    auto *Graph = qobject_cast<QCPGraph *>(View.SeriesPlottable(Index));
+    QVERIFY(Graph);
+    QCOMPARE(Graph->dataCount(), Count);
+    QCOMPARE(Graph->data()->at(Count - 1)->key, 0.25 * (Count - 1));
+    QCOMPARE(Graph->data()->at(Count - 1)->value, 100.0 - (Count - 1));
+    // The drawing shares the series' points instead of holding a copy of its own.
+    QCOMPARE(After[Index], static_cast<const void *>(&M.Series(Index)->Data().XY.constFirst()));
+
+    // Drawing the chart does not copy them either.
+    View.resize(400, 300);
+    const QImage Image = View.RenderImage(QSize(400, 300), Qt::white);
+    QVERIFY(!Image.isNull());
+    QCOMPARE(DataAddresses(View), After);
+}
+
+void TestChartView::changesBesidePointsCopyNoPoints_data()
+{
+    QTest::addColumn<TChartChange>("Change");
+
+    QTest::newRow("title") << TChartChange([](TChart &M) { M.Title().SetLines({"Other"}); });
+    QTest::newRow("axis caption") << TChartChange([](TChart &M) { M.LeftAxis().SetTitleCaption("ppmv"); });
+    QTest::newRow("axis range") << TChartChange([](TChart &M) { M.BottomAxis().SetMinMax(100.0, 2000.0); });
+    QTest::newRow("logarithmic axis") << TChartChange([](TChart &M) { M.LeftAxis().SetLogarithmic(true); });
+    QTest::newRow("series colour") << TChartChange([](TChart &M) { M.Series(0)->SetSeriesColor(clGreen); });
+    QTest::newRow("series hidden") << TChartChange([](TChart &M) { M.Series(2)->SetActive(false); });
+    QTest::newRow("series to right axis") << TChartChange([](TChart &M) { M.Series(3)->SetVertAxis(aRightAxis); });
+    QTest::newRow("value marks") << TChartChange([](TChart &M) { M.Series(6)->SetMarksVisible(true); });
+    QTest::newRow("background") << TChartChange([](TChart &M) { M.SetBackColor(clBlack); });
+}
+
+void TestChartView::changesBesidePointsCopyNoPoints()
+{
+    QFETCH(TChartChange, Change);
+    TqxChartView View;
+    FillSeven(View.Model(), 100000);
+    View.SyncNow();
+    const QList<const void *> Before = DataAddresses(View);
+    const int Updates = View.DataUpdateCount();
+    const int Redraws = View.RedrawCount();
+
+    Change(View.Model());
+    View.SyncNow();
+
+    QCOMPARE(View.RedrawCount(), Redraws + 1);
+    QCOMPARE(View.DataUpdateCount(), Updates);
+    QCOMPARE(DataAddresses(View), Before);
+}
+
+void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
+{
+    TqxChartView View;
+    TChart &M = View.Model();
+    FillSeven(M, 10000);
+    // Fixed ranges: changed points move no axis.
+    M.BottomAxis().SetMinMax(0.0, 6000.0);
+    M.LeftAxis().SetMinMax(-10.0, 10.0);
+    View.resize(400, 300);
+    View.show();
+    View.SyncNow();
+    const int Full = View.FullRedrawCount();
+    const int Layers = View.SeriesRedrawCount();
+
+    TLineSeries *S = M.Series(1);
+    S->Clear();
+    for (int I = 0; I < 1000; ++I)
+        S->AddXY(I, -1.0);
+    View.SyncNow();
+    QCOMPARE(View.FullRedrawCount(), Full);
+    QCOMPARE(View.SeriesRedrawCount(), Layers + 1);
+    QCOMPARE(View.SeriesPlottable(1)->layer()->children().size(), 1);
+
+    // With an automatic axis the new points move the range: everything is drawn again.
+    M.LeftAxis().SetAutomatic(true);
+    View.SyncNow();
+    const int FullAuto = View.FullRedrawCount();
+    S->AddXY(1000, -50.0);
+    View.SyncNow();
+    QCOMPARE(View.FullRedrawCount(), FullAuto + 1);
+    QCOMPARE(View.Plot()->yAxis->range().lower, -50.0);
+}
+
+void TestChartView::kindChangeKeepsPlottablesInSeriesOrder()
+{
+    TqxChartView View;
+    TChart &M = View.Model();
+    AddSeries(M, {0, 1, 2}, {1, 1, 1});
+    AddSeries(M, {0, 1, 2}, {2, 2, 2});
+    AddSeries(M, {0, 1, 2}, {3, 3, 3});
+    View.SyncNow();
+
+    // Series 0 goes back in x: it becomes a curve, and still comes first.
+    M.Series(0)->AddXY(-1, 1);
+    View.SyncNow();
+    QCOMPARE(View.Plot()->plottableCount(), 3);
+    QVERIFY(qobject_cast<QCPCurve *>(View.Plot()->plottable(0)));
+    for (int I = 0; I < 3; ++I) {
+        QCOMPARE(View.Plot()->plottable(I), View.SeriesPlottable(I));
+        QCOMPARE(View.SeriesPlottable(I)->interface1D()->dataCount(), M.Series(I)->Count());
+    }
 }
 
 QTEST_MAIN(TestChartView)
