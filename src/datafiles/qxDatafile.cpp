@@ -1,12 +1,15 @@
 #include "qxDatafile.h"
 
+#include "qxChartModel.h"
 #include "qxCommon.h"
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
+#include "qxScreenText.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -35,10 +38,16 @@ double FieldValue(const char *B, const char *E)
     if (P < E && (IsDigit(*P) || *P == '.')) {
         double V = 0.0;
         const auto [Ptr, Ec] = std::from_chars(P, E, V, std::chars_format::general);
-        if (Ec == std::errc() && Ptr == E)
+        if (Ec == std::errc() && Ptr == E && V <= MaxDrawableMagnitude)
             return Negative ? -V : V;
     }
-    return StrToFloat(std::string(B, E));
+    const std::string Text(B, E);
+    const double V = StrToFloat(Text);
+    // A value the chart cannot place on any axis is refused like a bad number, so that it
+    // never turns the whole chart blank.
+    if (std::fabs(V) > MaxDrawableMagnitude)
+        throw EConvertError("'" + ReadableBytes(Text) + "' is beyond the range the chart can draw");
+    return V;
 }
 
 } // namespace
@@ -55,6 +64,14 @@ void TqxDatafile::LoadFromFile(const std::string &Name)
         ReadRecords();
         return;
     }
+    // A folder, pipe, device or socket is refused before it is opened: reading a pipe would
+    // wait for a writer that never comes.
+    const std::string Kind = NonRegularFileKind(FileName);
+    if (!Kind.empty()) {
+        EInOutError E(5, "is " + Kind + ", not a data file");
+        E.SetSubject(FileName);
+        throw E;
+    }
     std::unique_ptr<char[]> Bytes;
     std::size_t Size = 0;
     try {
@@ -70,6 +87,12 @@ void TqxDatafile::LoadFromBuffer(const char *Data, std::size_t Size, const std::
 {
     if (!Name.empty())
         FileName = Name;
+    const std::string Encoding = UnicodeBomName(Data, Size);
+    if (!Encoding.empty()) {
+        EConvertError E("is " + Encoding + " text; save it as UTF-8 or ASCII");
+        E.SetSubject(FileName);
+        throw E;
+    }
     DataText.OpenBuffer(Data, Size);
     ReadRecords();
     DataText.Close();
@@ -158,7 +181,8 @@ const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
         if (P >= End || !(IsDigit(*P) || *P == '.'))
             return nullptr;
         const auto [Ptr, Ec] = std::from_chars(P, End, Row[I], std::chars_format::general);
-        if (Ec != std::errc() || (Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n'))
+        if (Ec != std::errc() || (Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n') ||
+            Row[I] > MaxDrawableMagnitude)
             return nullptr;
         if (Negative)
             Row[I] = -Row[I];

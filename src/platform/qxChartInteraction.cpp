@@ -2,6 +2,7 @@
 
 #include "qxControls.h"
 #include "qxDialogs.h"
+#include "qxScreenText.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -339,7 +340,7 @@ void TqxChartInteraction::UpdateReadout()
             FMarker->layer()->replot();
         }
     }
-    SetReadout(QString::fromStdString(Text));
+    SetReadout(ToScreenText(Text));
 }
 
 bool TqxChartInteraction::MousePress(QMouseEvent *Event)

@@ -19,6 +19,9 @@
 
 using TColor = std::int32_t;
 
+// The largest magnitude the drawing can place on an axis (QCustomPlot's range limit).
+constexpr double MaxDrawableMagnitude = 1e250;
+
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;

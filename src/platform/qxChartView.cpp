@@ -2,6 +2,7 @@
 
 #include "qxControls.h"
 #include "qxErrors.h"
+#include "qxScreenText.h"
 #include "qxSeriesData.h"
 
 #include <QClipboard>
@@ -53,7 +54,7 @@ void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
 {
     Target->setVisible(Visible);
     Target->grid()->setVisible(Visible && Source.GridVisible());
-    Target->setLabel(QString::fromStdString(Source.TitleCaption()));
+    Target->setLabel(ToScreenText(Source.TitleCaption()));
     Target->setLabelFont(ToQFont(Source.TitleFont()));
     Target->setLabelColor(ToQColor(Source.TitleFont().Color));
 
@@ -232,7 +233,7 @@ void TqxChartView::Sync()
     if (StyleChanged) {
         QStringList Lines;
         for (const std::string &L : M.Title().Lines())
-            Lines << QString::fromStdString(L);
+            Lines << ToScreenText(L);
         if (Lines.isEmpty()) {
             if (St.Title) {
                 FPlot->plotLayout()->remove(St.Title);
@@ -352,7 +353,7 @@ void TqxChartView::Sync()
             Pen.setWidthF(1.0);
             Pen.setCosmetic(true);
             Plottable->setPen(Pen);
-            Plottable->setName(QString::fromStdString(S.Title()));
+            Plottable->setName(ToScreenText(S.Title()));
             Plottable->setVisible(S.Active());
             const QCPScatterStyle Scatter = S.PointerVisible() ? QCPScatterStyle(QCPScatterStyle::ssCircle, Color, 5.0)
                                                                : QCPScatterStyle(QCPScatterStyle::ssNone);

@@ -12,6 +12,16 @@ void EqxError::SetPlace(const std::string &FileName, int Line, const std::string
     FFileName = FileName;
     FLine = Line;
     FFolder = Folder;
+    FSubject = false;
+    Compose();
+}
+
+void EqxError::SetSubject(const std::string &FileName)
+{
+    FFileName = FileName;
+    FLine = 0;
+    FFolder.clear();
+    FSubject = true;
     Compose();
 }
 
@@ -19,6 +29,10 @@ void EqxError::Compose()
 {
     if (FFileName.empty()) {
         FFull = FMessage;
+        return;
+    }
+    if (FSubject) {
+        FFull = FFileName + " " + FMessage;
         return;
     }
     FFull = FFileName;

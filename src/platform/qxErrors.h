@@ -19,6 +19,9 @@ public:
 
     // Names the place of the error; Line 0 means "no particular line".
     void SetPlace(const std::string &FileName, int Line, const std::string &Folder = std::string());
+    // Names the file as the subject of the message: "<file> <message>", e.g.
+    // "vostok_icecore_co2.txt is a folder, not a data file".
+    void SetSubject(const std::string &FileName);
 
     const char *what() const noexcept override { return FFull.c_str(); }
 
@@ -29,6 +32,7 @@ private:
     std::string FFileName;
     int FLine = 0;
     std::string FFolder;
+    bool FSubject = false;
     std::string FFull;
 };
 

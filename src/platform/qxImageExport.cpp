@@ -4,6 +4,7 @@
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxJpeg.h"
+#include "qxScreenText.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -80,7 +81,7 @@ QString ChartTitle(TqxChartView &Chart)
 {
     QStringList Lines;
     for (const std::string &L : Chart.Model().Title().Lines())
-        Lines << QString::fromStdString(L);
+        Lines << ToScreenText(L);
     return Lines.join(' ');
 }
 

@@ -1,6 +1,7 @@
 #include "qxNumText.h"
 
 #include "qxErrors.h"
+#include "qxScreenText.h"
 
 #include <charconv>
 #include <cmath>
@@ -129,7 +130,7 @@ double StrToFloat(const std::string &Text)
 {
     double Value = 0.0;
     if (!TryStrToFloat(Text, Value))
-        throw EConvertError("'" + Text + "' is not a valid floating point value");
+        throw EConvertError("'" + ReadableBytes(Text) + "' is not a valid floating point value");
     return Value;
 }
 
@@ -187,7 +188,7 @@ std::int32_t StrToInt(const std::string &Text)
 {
     std::int32_t Value = 0;
     if (!TryStrToInt(Text, Value))
-        throw EConvertError("'" + Text + "' is not a valid integer value");
+        throw EConvertError("'" + ReadableBytes(Text) + "' is not a valid integer value");
     return Value;
 }
 

@@ -1,6 +1,7 @@
 #include "qxChartProperties.h"
 
 #include "qxNumText.h"
+#include "qxScreenText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -117,7 +118,7 @@ void TqxChartProperties_Form::FormShow()
     Series_UIListBox->clear();
     const TChart &Model = Chart->Model();
     for (int I = 0; I < Model.SeriesCount(); ++I) {
-        Series_UIListBox->addItem(QString::fromStdString(Model.Series(I)->Identifier()));
+        Series_UIListBox->addItem(ToScreenText(Model.Series(I)->Identifier()));
         AddSeriesScaling();
     }
     FUpdateGuard = false;

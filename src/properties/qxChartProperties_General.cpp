@@ -3,6 +3,7 @@
 #include "qxFileUtil.h"
 #include "qxImageExport.h"
 #include "qxJpeg.h"
+#include "qxScreenText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void TqxChartProperties_Form::TabSheet_GeneralShow(QObject * /*Sender*/)
     if (!Chart)
         return;
     // Setting the memo runs its change handler, which gives the same lines back to the title.
-    GeneralTitle_UIMemo->setPlainText(QString::fromStdString(Chart->Model().Title().Text()));
+    GeneralTitle_UIMemo->setPlainText(ToScreenText(Chart->Model().Title().Text()));
 }
 
 void TqxChartProperties_Form::GeneralTitle_UIMemoChange(QObject * /*Sender*/)

@@ -6,10 +6,13 @@
 #include "TestUtil.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
+#include "qxNumText.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <sys/stat.h>
 
 #include <qcustomplot.h>
 
@@ -89,12 +92,16 @@ private slots:
     void publishedRecords_everySeriesDraws();
     void startFailure_reportsAndCreatesNoWindow_data();
     void startFailure_reportsAndCreatesNoWindow();
+    void badDataFile_clearMessageWithoutBlocking_data();
+    void badDataFile_clearMessageWithoutBlocking();
+    void windows1252Caption_readsRight();
     void axisChoice_refillsAndRetitles();
     void legend_togglesRecoloursAndOpensDialog();
     void dialogScaling_refillsSelectedSeriesOncePerChange();
     void publishedRecords_readoutNamesPointUnderCursor_data();
     void publishedRecords_readoutNamesPointUnderCursor();
     void zoom_keptInModelUntilAxisChoice();
+    void zoom_showsInAxesPageWhenAxisLoaded();
     void start_fillsEachSeriesOnce_data();
     void start_fillsEachSeriesOnce();
     void startFailure_sameWithFilesReadAhead_data() { startFailure_reportsAndCreatesNoWindow_data(); }
@@ -222,6 +229,72 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
     QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
     for (QWidget *Top : QApplication::topLevelWidgets())
         QVERIFY(!Top->isVisible());
+}
+
+void TestMainWindow::badDataFile_clearMessageWithoutBlocking_data()
+{
+    // What stands in place of vostok_icecore_co2.txt: a FIFO, a folder, or the sample file
+    // with bytes appended ("tail") or replacing it ("whole").
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fifo") << "fifo" << std::string() << "vostok_icecore_co2.txt is a named pipe (FIFO), not a data file";
+    QTest::newRow("folder") << "folder" << std::string() << "vostok_icecore_co2.txt is a folder, not a data file";
+    QTest::newRow("nul bytes in a row") << "tail" << std::string("3400\t425000\t423000\t28\0" "4.7\n", 26)
+                                        << "vostok_icecore_co2.txt, line %1: '28\\04.7' is not a valid floating point value";
+    QTest::newRow("ctrl bytes in a row") << "tail" << std::string("3400\t425000\t423000\t2\x01" "8\n")
+                                         << "vostok_icecore_co2.txt, line %1: '2\\x018' is not a valid floating point value";
+    QTest::newRow("utf-16") << "whole" << std::string("\xFF\xFE" "1\0 \0" "2\0\r\0\n\0", 12)
+                            << "vostok_icecore_co2.txt is UTF-16 text; save it as UTF-8 or ASCII";
+    QTest::newRow("value beyond the drawable range")
+        << "tail" << std::string("3400\t425000\t423000\t1e308\n")
+        << "vostok_icecore_co2.txt, line %1: '1e308' is beyond the range the chart can draw";
+    QTest::newRow("long bad field cut")
+        << "tail" << std::string("3400\t425000\t423000\t") + std::string(100, 'x') + "\n"
+        << "vostok_icecore_co2.txt, line %1: '" + QString(80, 'x') + QString::fromUtf8("…") +
+               "' is not a valid floating point value";
+}
+
+void TestMainWindow::badDataFile_clearMessageWithoutBlocking()
+{
+    QFETCH(QString, kind);
+    QFETCH(std::string, bytes);
+    QFETCH(QString, message);
+    for (const bool ReadAhead : {false, true}) {
+        TDataFolder Folder;
+        const QString Co2Path = Folder.Path("vostok_icecore_co2.txt");
+        const std::string Co2 = testutil::ReadFile(Co2Path);
+        QVERIFY(QFile::remove(Co2Path));
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(Co2Path.toLocal8Bit().constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(Co2Path));
+        else if (kind == "whole")
+            testutil::WriteFile(Co2Path, bytes);
+        else
+            testutil::WriteFile(Co2Path, Co2 + bytes);
+        const QString Expected =
+            kind == "tail" ? message.arg(std::count(Co2.begin(), Co2.end(), '\n') + 1) : message;
+
+        TDialogsScope Dialogs;
+        if (ReadAhead)
+            PreloadDataFiles();
+        TProgramWindows W;
+        QVERIFY(!StartProgram(W));
+        QVERIFY(!W.Form1);
+        QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(Dialogs->Errors[0]), Expected);
+    }
+}
+
+void TestMainWindow::windows1252Caption_readsRight()
+{
+    TDataFolder Folder;
+    testutil::WriteFile(SettingsPath(), "[Series DeltaT]\r\ncaption = Delta T (\xB0" "C)\r\n");
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    QCOMPARE(W.Form1->Legend[5]->Series_UICheckBox->text(), QString::fromUtf8("Delta T (°C)"));
 }
 
 void TestMainWindow::axisChoice_refillsAndRetitles()
@@ -465,6 +538,33 @@ void TestMainWindow::startFailure_sameWithFilesReadAhead()
     QVERIFY(!W.Form1);
     QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
     QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
+}
+
+void TestMainWindow::zoom_showsInAxesPageWhenAxisLoaded()
+{
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    TqxChartProperties_Form &D = *P.W.Properties;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    const TChart &M = F.Chart1->Model();
+    QCustomPlot *Plot = F.Chart1->Plot();
+    SendWheel(Plot, Plot->axisRect()->rect().center(), 240);
+    QVERIFY(!M.LeftAxis().Automatic());
+
+    // The first show loads the selected axis, "Left", with the zoomed range.
+    F.SetChartProperties_UIButton->click();
+    QVERIFY(!D.CheckBox_AxisAutomatic->Checked());
+    QCOMPARE(D.AxesMinimum_UIEdit->text().toStdString(), FloatToStr(M.LeftAxis().Minimum()));
+    QCOMPARE(D.AxesMaximum_UIEdit->text().toStdString(), FloatToStr(M.LeftAxis().Maximum()));
+
+    // A later zoom shows when the axis is loaded again, here by choosing "Bottom".
+    SendWheel(Plot, Plot->axisRect()->rect().center(), -120);
+    D.RadioGroup_Axis->SetItemIndex(3);
+    QCOMPARE(D.AxesMinimum_UIEdit->text().toStdString(), FloatToStr(M.BottomAxis().Minimum()));
+    QCOMPARE(D.AxesMaximum_UIEdit->text().toStdString(), FloatToStr(M.BottomAxis().Maximum()));
+    QVERIFY(D.AxesMinimum_UIEdit->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
