@@ -13,6 +13,8 @@
 
 #include <qcustomplot.h>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
@@ -89,6 +91,8 @@ private slots:
     void publishedRecords_everySeriesDraws();
     void startFailure_reportsAndCreatesNoWindow_data();
     void startFailure_reportsAndCreatesNoWindow();
+    void settingsFileNotRegular_reportedAtStart_data();
+    void settingsFileNotRegular_reportedAtStart();
     void axisChoice_refillsAndRetitles();
     void legend_togglesRecoloursAndOpensDialog();
     void dialogScaling_refillsSelectedSeriesOncePerChange();
@@ -187,7 +191,9 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow_data()
     QTest::newRow("missing volcano file") << "Greenland_volcano.txt" << std::string() << std::string()
                                           << "Greenland_volcano.txt: File not found (looked for in the folder ";
     QTest::newRow("colour that is not an integer") << QString() << std::string("[Series CO2]\ncolor = xyz\n")
-                                                   << std::string() << "'xyz' is not a valid integer value";
+                                                   << std::string()
+                                                   << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a "
+                                                      "valid integer value";
     QTest::newRow("bad number in a data row")
         << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
         << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value";
@@ -218,6 +224,35 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
     QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
     for (QWidget *Top : QApplication::topLevelWidgets())
         QVERIFY(!Top->isVisible());
+}
+
+void TestMainWindow::settingsFileNotRegular_reportedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "a folder";
+    QTest::newRow("named pipe") << "a named pipe (FIFO)";
+}
+
+void TestMainWindow::settingsFileNotRegular_reportedAtStart()
+{
+    QFETCH(QString, kind);
+    TDataFolder Folder;
+    const QString Path = SettingsPath();
+    QDir().rmdir(Path);
+    if (kind == "a folder")
+        QVERIFY(QDir().mkdir(Path));
+    else
+        QVERIFY(::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    const bool Started = StartProgram(W);
+    QDir().rmdir(Path);
+    QFile::remove(Path);
+    QVERIFY(!Started);
+    QVERIFY(!W.Form1);
+    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+    const QString Error = QString::fromStdString(Dialogs->Errors[0]);
+    QVERIFY2(Error.endsWith("/tst_mainwindow.ini is " + kind + ", not a settings file"), qPrintable(Error));
 }
 
 void TestMainWindow::axisChoice_refillsAndRetitles()

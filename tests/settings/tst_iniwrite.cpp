@@ -149,6 +149,9 @@ void TestIniWrite::writeModes_data()
         << std::string("k = v\r\n[b]\r\nx = 1\r\n[A]\r\ny = 2\r\n") << qxWM_Generate << false
         << TChanges{{"New", "", "<read>"}} << std::string()
         << std::string("k = v\r\n\r\n[A]\r\ny = 2\r\n\r\n[b]\r\nx = 1\r\n\r\n[New]\r\nkey = \r\n");
+    QTest::newRow("generate: start-of-file keys first, also before sections that sort ahead of them")
+        << std::string("k = v\r\n[ b]\r\nx = 1\r\n[!A]\r\ny = 2\r\n") << qxWM_Generate << false << TChanges{}
+        << std::string() << std::string("k = v\r\n\r\n[ b]\r\nx = 1\r\n\r\n[!A]\r\ny = 2\r\n");
 
     const std::string ThreeSections = "[A]\r\na=1\r\n[Series CO2]\r\n; old comment\r\ncolor=1\r\n[B]\r\nb=2\r\n";
     const TChanges Co2{{"Series CO2", "color", "2"}, {"Series CO2", "caption", "CO2"}};
