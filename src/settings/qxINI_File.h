@@ -30,7 +30,7 @@ struct T_qx_ini_Record {
     std::string FileValue;    // the value most recently parsed from a text
     std::string CmdLineValue; // the value the command-line map gave the key
     std::string Spare;
-    std::string Mark; // "", "A" added, "M" modified, "W" written
+    std::string Mark;                     // "", "A" added, "M" modified, "W" written
     TqxValueOrigin Origin = qxVO_BuiltIn; // where Value came from
 };
 

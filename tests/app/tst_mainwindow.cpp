@@ -190,10 +190,9 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing volcano file") << "Greenland_volcano.txt" << std::string() << std::string()
                                           << "Greenland_volcano.txt: File not found (looked for in the folder ";
-    QTest::newRow("colour that is not an integer") << QString() << std::string("[Series CO2]\ncolor = xyz\n")
-                                                   << std::string()
-                                                   << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a "
-                                                      "valid integer value";
+    QTest::newRow("colour that is not an integer")
+        << QString() << std::string("[Series CO2]\ncolor = xyz\n") << std::string()
+        << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a valid integer value";
     QTest::newRow("bad number in a data row")
         << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
         << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value";

@@ -443,9 +443,15 @@ void TestFileIO::nonRegularFile_refusedBeforeOpening_data()
     QTest::newRow("folder") << "a folder" << QString() << "regular file";
     QTest::newRow("named pipe") << "a named pipe (FIFO)" << QString() << "regular file";
     QTest::newRow("socket") << "a socket" << QString() << "regular file";
-    QTest::newRow("named pipe, linked edit") << "a named pipe (FIFO)" << "memo" << "text file";
-    QTest::newRow("named pipe, linked image") << "a named pipe (FIFO)" << "image" << "picture file";
-    QTest::newRow("folder, linked image") << "a folder" << "image" << "picture file";
+    QTest::newRow("named pipe, linked edit") << "a named pipe (FIFO)"
+                                             << "memo"
+                                             << "text file";
+    QTest::newRow("named pipe, linked image") << "a named pipe (FIFO)"
+                                              << "image"
+                                              << "picture file";
+    QTest::newRow("folder, linked image") << "a folder"
+                                          << "image"
+                                          << "picture file";
     QTest::newRow("device") << "a device" << QString() << "regular file";
 }
 
