@@ -72,28 +72,6 @@ std::string EntryValue(const std::string &Entry)
     return Eq == std::string::npos ? std::string() : Entry.substr(Eq + 1);
 }
 
-// The lines of an existing file for a save: a line ends at CR, LF or CR LF, a NUL ends the
-// text, and a line end at the very end adds no empty line.
-TStringList LinesOfFile(std::string Bytes)
-{
-    const auto Nul = Bytes.find('\0');
-    if (Nul != std::string::npos)
-        Bytes.resize(Nul);
-    TStringList Lines;
-    std::size_t Pos = 0;
-    const std::size_t N = Bytes.size();
-    while (Pos < N) {
-        std::size_t End = Pos;
-        while (End < N && Bytes[End] != '\r' && Bytes[End] != '\n')
-            ++End;
-        Lines.push_back(Bytes.substr(Pos, End - Pos));
-        if (End < N && Bytes[End] == '\r' && End + 1 < N && Bytes[End + 1] == '\n')
-            ++End;
-        Pos = End + 1;
-    }
-    return Lines;
-}
-
 } // namespace
 
 TqxINI_File::TqxINI_File(QObject *Owner) : TqxCustomFile_IO(Owner)
@@ -314,7 +292,10 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
     RefuseNonRegularFile(Target);
     if (FileExists(Target)) {
         try {
-            FileLines = LinesOfFile(ReadFileBytes(Target));
+            // The save sees the lines the parse saw: NUL bytes are kept, and a byte 26
+            // (Ctrl-Z) ends the text. (A save that saw fewer lines would drop the keys
+            // after a NUL; one that saw more would wake the lines after the Ctrl-Z.)
+            FileLines = SplitTextLines(ReadFileBytes(Target));
         } catch (EInOutError &E) {
             E.SetPlace(Target, 0);
             throw;
