@@ -119,10 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     for (int S = 0; S < Ini.SectionCount(); ++S)
         (void)Ini.ReadStringAt(S, 0);
 
-    const bool WindowsCompatible = Size > 0 && (Data[0] & 1) != 0;
-    CheckSave(Text, qxWM_Update, WindowsCompatible, -1);
-    CheckSave(Text, qxWM_Generate, WindowsCompatible, -1);
-    CheckSave(Text, qxWM_AddSection, WindowsCompatible, -1);
-    CheckSave(Text, qxWM_AddSection, WindowsCompatible, static_cast<int>(Size));
+    // One save per input, its mode and line format chosen by the first byte: a save goes
+    // through files, so that saving in every mode each time would make the target slow.
+    const unsigned Choice = Size > 0 ? Data[0] : 0;
+    const bool WindowsCompatible = (Choice & 4) != 0;
+    switch (Choice & 3) {
+    case 0:
+        CheckSave(Text, qxWM_Update, WindowsCompatible, -1);
+        break;
+    case 1:
+        CheckSave(Text, qxWM_Generate, WindowsCompatible, -1);
+        break;
+    case 2:
+        CheckSave(Text, qxWM_AddSection, WindowsCompatible, -1);
+        break;
+    default:
+        CheckSave(Text, qxWM_AddSection, WindowsCompatible, static_cast<int>(Size));
+        break;
+    }
     return 0;
 }
