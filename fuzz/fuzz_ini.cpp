@@ -16,6 +16,8 @@
 namespace {
 
 // A folder of this process for the files of the saves, in memory where the system has one.
+// (libFuzzer ends the process without running exit handlers: the folder, with its three
+// small files, stays behind.)
 const std::string &WorkFolder()
 {
     static const std::string Folder = [] {
