@@ -45,8 +45,16 @@ void T_qxChart_Tools::AddSeries(std::string Section, const std::string &XQuantit
         Section = "series " + IntToStr(N);
 
     const std::string Color = Settings->ReadString(Section, "color");
-    if (!Color.empty())
-        Series->SetSeriesColor(StrToInt(Color));
+    if (!Color.empty()) {
+        TColor Value = 0;
+        try {
+            Value = StrToInt(Color);
+        } catch (const EConvertError &E) {
+            // Where the text stands comes first, so that the user can find it.
+            throw EConvertError(Settings->ValuePlace(Section, "color") + ": " + E.Message());
+        }
+        Series->SetSeriesColor(Value);
+    }
 
     if (!Legend && OwnerForm) {
         const std::string Name = "Series_" + IntToStr(N) + "_Legend";

@@ -1,6 +1,7 @@
 #include "qxFile_IO.h"
 
 #include "qxFileUtil.h"
+#include "qxScreenText.h"
 
 #include <QByteArray>
 #include <QImageReader>
@@ -244,13 +245,35 @@ void TqxCustomFile_IO::OpenFile(const std::string &AFilename)
     ReadFromFile();
 }
 
+std::string TqxCustomFile_IO::FileDescription() const
+{
+    QWidget *C = LinkedComponent();
+    if (AsMemo(C))
+        return "text file";
+    if (AsImage(C))
+        return "picture file";
+    return "regular file";
+}
+
+void TqxCustomFile_IO::RefuseNonRegularFile(const std::string &Path) const
+{
+    // Opening a named pipe waits for a writer, and a folder or a device gives no content or
+    // an unhelpful error: such a file is refused before it is opened.
+    const std::string Kind = NonRegularFileKind(Path);
+    if (!Kind.empty())
+        throw EInOutError(5, Path + " is " + Kind + ", not a " + FileDescription());
+}
+
 void TqxCustomFile_IO::ReadFromFile()
 {
-    if (HandleNotFound())
+    // A folder does not count as an existing file: it is refused below rather than looked
+    // for as a missing file.
+    if (NonRegularFileKind(FullPath()).empty() && HandleNotFound())
         return;
     const std::string Path = FullPath();
     QWidget *C = LinkedComponent();
     try {
+        RefuseNonRegularFile(Path);
         if (!C) {
             if (ReadProc) {
                 TTextFileReader File;
@@ -424,6 +447,8 @@ void TqxCustomFile_IO::WriteToFile(const std::string &AFilename)
     QWidget *C = LinkedComponent();
     try {
         try {
+            // Writing into a named pipe waits for a reader; a folder cannot be replaced.
+            RefuseNonRegularFile(FullPath());
             if (QPlainTextEdit *Memo = AsMemo(C)) {
                 TTextFileWriter File;
                 File.Rewrite(Target);

@@ -141,6 +141,14 @@ protected:
     // Puts From in place of To in one step.
     virtual bool RenameFile(const std::string &From, const std::string &To);
 
+    // What the component reads, for the message that refuses a folder, named pipe, device
+    // or socket: "regular file", or "text file" and "picture file" with a linked control.
+    virtual std::string FileDescription() const;
+    // Raises EInOutError "<path> is a folder, not a <description>" (or a named pipe, a
+    // device, a socket) when Path names something other than a regular file; nothing when
+    // it is a regular file or absent.
+    void RefuseNonRegularFile(const std::string &Path) const;
+
     // How often the read-complete step has run.
     int ReadCompleteCount() const { return FReadCompleteCount; }
     // The widget the dialogs belong to: the nearest widget among the owners, or none.

@@ -4,6 +4,7 @@
 #include "qxDialogs.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
+#include "qxScreenText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,28 +72,6 @@ std::string EntryValue(const std::string &Entry)
     return Eq == std::string::npos ? std::string() : Entry.substr(Eq + 1);
 }
 
-// The lines of an existing file for a save: a line ends at CR, LF or CR LF, a NUL ends the
-// text, and a line end at the very end adds no empty line.
-TStringList LinesOfFile(std::string Bytes)
-{
-    const auto Nul = Bytes.find('\0');
-    if (Nul != std::string::npos)
-        Bytes.resize(Nul);
-    TStringList Lines;
-    std::size_t Pos = 0;
-    const std::size_t N = Bytes.size();
-    while (Pos < N) {
-        std::size_t End = Pos;
-        while (End < N && Bytes[End] != '\r' && Bytes[End] != '\n')
-            ++End;
-        Lines.push_back(Bytes.substr(Pos, End - Pos));
-        if (End < N && Bytes[End] == '\r' && End + 1 < N && Bytes[End + 1] == '\n')
-            ++End;
-        Pos = End + 1;
-    }
-    return Lines;
-}
-
 } // namespace
 
 TqxINI_File::TqxINI_File(QObject *Owner) : TqxCustomFile_IO(Owner)
@@ -108,6 +87,11 @@ TqxINI_File::TqxINI_File(QObject *Owner) : TqxCustomFile_IO(Owner)
 }
 
 TqxINI_File::~TqxINI_File() = default;
+
+std::string TqxINI_File::FileDescription() const
+{
+    return "settings file";
+}
 
 int TqxINI_File::CompareSectionKeys(const std::string &A, const std::string &B)
 {
@@ -153,7 +137,9 @@ void TqxINI_File::Loaded()
         ReadIniStrings(INI_Default);
         FLoadingDefaults = false;
     }
-    if (IgnoreNotFound && !FileExists(FullPath()))
+    // A folder or other non-regular file in the settings file's place is not a missing file:
+    // the read refuses it with a message.
+    if (IgnoreNotFound && !FileExists(FullPath()) && NonRegularFileKind(FullPath()).empty())
         OpenOnLoad = false;
     const int CompletedBefore = ReadCompleteCount();
     TqxCustomFile_IO::Loaded();
@@ -292,6 +278,7 @@ void TqxINI_File::SetCmdLineValue(const std::string &Section, const std::string 
     T_qx_ini_Record *Record = FindOrAddRecord(Section, Key);
     Record->Value = Value;
     Record->CmdLineValue = Value;
+    Record->Origin = qxVO_CmdLine;
 }
 
 void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilename)
@@ -302,9 +289,13 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
         Temp = Target + ".qxb"; // a file named *.qxb must not be written over in place
     SetTempFilename(Temp);
     FileLines.clear();
+    RefuseNonRegularFile(Target);
     if (FileExists(Target)) {
         try {
-            FileLines = LinesOfFile(ReadFileBytes(Target));
+            // The save sees the lines the parse saw: NUL bytes are kept, and a byte 26
+            // (Ctrl-Z) ends the text. (A save that saw fewer lines would drop the keys
+            // after a NUL; one that saw more would wake the lines after the Ctrl-Z.)
+            FileLines = SplitTextLines(ReadFileBytes(Target));
         } catch (EInOutError &E) {
             E.SetPlace(Target, 0);
             throw;
@@ -414,14 +405,24 @@ void TqxINI_File::WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Secti
 
 void TqxINI_File::WriteGenerate(TTextFileWriter &F)
 {
+    // The keys before any header open the file, whatever the index order: a section whose
+    // name begins with a blank or with punctuation ahead of "_" sorts before them, and its
+    // header would otherwise claim them when the file is read again.
+    bool First = true;
+    const auto [StartPos, HasStart] = SearchIndex(AsciiUpperCase(StartOfFileSection));
+    if (HasStart) {
+        WriteRecords(F, *FSectionIndex[StartPos].second);
+        First = false;
+    }
     for (std::size_t I = 0; I < FSectionIndex.size(); ++I) {
+        if (HasStart && I == StartPos)
+            continue;
         const T_qx_ini_Section &Section = *FSectionIndex[I].second;
-        if (!SameTextAscii(Section.Name, StartOfFileSection)) {
-            if (I > 0)
-                F.WriteLine(std::string());
-            F.WriteLine("[" + Section.Name + "]");
-        }
+        if (!First)
+            F.WriteLine(std::string());
+        F.WriteLine("[" + Section.Name + "]");
         WriteRecords(F, Section);
+        First = false;
     }
 }
 
@@ -457,13 +458,16 @@ void TqxINI_File::WriteSection(TTextFileWriter &F, const std::string &SectionNam
 void TqxINI_File::ReadIniText(QObject * /*Sender*/, TTextFileReader &File)
 {
     FCurrentSectionName = StartOfFileSection;
+    FParseOrigin = qxVO_File;
     while (!File.Eof())
         ParseLine(File.ReadLine());
+    FParseOrigin = qxVO_BuiltIn;
 }
 
 void TqxINI_File::ReadIniStrings(const TStringList &Lines)
 {
     FCurrentSectionName = StartOfFileSection;
+    FParseOrigin = qxVO_BuiltIn;
     for (const std::string &Line : Lines)
         ParseLine(Line);
 }
@@ -494,8 +498,10 @@ void TqxINI_File::StoreValue(const std::string &Key, const std::string &Value)
             Record->DefaultValue = Value;
     }
     Record->FileValue = Value;
-    if (Record->CmdLineValue.empty())
+    if (Record->CmdLineValue.empty()) {
         Record->Value = Value;
+        Record->Origin = FParseOrigin;
+    }
     FCurrentSectionName = SectionName;
 }
 
@@ -512,15 +518,21 @@ T_qx_ini_RecordList *TqxINI_File::FindSection(const std::string &Name)
 
 T_qx_ini_Record *TqxINI_File::FindRecord(const std::string &Section, const std::string &Key)
 {
-    T_qx_ini_RecordList *List = FindSection(Section);
-    if (!List)
+    if (!FindSection(Section))
         return nullptr;
-    for (const auto &Record : *List)
-        if (SameTextAscii(Record->Key, Key)) {
-            FCurrentRecord = Record.get();
-            return Record.get();
-        }
-    return nullptr;
+    T_qx_ini_Section &S = *FCurrentSection;
+    if (S.KeyIndex.size() != S.RecordList.size()) {
+        // Keys match in ASCII case only, so the upper-cased key is the index key; the first
+        // record of a key is the one every lookup finds.
+        S.KeyIndex.clear();
+        for (const auto &Record : S.RecordList)
+            S.KeyIndex.emplace(AsciiUpperCase(Record->Key), Record.get());
+    }
+    const auto It = S.KeyIndex.find(AsciiUpperCase(Key));
+    if (It == S.KeyIndex.end())
+        return nullptr;
+    FCurrentRecord = It->second;
+    return FCurrentRecord;
 }
 
 T_qx_ini_Record *TqxINI_File::FindOrAddRecord(const std::string &Section, const std::string &Key)
@@ -541,8 +553,10 @@ T_qx_ini_Record *TqxINI_File::FindOrAddRecord(const std::string &Section, const 
     }
     auto Record = std::make_unique<T_qx_ini_Record>();
     Record->Key = Key;
+    FCurrentRecord = Record.get();
     Target->RecordList.push_back(std::move(Record));
-    FCurrentRecord = Target->RecordList.back().get();
+    if (Target->KeyIndex.size() + 1 == Target->RecordList.size())
+        Target->KeyIndex.emplace(AsciiUpperCase(Key), FCurrentRecord);
     return FCurrentRecord;
 }
 
@@ -584,6 +598,7 @@ void TqxINI_File::WriteString(const std::string &Section, const std::string &Key
     if (!Record) {
         Record = FindOrAddRecord(Section, Key);
         Record->Value = NewValue;
+        Record->Origin = qxVO_BuiltIn;
         Record->Mark = "A";
         SetModified(true);
         return;
@@ -591,6 +606,7 @@ void TqxINI_File::WriteString(const std::string &Section, const std::string &Key
     if (Record->Value == NewValue)
         return;
     Record->Value = NewValue;
+    Record->Origin = qxVO_BuiltIn;
     const bool FileEmpty = Record->FileValue.empty();
     if (!Record->CmdLineValue.empty() || (FileEmpty && !NewValue.empty()) ||
         (!FileEmpty && NewValue == Record->FileValue) ||
@@ -604,6 +620,23 @@ void TqxINI_File::WriteString(const std::string &Section, const std::string &Key
         Record->Mark = "A";
         SetModified(true);
     }
+}
+
+std::string TqxINI_File::ValuePlace(const std::string &Section, const std::string &Key)
+{
+    std::string Source = "built-in settings";
+    std::string SectionName = Section;
+    std::string KeyName = Key;
+    if (T_qx_ini_Record *Record = FindRecord(Section, Key)) {
+        // The spellings the user wrote, where the file gave them.
+        SectionName = FCurrentSection->Name;
+        KeyName = Record->Key;
+        if (Record->Origin == qxVO_File)
+            Source = Filename();
+        else if (Record->Origin == qxVO_CmdLine)
+            Source = "command line";
+    }
+    return Source + ", section [" + SectionName + "], key " + KeyName;
 }
 
 double TqxINI_File::TextToFloat(const std::string &Text)

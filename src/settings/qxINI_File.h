@@ -12,8 +12,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+// Where the value in force of a key came from.
+enum TqxValueOrigin : std::uint8_t {
+    qxVO_BuiltIn, // the built-in default text, or the program itself
+    qxVO_File,    // the settings file
+    qxVO_CmdLine, // the command line, through CmdLineMap
+};
 
 struct T_qx_ini_Record {
     std::string Key;          // spelled as at its first occurrence
@@ -22,7 +30,8 @@ struct T_qx_ini_Record {
     std::string FileValue;    // the value most recently parsed from a text
     std::string CmdLineValue; // the value the command-line map gave the key
     std::string Spare;
-    std::string Mark; // "", "A" added, "M" modified, "W" written
+    std::string Mark;                     // "", "A" added, "M" modified, "W" written
+    TqxValueOrigin Origin = qxVO_BuiltIn; // where Value came from
 };
 
 using T_qx_ini_RecordList = std::vector<std::unique_ptr<T_qx_ini_Record>>;
@@ -31,6 +40,9 @@ class T_qx_ini_Section {
 public:
     std::string Name; // spelled as at its first occurrence
     T_qx_ini_RecordList RecordList;
+    // The records by upper-cased key, so that a lookup does not walk the list. Rebuilt from
+    // RecordList when the two disagree in size (a record added to the list directly).
+    std::unordered_map<std::string, T_qx_ini_Record *> KeyIndex;
     std::uint8_t Flag1 = 0;
     std::uint8_t Flag2 = 0;
 };
@@ -61,6 +73,8 @@ public:
     // there is a default text. When the command line's help ends the program, the load
     // stops after it.
     void Loaded() override;
+
+    std::string FileDescription() const override;
 
     // Parses an opened file to its end.
     virtual void ReadIniText(QObject *Sender, TTextFileReader &File);
@@ -125,6 +139,11 @@ public:
     // Sets a value and keeps the change mark and the Modified flag.
     virtual void WriteString(const std::string &Section, const std::string &Key, const std::string &NewValue);
 
+    // Where a key's value stands, for a message about it: the settings file's name (or
+    // "built-in settings", or "command line"), the section and the key, as in
+    // "icecore.ini, section [Series CO2], key color".
+    std::string ValuePlace(const std::string &Section, const std::string &Key);
+
     virtual std::int32_t ReadInteger(const std::string &Section, const std::string &Key);
     virtual std::int32_t ReadIntegerDefault(const std::string &Section, const std::string &Key, std::int32_t Default);
     virtual void WriteInteger(const std::string &Section, const std::string &Key, std::int32_t Value);
@@ -163,6 +182,8 @@ private:
 
     T_qx_ini_Section *FCurrentSection = nullptr;
     T_qx_ini_RecordList *FCurrentRecordList = nullptr;
+    // The origin of the values that ParseLine stores.
+    TqxValueOrigin FParseOrigin = qxVO_BuiltIn;
     T_qx_ini_Record *FCurrentRecord = nullptr;
     std::string FCurrentSectionName;
     bool FLoadingDefaults = false;

@@ -95,6 +95,8 @@ private slots:
     void badDataFile_clearMessageWithoutBlocking_data();
     void badDataFile_clearMessageWithoutBlocking();
     void windows1252Caption_readsRight();
+    void settingsFileNotRegular_reportedAtStart_data();
+    void settingsFileNotRegular_reportedAtStart();
     void axisChoice_refillsAndRetitles();
     void legend_togglesRecoloursAndOpensDialog();
     void dialogScaling_refillsSelectedSeriesOncePerChange();
@@ -197,8 +199,9 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing volcano file") << "Greenland_volcano.txt" << std::string() << std::string()
                                           << "Greenland_volcano.txt: File not found (looked for in the folder ";
-    QTest::newRow("colour that is not an integer") << QString() << std::string("[Series CO2]\ncolor = xyz\n")
-                                                   << std::string() << "'xyz' is not a valid integer value";
+    QTest::newRow("colour that is not an integer")
+        << QString() << std::string("[Series CO2]\ncolor = xyz\n") << std::string()
+        << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a valid integer value";
     QTest::newRow("bad number in a data row")
         << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
         << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value";
@@ -295,6 +298,35 @@ void TestMainWindow::windows1252Caption_readsRight()
     TProgramWindows W;
     QVERIFY(StartProgram(W));
     QCOMPARE(W.Form1->Legend[5]->Series_UICheckBox->text(), QString::fromUtf8("Delta T (°C)"));
+}
+
+void TestMainWindow::settingsFileNotRegular_reportedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "a folder";
+    QTest::newRow("named pipe") << "a named pipe (FIFO)";
+}
+
+void TestMainWindow::settingsFileNotRegular_reportedAtStart()
+{
+    QFETCH(QString, kind);
+    TDataFolder Folder;
+    const QString Path = SettingsPath();
+    QDir().rmdir(Path);
+    if (kind == "a folder")
+        QVERIFY(QDir().mkdir(Path));
+    else
+        QVERIFY(::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    const bool Started = StartProgram(W);
+    QDir().rmdir(Path);
+    QFile::remove(Path);
+    QVERIFY(!Started);
+    QVERIFY(!W.Form1);
+    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+    const QString Error = QString::fromStdString(Dialogs->Errors[0]);
+    QVERIFY2(Error.endsWith("/tst_mainwindow.ini is " + kind + ", not a settings file"), qPrintable(Error));
 }
 
 void TestMainWindow::axisChoice_refillsAndRetitles()

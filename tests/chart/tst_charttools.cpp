@@ -44,6 +44,7 @@ private slots:
     void addSeries_display_data();
     void addSeries_display();
     void addSeries_withoutColourKeepsAutomaticColour();
+    void addSeries_badColourRaises_data();
     void addSeries_badColourRaises();
     void addSeries_findsLegendByName();
     void unboundLegend_doesNothing();
@@ -137,14 +138,40 @@ void TestChartTools::addSeries_withoutColourKeepsAutomaticColour()
     QCOMPARE(F.Series(1)->Count(), 2);
 }
 
+void TestChartTools::addSeries_badColourRaises_data()
+{
+    QTest::addColumn<std::string>("file");    // the settings file's text; none when empty
+    QTest::addColumn<std::string>("cmdLine"); // the value the command line gives; none when empty
+    QTest::addColumn<std::string>("message");
+    QTest::newRow("built-in text") << std::string() << std::string()
+                                   << std::string("built-in settings, section [S], key color: "
+                                                  "'xyz' is not a valid integer value");
+    QTest::newRow("settings file") << std::string("[s]\nCOLOR = bad\n") << std::string()
+                                   << std::string(
+                                          "test.ini, section [S], key color: 'bad' is not a valid integer value");
+    QTest::newRow("command line") << std::string("[S]\ncolor = 1\n") << std::string("$GG")
+                                  << std::string("command line, section [S], key color: "
+                                                 "'$GG' is not a valid integer value");
+}
+
 void TestChartTools::addSeries_badColourRaises()
 {
+    QFETCH(std::string, file);
+    QFETCH(std::string, cmdLine);
+    QFETCH(std::string, message);
     TFixture F({"[S]", "color = xyz"});
+    if (!file.empty()) {
+        testutil::WriteFile(F.Dir.filePath("test.ini"), file);
+        F.Settings->Ignore_CmdLine = true;
+        F.Settings->OpenFile(F.Dir.filePath("test.ini").toStdString());
+    }
+    if (!cmdLine.empty())
+        F.Settings->SetCmdLineValue("S", "color", cmdLine);
     try {
         F.Tools->AddSeries("S", "Depth", &F.Co2, nullptr);
         QFAIL("no error raised");
     } catch (const EConvertError &E) {
-        QCOMPARE(std::string(E.what()), std::string("'xyz' is not a valid integer value"));
+        QCOMPARE(std::string(E.what()), message);
     }
 }
 

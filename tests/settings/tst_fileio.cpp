@@ -10,6 +10,10 @@
 #include <QPlainTextEdit>
 
 #include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -60,6 +64,8 @@ private slots:
     void linkedImage_invalidPictureRaisedAtOnce();
     void autoOpenDialog_offersOpenDialogForMissingFile();
     void openWithDialog_readsChosenFile();
+    void nonRegularFile_refusedBeforeOpening_data();
+    void nonRegularFile_refusedBeforeOpening();
 };
 
 void TestFileIO::backupNames_data()
@@ -429,4 +435,90 @@ void TestFileIO::openWithDialog_readsChosenFile()
 }
 
 QTEST_MAIN(TestFileIO)
+void TestFileIO::nonRegularFile_refusedBeforeOpening_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("linked"); // "", "memo" or "image"
+    QTest::addColumn<QString>("description");
+    QTest::newRow("folder") << "a folder" << QString() << "regular file";
+    QTest::newRow("named pipe") << "a named pipe (FIFO)" << QString() << "regular file";
+    QTest::newRow("socket") << "a socket" << QString() << "regular file";
+    QTest::newRow("named pipe, linked edit") << "a named pipe (FIFO)"
+                                             << "memo"
+                                             << "text file";
+    QTest::newRow("named pipe, linked image") << "a named pipe (FIFO)"
+                                              << "image"
+                                              << "picture file";
+    QTest::newRow("folder, linked image") << "a folder"
+                                          << "image"
+                                          << "picture file";
+    QTest::newRow("device") << "a device" << QString() << "regular file";
+}
+
+void TestFileIO::nonRegularFile_refusedBeforeOpening()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, linked);
+    QFETCH(QString, description);
+    TFileFolder T;
+    std::string Path = T.Path("a.ini");
+    if (kind == "a folder") {
+        QVERIFY(QDir().mkdir(QString::fromStdString(Path)));
+    } else if (kind == "a named pipe (FIFO)") {
+        QVERIFY(::mkfifo(Path.c_str(), 0600) == 0);
+    } else if (kind == "a socket") {
+        Path = T.Path("a.sock");
+        const int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(Fd >= 0);
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        QVERIFY(Path.size() < sizeof Address.sun_path);
+        std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", Path.c_str());
+        const bool Bound = ::bind(Fd, reinterpret_cast<sockaddr *>(&Address), sizeof Address) == 0;
+        ::close(Fd);
+        QVERIFY(Bound);
+    } else {
+        Path = "/dev/null";
+    }
+    T.F.SetFilename(Path);
+    QPlainTextEdit Memo;
+    QLabel Image;
+    if (linked == "memo")
+        T.F.SetLinkedComponent(&Memo);
+    else if (linked == "image")
+        T.F.SetLinkedComponent(&Image);
+    int Reads = 0;
+    T.F.ReadProc = [&](QObject *, TTextFileReader &) { ++Reads; };
+    const QString Message = QString::fromStdString(Path) + " is " + kind + ", not a " + description;
+
+    // Raised when nobody handles it, handed to OnReadError otherwise.
+    try {
+        T.F.ReadFromFile();
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(QString(E.what()), Message);
+    }
+    std::string Reported;
+    T.F.OnReadError = [&](QObject *, const std::string &, const std::exception &E) {
+        Reported = E.what();
+        return true;
+    };
+    T.F.ReadFromFile();
+    QCOMPARE(QString::fromStdString(Reported), Message);
+    QCOMPARE(Reads, 0);
+    QCOMPARE(T.Dialogs->Errors.size(), std::size_t(0));
+
+    // Writing onto it in place is refused too (a pipe would wait for a reader).
+    if (linked.isEmpty() && kind != "a device") {
+        Reported.clear();
+        T.F.OnWriteError = [&](QObject *, const std::string &, const std::exception &E) {
+            Reported = E.what();
+            return true;
+        };
+        T.F.WriteToFile(Path);
+        QCOMPARE(QString::fromStdString(Reported), Message);
+        QCOMPARE(T.Completed, 0);
+    }
+}
+
 #include "tst_fileio.moc"

@@ -135,9 +135,15 @@ void TestIniWrite::writeModes_data()
     QTest::newRow("update: a value cleared is written empty")
         << std::string("[Chart]\r\nTitle = Old\r\n") << qxWM_Update << false << TChanges{{"Chart", "Title", ""}}
         << std::string() << std::string("[Chart]\r\nTitle = \r\n");
-    QTest::newRow("update: a NUL ends the file")
-        << std::string("[Chart]\r\nTitle = Old\r\n\0junk\r\n", 26) << qxWM_Update << false << NewTitle << std::string()
-        << std::string("[Chart]\r\nTitle = New\r\n");
+    QTest::newRow("update: lines after a NUL kept, as the read sees them")
+        << std::string("[Chart]\r\nTitle = Old\r\n\0junk\r\nk=1\r\n", 34) << qxWM_Update << false << NewTitle
+        << std::string() << std::string("[Chart]\r\nTitle = New\r\n\0junk\r\nk=1\r\n", 34);
+    QTest::newRow("update: a Ctrl-Z ends the file, as the read sees it")
+        << std::string("[Chart]\r\nTitle = Old\x1a\r\nTitle = hidden\r\n") << qxWM_Update << false << NewTitle
+        << std::string() << std::string("[Chart]\r\nTitle = New\r\n");
+    QTest::newRow("add section: a NUL in a later section kept")
+        << std::string("[A]\r\na=1\r\n[B]\r\nb=\0x\r\n", 21) << qxWM_AddSection << false
+        << TChanges{{"A", "a", "2"}} << std::string("A") << std::string("[A]\r\na = 2\r\n\r\n[B]\r\nb=\0x\r\n", 25);
 
     QTest::newRow("generate: key column as wide as the longest key")
         << std::string("[Chart]\r\na=1\r\n; gone\r\nTitle=x\r\n") << qxWM_Generate << false << TChanges{}
@@ -149,6 +155,9 @@ void TestIniWrite::writeModes_data()
         << std::string("k = v\r\n[b]\r\nx = 1\r\n[A]\r\ny = 2\r\n") << qxWM_Generate << false
         << TChanges{{"New", "", "<read>"}} << std::string()
         << std::string("k = v\r\n\r\n[A]\r\ny = 2\r\n\r\n[b]\r\nx = 1\r\n\r\n[New]\r\nkey = \r\n");
+    QTest::newRow("generate: start-of-file keys first, also before sections that sort ahead of them")
+        << std::string("k = v\r\n[ b]\r\nx = 1\r\n[!A]\r\ny = 2\r\n") << qxWM_Generate << false << TChanges{}
+        << std::string() << std::string("k = v\r\n\r\n[ b]\r\nx = 1\r\n\r\n[!A]\r\ny = 2\r\n");
 
     const std::string ThreeSections = "[A]\r\na=1\r\n[Series CO2]\r\n; old comment\r\ncolor=1\r\n[B]\r\nb=2\r\n";
     const TChanges Co2{{"Series CO2", "color", "2"}, {"Series CO2", "caption", "CO2"}};

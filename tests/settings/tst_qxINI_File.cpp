@@ -3,6 +3,8 @@
 #include "qxErrors.h"
 #include "qxINI_File.h"
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
@@ -39,6 +41,7 @@ private slots:
     void comments();
     void keyLines_splitAtFirstEquals();
     void repeatedKey_keepsFirstSpellingAndLastValue();
+    void manyKeysInOneSection_keepOrderFirstSpellingAndLastValue();
     void keys_matchInAsciiCaseOnly();
     void sectionIndex_ordersUnderscoreFirst();
     // Lookups
@@ -63,6 +66,11 @@ private slots:
     void writeString_keepsChangeMarks();
     void readStringAt_walksTheIndex();
     void getKeyNames_ofAbsentSectionCreatesNothing();
+    // Where a value stands, for messages
+    void valuePlace_namesWhereTheValueCameFrom_data();
+    void valuePlace_namesWhereTheValueCameFrom();
+    void nonRegularSettingsFile_refusedWithItsKind_data();
+    void nonRegularSettingsFile_refusedWithItsKind();
 };
 
 void TestQxINIFile::keyBeforeFirstHeader_isInStartOfFileSection()
@@ -153,6 +161,39 @@ void TestQxINIFile::repeatedKey_keepsFirstSpellingAndLastValue()
     QCOMPARE(R->Value, std::string("third"));
     QCOMPARE(R->DefaultValue, std::string("first"));
     QCOMPARE(R->FileValue, std::string("third"));
+}
+
+void TestQxINIFile::manyKeysInOneSection_keepOrderFirstSpellingAndLastValue()
+{
+    // A large file in one section: every key once in mixed case, then every hundredth key
+    // again in lower case with a new value.
+    const int N = 100000;
+    std::string Text = "[Big]\n";
+    for (int I = 0; I < N; ++I)
+        Text += "Key" + std::to_string(I) + " = v" + std::to_string(I) + "\n";
+    for (int I = 0; I < N; I += 100)
+        Text += "key" + std::to_string(I) + " = last" + std::to_string(I) + "\n";
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("test.ini"), Text);
+    auto S = MakeSettings(Dir);
+    S->Loaded();
+
+    TStringList Keys;
+    S->GetKeyNames("big", Keys);
+    QCOMPARE(Keys.size(), std::size_t(N));
+    for (int I = 0; I < N; ++I)
+        if (Keys[static_cast<std::size_t>(I)] != "Key" + std::to_string(I))
+            QFAIL(qPrintable(QString("key %1 is %2").arg(I).arg(QString::fromStdString(Keys[std::size_t(I)]))));
+    QCOMPARE(S->ReadString("BIG", "KEY0"), std::string("last0"));
+    QCOMPARE(S->ReadString("Big", "key99900"), std::string("last99900"));
+    QCOMPARE(S->ReadString("Big", "kEy99999"), std::string("v99999"));
+    QCOMPARE(S->ReadString("Big", "Key1"), std::string("v1"));
+    // A key added after the parse goes to the end and is found like the others.
+    S->WriteString("Big", "Added", "a");
+    S->GetKeyNames("Big", Keys);
+    QCOMPARE(Keys.size(), std::size_t(N + 1));
+    QCOMPARE(Keys.back(), std::string("Added"));
+    QCOMPARE(S->ReadString("big", "ADDED"), std::string("a"));
 }
 
 void TestQxINIFile::keys_matchInAsciiCaseOnly()
@@ -436,6 +477,84 @@ void TestQxINIFile::getKeyNames_ofAbsentSectionCreatesNothing()
     S->GetKeyNames("absent", Keys);
     QVERIFY(Keys.empty());
     QCOMPARE(S->SectionCount(), 1);
+}
+
+void TestQxINIFile::valuePlace_namesWhereTheValueCameFrom_data()
+{
+    QTest::addColumn<QString>("defaults");
+    QTest::addColumn<std::string>("file");
+    QTest::addColumn<std::string>("cmdLine");
+    QTest::addColumn<std::string>("place");
+    const QString Builtin = "[Series CO2]|color = $FF00F0";
+    QTest::newRow("settings file") << Builtin << std::string("[Series CO2]\ncolor = xyz\n") << std::string()
+                                   << std::string("test.ini, section [Series CO2], key color");
+    QTest::newRow("built-in text") << Builtin << std::string() << std::string()
+                                   << std::string("built-in settings, section [Series CO2], key color");
+    QTest::newRow("file sets another key") << Builtin << std::string("[Series CO2]\ncaption = x\n") << std::string()
+                                           << std::string("built-in settings, section [Series CO2], key color");
+    QTest::newRow("spelled by the file") << QString() << std::string("[series co2]\nCOLOR = xyz\n") << std::string()
+                                         << std::string("test.ini, section [series co2], key COLOR");
+    QTest::newRow("command line over the file")
+        << Builtin << std::string("[Series CO2]\ncolor = 1\n") << std::string("xyz")
+        << std::string("command line, section [Series CO2], key color");
+    QTest::newRow("absent key") << QString() << std::string() << std::string()
+                                << std::string("built-in settings, section [Series CO2], key color");
+}
+
+void TestQxINIFile::valuePlace_namesWhereTheValueCameFrom()
+{
+    QFETCH(QString, defaults);
+    QFETCH(std::string, file);
+    QFETCH(std::string, cmdLine);
+    QFETCH(std::string, place);
+    QTemporaryDir Dir;
+    if (!file.empty())
+        testutil::WriteFile(Dir.filePath("test.ini"), file);
+    auto S = MakeSettings(Dir);
+    for (const QString &Line : defaults.split('|', Qt::SkipEmptyParts))
+        S->INI_Default.push_back(Line.toStdString());
+    if (!cmdLine.empty())
+        S->SetCmdLineValue("Series CO2", "color", cmdLine);
+    S->Loaded();
+    QCOMPARE(S->ValuePlace("Series CO2", "color"), place);
+}
+
+void TestQxINIFile::nonRegularSettingsFile_refusedWithItsKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "a folder";
+    QTest::newRow("named pipe") << "a named pipe (FIFO)";
+}
+
+void TestQxINIFile::nonRegularSettingsFile_refusedWithItsKind()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("test.ini");
+    if (kind == "a folder")
+        QVERIFY(QDir().mkdir(Path));
+    else
+        QVERIFY(::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0);
+    // A missing settings file is no error, but something else in its place is.
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    try {
+        S->Loaded();
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(QString(E.what()), Path + " is " + kind + ", not a settings file");
+    }
+    QCOMPARE(Completed, 0);
+    // Saving onto it is refused as well, before anything is opened.
+    S->WriteString("Chart", "Title", "New");
+    try {
+        S->Save();
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(QString(E.what()), Path + " is " + kind + ", not a settings file");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQxINIFile)
