@@ -4,6 +4,7 @@
 #include "qxErrors.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -128,6 +130,42 @@ private:
     QColor FColor;
 };
 
+// The most ticks an axis asks for: QCustomPlot's own default, which suits a chart of the
+// window's designed size.
+constexpr int MaxTickCount = 5;
+
+// Asks for fewer ticks on an axis too short to keep the usual number of labels apart. The
+// ticker rounds its step to 1, 2, 2.5 or 5 times a power of ten, which gives up to 1.5 times
+// the asked count (plus one), so the count is chosen for that many labels to fit. Length is
+// the axis' length in pixels.
+// Returns whether the count changed.
+bool FitTickCount(QCPAxis *Axis, int Length)
+{
+    const QSharedPointer<QCPAxisTicker> Ticker = Axis->ticker();
+    if (!Ticker || !Axis->visible() || Length <= 0)
+        return false;
+    const QFontMetrics Metrics(Axis->tickLabelFont());
+    int Room; // the room one label takes, its gap to the next included
+    if (Axis->orientation() == Qt::Horizontal) {
+        QStringList Samples = Axis->tickVectorLabels().toList();
+        const QCPRange R = Axis->range();
+        for (double V : {R.lower, R.upper, (R.lower + R.upper) / 2.0})
+            Samples << QString::number(V, 'g', std::min(Axis->numberPrecision(), 6));
+        int Widest = 0;
+        for (const QString &S : Samples)
+            Widest = std::max(Widest, Metrics.horizontalAdvance(S));
+        Room = Widest + Metrics.horizontalAdvance(QStringLiteral("000"));
+    } else {
+        Room = Metrics.height() * 2;
+    }
+    const double Labels = static_cast<double>(Length) / std::max(Room, 1);
+    const int Count = std::clamp(static_cast<int>((Labels - 1.0) / 1.5), 1, MaxTickCount);
+    if (Ticker->tickCount() == Count)
+        return false;
+    Ticker->setTickCount(Count);
+    return true;
+}
+
 } // namespace
 
 struct TqxChartView::TDrawState {
@@ -147,6 +185,22 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot = new QCustomPlot(this);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
+
+    // Once the plot is laid out for a drawing, every axis asks for as many ticks as its
+    // length keeps readable; where that changes a count, the layout is done again with it.
+    connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
+        bool Changed = false;
+        for (QCPAxis *Axis : FPlot->axisRect()->axes()) {
+            const QRect Rect = Axis->axisRect()->rect();
+            Changed |= FitTickCount(Axis, Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height());
+        }
+        if (Changed) {
+            QCPLayoutGrid *Layout = FPlot->plotLayout();
+            Layout->update(QCPLayoutElement::upPreparation);
+            Layout->update(QCPLayoutElement::upMargins);
+            Layout->update(QCPLayoutElement::upLayout);
+        }
+    });
 
     FModel->SetOnChange([this] { ScheduleSync(); });
     Sync();
