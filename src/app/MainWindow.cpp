@@ -284,6 +284,9 @@ void TForm1::changeEvent(QEvent *Event)
 void TForm1::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
+    // The first size left no room for a frame not yet known; now it is.
+    if (!Event->spontaneous())
+        KeepWindowOnScreen(this);
     // Without a window manager the window may never be activated; the handler must still be
     // in place before the user can reach the dialog.
     Guarded([this] { FormActivate(this); }, this);

@@ -134,36 +134,51 @@ private:
 // window's designed size.
 constexpr int MaxTickCount = 5;
 
-// Asks for fewer ticks on an axis too short to keep the usual number of labels apart. The
-// ticker rounds its step to 1, 2, 2.5 or 5 times a power of ten, which gives up to 1.5 times
-// the asked count (plus one), so the count is chosen for that many labels to fit. Length is
-// the axis' length in pixels.
-// Returns whether the count changed.
+// Asks for as many ticks as keep the labels of an axis Length pixels long apart: the ticker
+// is tried with fewer and fewer ticks until the labels it makes leave a gap between
+// neighbours (the width of two digits across, half a line along a vertical axis). Returns
+// whether the count changed.
 bool FitTickCount(QCPAxis *Axis, int Length)
 {
     const QSharedPointer<QCPAxisTicker> Ticker = Axis->ticker();
-    if (!Ticker || !Axis->visible() || Length <= 0)
+    const QCPRange Range = Axis->range();
+    if (!Ticker || !Axis->visible() || Length <= 0 || !(Range.upper > Range.lower))
         return false;
+    const bool Log = Axis->scaleType() == QCPAxis::stLogarithmic;
+    if (Log && !(Range.lower > 0.0))
+        return false;
+    const bool Horizontal = Axis->orientation() == Qt::Horizontal;
     const QFontMetrics Metrics(Axis->tickLabelFont());
-    int Room; // the room one label takes, its gap to the next included
-    if (Axis->orientation() == Qt::Horizontal) {
-        QStringList Samples = Axis->tickVectorLabels().toList();
-        const QCPRange R = Axis->range();
-        for (double V : {R.lower, R.upper, (R.lower + R.upper) / 2.0})
-            Samples << QString::number(V, 'g', std::min(Axis->numberPrecision(), 6));
-        int Widest = 0;
-        for (const QString &S : Samples)
-            Widest = std::max(Widest, Metrics.horizontalAdvance(S));
-        Room = Widest + Metrics.horizontalAdvance(QStringLiteral("000"));
-    } else {
-        Room = Metrics.height() * 2;
+    const double Gap = Horizontal ? Metrics.horizontalAdvance(QStringLiteral("00")) : Metrics.height() / 2.0;
+    const QLocale Locale = Axis->parentPlot()->locale();
+    const QString Format = Axis->numberFormat();
+    const QChar FormatChar = Format.isEmpty() ? QLatin1Char('g') : Format.at(0);
+    auto Pixel = [&](double V) {
+        return Log ? std::log(V / Range.lower) / std::log(Range.upper / Range.lower) * Length
+                   : (V - Range.lower) / (Range.upper - Range.lower) * Length;
+    };
+
+    const int Before = Ticker->tickCount();
+    int Count = 1;
+    for (int C = MaxTickCount; C > 1; --C) {
+        Ticker->setTickCount(C);
+        QVector<double> Ticks;
+        QVector<QString> Labels;
+        Ticker->generate(Range, Locale, FormatChar, Axis->numberPrecision(), Ticks, nullptr, &Labels);
+        bool Apart = true;
+        for (qsizetype I = 1; I < Ticks.size() && I < Labels.size() && Apart; ++I) {
+            const double Extent = Horizontal ? (Metrics.horizontalAdvance(Labels[I - 1]) +
+                                                Metrics.horizontalAdvance(Labels[I])) / 2.0
+                                             : Metrics.height();
+            Apart = std::abs(Pixel(Ticks[I]) - Pixel(Ticks[I - 1])) >= Extent + Gap;
+        }
+        if (Apart) {
+            Count = C;
+            break;
+        }
     }
-    const double Labels = static_cast<double>(Length) / std::max(Room, 1);
-    const int Count = std::clamp(static_cast<int>((Labels - 1.0) / 1.5), 1, MaxTickCount);
-    if (Ticker->tickCount() == Count)
-        return false;
     Ticker->setTickCount(Count);
-    return true;
+    return Count != Before;
 }
 
 } // namespace

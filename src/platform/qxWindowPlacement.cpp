@@ -63,8 +63,11 @@ QRect PlaceBeside(const QRect &Anchor, const QSize &FrameSize, const QRect &Avai
 
 QMargins WindowFrameMargins(const QWidget *Window)
 {
-    if (Window && Window->isVisible())
-        return MarginsOf(Window);
+    if (Window && Window->isVisible()) {
+        const QMargins Own = MarginsOf(Window);
+        if (!Own.isNull())
+            return Own;
+    }
     for (const QWidget *Other : QApplication::topLevelWidgets())
         if (Other != Window && Other->isVisible() && !Other->isMinimized()) {
             const QMargins M = MarginsOf(Other);
@@ -103,4 +106,16 @@ void FitWindowToScreen(QWidget *Window, const QSize &Designed)
             Target.moveCenter(Available.center());
         Window->move(MoveOnScreen(Target, Available).topLeft());
     }
+}
+
+void KeepWindowOnScreen(QWidget *Window)
+{
+    const QRect Available = AvailableScreenArea(Window);
+    if (!Available.isValid() || Available.contains(Window->frameGeometry()))
+        return;
+    const QMargins Frame = WindowFrameMargins(Window);
+    const QSize FrameExtra(Frame.left() + Frame.right(), Frame.top() + Frame.bottom());
+    const QSize Size = FitWindowSize(Window->size(), Window->minimumSize(), Available.size() - FrameExtra);
+    Window->resize(Size);
+    Window->move(MoveOnScreen(QRect(Window->pos(), Size + FrameExtra), Available).topLeft());
 }

@@ -34,3 +34,7 @@ QRect AvailableScreenArea(const QWidget *Window);
 // shrunk to that area otherwise (never below the window's minimum size). A window that does
 // not fit at its designed size is also moved into the available area.
 void FitWindowToScreen(QWidget *Window, const QSize &Designed);
+
+// Once a window is shown and its frame known: when any of it lies outside the available
+// screen area, shrinks it as far as needed (never below its minimum) and moves it inside.
+void KeepWindowOnScreen(QWidget *Window);

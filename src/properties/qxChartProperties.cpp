@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,18 @@ bool DialogTextToFloat(const std::string &Text, double &Value)
     return TryStrToFloat(S, Value);
 }
 
+// A frameless scroll area that asks for the whole size of its page control (a plain scroll
+// area caps its size hint at a few dozen lines).
+class TPageScroller : public QScrollArea {
+public:
+    explicit TPageScroller(QWidget *Parent) : QScrollArea(Parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
 } // namespace
 
 TqxChartProperties_Form::TqxChartProperties_Form(QWidget *Parent) : QDialog(Parent)
@@ -45,9 +58,14 @@ TqxChartProperties_Form::TqxChartProperties_Form(QWidget *Parent) : QDialog(Pare
     Timer1 = new TqxTimer(this);
     Timer1->setObjectName("Timer1");
     auto *Outer = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
+    // The pages scroll where the screen is too small for them (a small screen at a large
+    // scale factor); elsewhere the dialog takes the pages' size and shows no scroll bar.
+    auto *Pages = new TPageScroller(this);
+    Pages->setObjectName("Pages_UIScrollArea");
+    PageControl1 = new QTabWidget(Pages);
     PageControl1->setObjectName("PageControl1");
-    Outer->addWidget(PageControl1);
+    Pages->setWidget(PageControl1);
+    Outer->addWidget(Pages, 1);
     BuildSeriesPage();
     BuildGeneralPage();
     BuildAxesPage();
@@ -145,7 +163,7 @@ void TqxChartProperties_Form::FormShow()
 
 void TqxChartProperties_Form::PlaceOnScreen()
 {
-    FitWindowToScreen(this, size());
+    FitWindowToScreen(this, sizeHint());
     const QWidget *Anchor = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect Available = AvailableScreenArea(Anchor ? Anchor : this);
     const QMargins Frame = WindowFrameMargins(this);
