@@ -167,9 +167,9 @@ bool FitTickCount(QCPAxis *Axis, int Length)
         Ticker->generate(Range, Locale, FormatChar, Axis->numberPrecision(), Ticks, nullptr, &Labels);
         bool Apart = true;
         for (qsizetype I = 1; I < Ticks.size() && I < Labels.size() && Apart; ++I) {
-            const double Extent = Horizontal ? (Metrics.horizontalAdvance(Labels[I - 1]) +
-                                                Metrics.horizontalAdvance(Labels[I])) / 2.0
-                                             : Metrics.height();
+            const double Extent =
+                Horizontal ? (Metrics.horizontalAdvance(Labels[I - 1]) + Metrics.horizontalAdvance(Labels[I])) / 2.0
+                           : Metrics.height();
             Apart = std::abs(Pixel(Ticks[I]) - Pixel(Ticks[I - 1])) >= Extent + Gap;
         }
         if (Apart) {

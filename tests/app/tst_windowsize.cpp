@@ -88,8 +88,10 @@ void CheckTickLabelsApart(QCPAxis *Axis)
     std::sort(Spans.begin(), Spans.end());
     for (std::size_t I = 1; I < Spans.size(); ++I)
         QVERIFY2(Spans[I].first >= Spans[I - 1].second + 2.0,
-                 qPrintable(QString("tick labels %1 and %2 run together: %3").arg(I - 1).arg(I).arg(
-                     QStringList(Labels.begin(), Labels.end()).join(", "))));
+                 qPrintable(QString("tick labels %1 and %2 run together: %3")
+                                .arg(I - 1)
+                                .arg(I)
+                                .arg(QStringList(Labels.begin(), Labels.end()).join(", "))));
 }
 
 } // namespace

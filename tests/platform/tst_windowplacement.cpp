@@ -76,8 +76,7 @@ void TestWindowPlacement::placeBeside_data()
     const QRect Screen(0, 0, 1920, 1080);
     const QSize Dialog(600, 420);
     QTest::newRow("room on the right") << QRect(195, 131, 845, 470) << Dialog << Screen << QRect(1040, 131, 600, 420);
-    QTest::newRow("just room on the right")
-        << QRect(0, 0, 1320, 470) << Dialog << Screen << QRect(1320, 0, 600, 420);
+    QTest::newRow("just room on the right") << QRect(0, 0, 1320, 470) << Dialog << Screen << QRect(1320, 0, 600, 420);
     QTest::newRow("room only on the left")
         << QRect(1000, 131, 845, 470) << Dialog << Screen << QRect(400, 131, 600, 420);
     QTest::newRow("no room, more on the right")
@@ -94,8 +93,8 @@ void TestWindowPlacement::placeBeside_data()
                                   << QRect(140, 0, 500, 390);
     QTest::newRow("dialog larger than the screen")
         << QRect(0, 0, 640, 400) << QSize(700, 450) << QRect(0, 0, 640, 400) << QRect(0, 0, 700, 450);
-    QTest::newRow("area with an origin")
-        << QRect(1300, 40, 400, 300) << Dialog << QRect(1280, 24, 1024, 744) << QRect(1700, 40, 600, 420);
+    QTest::newRow("area with an origin") << QRect(1300, 40, 400, 300) << Dialog << QRect(1280, 24, 1024, 744)
+                                         << QRect(1700, 40, 600, 420);
 }
 
 void TestWindowPlacement::placeBeside()
