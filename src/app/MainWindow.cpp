@@ -12,10 +12,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
+
+// The window's size as designed, in logical pixels.
+constexpr QSize DesignedSize(841, 466);
+
+// Room between the rows of the legend column: its designed height where the window is tall
+// enough, given up first when it is not, so that rows come closer but never overlap.
+QSpacerItem *Gap(int Height)
+{
+    return new QSpacerItem(0, Height, QSizePolicy::Minimum, QSizePolicy::Preferred);
+}
 
 struct TAxisChoice {
     const char *XQuantity;
@@ -28,16 +37,6 @@ const TAxisChoice AxisChoices[] = {
 };
 // The x quantities as the readout names them, by item of the axis choice.
 const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
-
-// The window's size as designed, in logical pixels.
-constexpr QSize DesignedSize(841, 466);
-
-// Room between the rows of the legend column: its designed height where the window is tall
-// enough, given up first when it is not, so that rows come closer but never overlap.
-QSpacerItem *Gap(int Height)
-{
-    return new QSpacerItem(0, Height, QSizePolicy::Minimum, QSizePolicy::Preferred);
-}
 
 } // namespace
 
