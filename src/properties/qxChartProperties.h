@@ -53,8 +53,9 @@ public:
     // Shows the dialog modeless, or brings it to the front when it is already shown.
     void Show();
     // Fits the dialog to the screen and moves it beside the main window: right of it where
-    // the screen has room, else left of it, else wherever it lies on the screen. Done by the
-    // first showing.
+    // the screen has room, else left of it, else against the screen's edge on the side with
+    // more room, over the legend rather than the chart when the window is at the left. Done
+    // by the first showing.
     void PlaceOnScreen();
     void FormShow();
 
