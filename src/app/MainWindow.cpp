@@ -4,6 +4,7 @@
 #include "qxChartInteraction.h"
 #include "qxChartProperties.h"
 #include "qxDialogs.h"
+#include "qxWindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +24,16 @@
 #include <thread>
 
 namespace {
+
+// The window's size as designed, in logical pixels.
+constexpr QSize DesignedSize(841, 466);
+
+// Room between the rows of the legend column: its designed height where the window is tall
+// enough, given up first when it is not, so that rows come closer but never overlap.
+QSpacerItem *Gap(int Height)
+{
+    return new QSpacerItem(0, Height, QSizePolicy::Minimum, QSizePolicy::Preferred);
+}
 
 struct TAxisChoice {
     const char *XQuantity;
@@ -164,10 +175,16 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName("Form1");
     setWindowTitle("Ice Core Data");
-    resize(841, 466);
+    resize(DesignedSize);
 
     Chart1 = new TqxChartView(this);
     Chart1->setObjectName("Chart1");
+    // Below this the plot area gets too small to read: room for the title, the axis titles
+    // and tick labels, and a plot of a few labels' width and height.
+    {
+        const QFontMetrics Metrics(font());
+        Chart1->setMinimumSize(Metrics.horizontalAdvance(QLatin1Char('0')) * 34, Metrics.height() * 12);
+    }
     {
         TChart &M = Chart1->Model();
         M.SetBackColor(clWhite);
@@ -186,26 +203,31 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     auto *Column = new QWidget(this);
     auto *ColumnLayout = new QVBoxLayout(Column);
     ColumnLayout->setContentsMargins(0, 0, 0, 0);
-    ColumnLayout->setSpacing(7);
+    ColumnLayout->setSpacing(2);
 
     Panel1 = new QFrame(Column);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *P1 = new QVBoxLayout(Panel1);
-    P1->setContentsMargins(6, 8, 6, 8);
-    P1->setSpacing(10);
+    P1->setContentsMargins(6, 3, 6, 3);
+    P1->setSpacing(2);
+    P1->addItem(Gap(3));
     for (int I = 0; I <= 4; ++I) {
         Legend[static_cast<std::size_t>(I)] = new TqxLegendElement(Panel1);
         Legend[static_cast<std::size_t>(I)]->setObjectName(QString("Series_%1_UIqxLegendElement").arg(I));
+        if (I > 0)
+            P1->addItem(Gap(8));
         P1->addWidget(Legend[static_cast<std::size_t>(I)]);
     }
+    P1->addItem(Gap(3));
 
     Panel2 = new QFrame(Column);
     Panel2->setObjectName("Panel2");
     Panel2->setFrameShape(QFrame::StyledPanel);
     auto *P2 = new QVBoxLayout(Panel2);
-    P2->setContentsMargins(6, 8, 6, 8);
+    P2->setContentsMargins(6, 3, 6, 3);
     P2->setSpacing(2);
+    P2->addItem(Gap(3));
     Legend[5] = new TqxLegendElement(Panel2);
     Legend[5]->setObjectName("Series_5_UIqxLegendElement");
     Label1 = new QLabel("deltaT * 10 + 250", Panel2);
@@ -216,9 +238,10 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Label2->setObjectName("Label2");
     P2->addWidget(Legend[5]);
     P2->addWidget(Label1, 0, Qt::AlignHCenter);
-    P2->addSpacing(8);
+    P2->addItem(Gap(8));
     P2->addWidget(Legend[6]);
     P2->addWidget(Label2, 0, Qt::AlignHCenter);
+    P2->addItem(Gap(3));
 
     RadioGroup1 = new TqxRadioGroup("X-Axis", {"Depth (m)", "Age of Ice (yr BP)", "Age of Air (yr BP) CO2 "}, Column);
     RadioGroup1->setObjectName("RadioGroup1");
@@ -226,8 +249,11 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     SetChartProperties_UIButton->setObjectName("SetChartProperties_UIButton");
 
     ColumnLayout->addWidget(Panel1);
+    ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(Panel2);
+    ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(RadioGroup1);
+    ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(SetChartProperties_UIButton);
     ColumnLayout->addStretch(1);
 
@@ -278,6 +304,10 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 
     // The captions are known now: widen the column if they need more room.
     Column->setFixedWidth(std::max(Column->width(), Column->sizeHint().width()));
+
+    // The first size: the designed one where the screen has room for it, else the screen's
+    // available area (the layout keeps the window from getting smaller than its content).
+    FitWindowToScreen(this, DesignedSize);
 }
 
 TForm1::~TForm1()
@@ -388,6 +418,9 @@ void TForm1::changeEvent(QEvent *Event)
 void TForm1::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
+    // The first size left no room for a frame not yet known; now it is.
+    if (!Event->spontaneous())
+        KeepWindowOnScreen(this);
     // Without a window manager the window may never be activated; the handler must still be
     // in place before the user can reach the dialog.
     Guarded([this] { FormActivate(this); }, this);

@@ -6,6 +6,7 @@
 #include "qxSeriesData.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -131,6 +133,57 @@ private:
     QColor FColor;
 };
 
+// The most ticks an axis asks for: QCustomPlot's own default, which suits a chart of the
+// window's designed size.
+constexpr int MaxTickCount = 5;
+
+// Asks for as many ticks as keep the labels of an axis Length pixels long apart: the ticker
+// is tried with fewer and fewer ticks until the labels it makes leave a gap between
+// neighbours (the width of two digits across, half a line along a vertical axis). Returns
+// whether the count changed.
+bool FitTickCount(QCPAxis *Axis, int Length)
+{
+    const QSharedPointer<QCPAxisTicker> Ticker = Axis->ticker();
+    const QCPRange Range = Axis->range();
+    if (!Ticker || !Axis->visible() || Length <= 0 || !(Range.upper > Range.lower))
+        return false;
+    const bool Log = Axis->scaleType() == QCPAxis::stLogarithmic;
+    if (Log && !(Range.lower > 0.0))
+        return false;
+    const bool Horizontal = Axis->orientation() == Qt::Horizontal;
+    const QFontMetrics Metrics(Axis->tickLabelFont());
+    const double Gap = Horizontal ? Metrics.horizontalAdvance(QStringLiteral("00")) : Metrics.height() / 2.0;
+    const QLocale Locale = Axis->parentPlot()->locale();
+    const QString Format = Axis->numberFormat();
+    const QChar FormatChar = Format.isEmpty() ? QLatin1Char('g') : Format.at(0);
+    auto Pixel = [&](double V) {
+        return Log ? std::log(V / Range.lower) / std::log(Range.upper / Range.lower) * Length
+                   : (V - Range.lower) / (Range.upper - Range.lower) * Length;
+    };
+
+    const int Before = Ticker->tickCount();
+    int Count = 1;
+    for (int C = MaxTickCount; C > 1; --C) {
+        Ticker->setTickCount(C);
+        QVector<double> Ticks;
+        QVector<QString> Labels;
+        Ticker->generate(Range, Locale, FormatChar, Axis->numberPrecision(), Ticks, nullptr, &Labels);
+        bool Apart = true;
+        for (qsizetype I = 1; I < Ticks.size() && I < Labels.size() && Apart; ++I) {
+            const double Extent =
+                Horizontal ? (Metrics.horizontalAdvance(Labels[I - 1]) + Metrics.horizontalAdvance(Labels[I])) / 2.0
+                           : Metrics.height();
+            Apart = std::abs(Pixel(Ticks[I]) - Pixel(Ticks[I - 1])) >= Extent + Gap;
+        }
+        if (Apart) {
+            Count = C;
+            break;
+        }
+    }
+    Ticker->setTickCount(Count);
+    return Count != Before;
+}
+
 } // namespace
 
 // What the view has drawn of one series: its plottable (a graph while x never decreases,
@@ -167,6 +220,22 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot = new QCustomPlot(this);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
+
+    // Once the plot is laid out for a drawing, every axis asks for as many ticks as its
+    // length keeps readable; where that changes a count, the layout is done again with it.
+    connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
+        bool Changed = false;
+        for (QCPAxis *Axis : FPlot->axisRect()->axes()) {
+            const QRect Rect = Axis->axisRect()->rect();
+            Changed |= FitTickCount(Axis, Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height());
+        }
+        if (Changed) {
+            QCPLayoutGrid *Layout = FPlot->plotLayout();
+            Layout->update(QCPLayoutElement::upPreparation);
+            Layout->update(QCPLayoutElement::upMargins);
+            Layout->update(QCPLayoutElement::upLayout);
+        }
+    });
 
     FModel->SetOnChange([this] { ScheduleSync(); });
     Sync();

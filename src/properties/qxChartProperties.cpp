@@ -2,9 +2,11 @@
 
 #include "qxNumText.h"
 #include "qxScreenText.h"
+#include "qxWindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,6 +37,18 @@ bool DialogTextToFloat(const std::string &Text, double &Value)
     return TryStrToFloat(S, Value);
 }
 
+// A frameless scroll area that asks for the whole size of its page control (a plain scroll
+// area caps its size hint at a few dozen lines).
+class TPageScroller : public QScrollArea {
+public:
+    explicit TPageScroller(QWidget *Parent) : QScrollArea(Parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
 } // namespace
 
 TqxChartProperties_Form::TqxChartProperties_Form(QWidget *Parent) : QDialog(Parent)
@@ -45,9 +59,14 @@ TqxChartProperties_Form::TqxChartProperties_Form(QWidget *Parent) : QDialog(Pare
     Timer1 = new TqxTimer(this);
     Timer1->setObjectName("Timer1");
     auto *Outer = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
+    // The pages scroll where the screen is too small for them (a small screen at a large
+    // scale factor); elsewhere the dialog takes the pages' size and shows no scroll bar.
+    auto *Pages = new TPageScroller(this);
+    Pages->setObjectName("Pages_UIScrollArea");
+    PageControl1 = new QTabWidget(Pages);
     PageControl1->setObjectName("PageControl1");
-    Outer->addWidget(PageControl1);
+    Pages->setWidget(PageControl1);
+    Outer->addWidget(Pages, 1);
     BuildSeriesPage();
     BuildGeneralPage();
     BuildAxesPage();
@@ -56,16 +75,22 @@ TqxChartProperties_Form::TqxChartProperties_Form(QWidget *Parent) : QDialog(Pare
     PageControl1->addTab(TabSheet_Axes, "Axes");
     PageControl1->setCurrentWidget(TabSheet_Series);
 
-    // A thin panel below the pages with a button that does nothing.
+    // A thin panel below the pages: a button that does nothing, and one that hides the
+    // dialog as closing it does (without a window manager's title bar it is the only way to
+    // close it besides Escape).
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     auto *PanelRow = new QHBoxLayout(Panel1);
     PanelRow->setContentsMargins(0, 0, 0, 0);
     Apply_UIButton = new QPushButton("Apply", Panel1);
     Apply_UIButton->setVisible(false);
+    Close_UIButton = new QPushButton("Close", Panel1);
+    Close_UIButton->setObjectName("Close_UIButton");
     PanelRow->addStretch(1);
     PanelRow->addWidget(Apply_UIButton);
+    PanelRow->addWidget(Close_UIButton);
     Outer->addWidget(Panel1);
+    connect(Close_UIButton, &QPushButton::clicked, this, &QWidget::close);
 
     ConnectSeriesPage();
     ConnectGeneralPage();
@@ -100,6 +125,13 @@ void TqxChartProperties_Form::Show()
 void TqxChartProperties_Form::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    if (!Event->spontaneous() && !FPlaced) {
+        // The first time it opens, the dialog fits the screen and stands beside the main
+        // window, so the chart stays in view while a scale bar is dragged. Later it opens
+        // where the user left it.
+        FPlaced = true;
+        PlaceOnScreen();
+    }
     if (!Event->spontaneous())
         Guarded([this] { FormShow(); }, this);
 }
@@ -128,6 +160,19 @@ void TqxChartProperties_Form::FormShow()
     // The Axes page shows the chosen axis from the first show on; later shows leave it alone.
     RadioGroup_AxisClick(nullptr);
     CheckBox_AxisAutomaticClick(nullptr);
+}
+
+void TqxChartProperties_Form::PlaceOnScreen()
+{
+    FitWindowToScreen(this, sizeHint());
+    const QWidget *Anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect Available = AvailableScreenArea(Anchor ? Anchor : this);
+    const QMargins Frame = WindowFrameMargins(this);
+    const QSize FrameSize = size().grownBy(Frame);
+    if (Anchor && Anchor->isVisible())
+        move(PlaceBeside(Anchor->frameGeometry(), FrameSize, Available).topLeft());
+    else
+        move(MoveOnScreen(QRect(pos(), FrameSize), Available).topLeft());
 }
 
 bool TqxChartProperties_Form::eventFilter(QObject *Watched, QEvent *Event)

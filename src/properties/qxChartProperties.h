@@ -45,11 +45,18 @@ public:
     QTabWidget *PageControl1;
     QFrame *Panel1;
     QPushButton *Apply_UIButton;
+    // Hides the dialog, as closing it does.
+    QPushButton *Close_UIButton;
     // Never started: its OnTimer slot carries the change notification.
     TqxTimer *Timer1;
 
     // Shows the dialog modeless, or brings it to the front when it is already shown.
     void Show();
+    // Fits the dialog to the screen and moves it beside the main window: right of it where
+    // the screen has room, else left of it, else against the screen's edge on the side with
+    // more room, over the legend rather than the chart when the window is at the left. Done
+    // by the first showing.
+    void PlaceOnScreen();
     void FormShow();
 
     // ---- Series page (qxChartProperties_Series.cpp)
@@ -158,6 +165,8 @@ private:
     bool FUpdateGuard = true;
     // The save dialog starts on the filter entry chosen last (1-based).
     int FSaveFilterIndex = 1;
+    // Set once the first showing has fitted the dialog to the screen and placed it.
+    bool FPlaced = false;
 };
 
 // The one chart properties dialog of the program; none until the program has created it.
