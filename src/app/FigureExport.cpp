@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QtGlobal>
 
 #include <charconv>
 #include <cstdio>
@@ -68,6 +69,17 @@ void ParseXAxis(const std::string &Text, TFigureOptions &Options)
     throw EqxError("The switch /xaxis needs one of depth, ice or air; got " + Given);
 }
 
+// Standard error carries the figure's errors only: the library's debug notes and warnings
+// (such as the offscreen platform's notes on window hints) are dropped, its critical and
+// fatal messages still printed.
+void FigureMessages(QtMsgType Type, const QMessageLogContext &, const QString &Message)
+{
+    if (Type != QtCriticalMsg && Type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 // The dialog seam while a figure is made: nothing is shown and nothing waits for an answer.
 // Errors have reached standard error through the error report already; they are counted, so
 // that a figure is not written after one. A message box (the help) has been printed as well.
@@ -93,9 +105,11 @@ public:
         Dialogs = Figure.get();
         FPrevious = InstallDialogs(std::move(Figure));
         SetProgramArguments(Arguments);
+        FMessages = qInstallMessageHandler(FigureMessages);
     }
     ~TFigureScope()
     {
+        qInstallMessageHandler(FMessages);
         SetProgramArguments(FArguments);
         InstallDialogs(std::move(FPrevious));
     }
@@ -107,6 +121,7 @@ public:
 private:
     std::vector<std::string> FArguments;
     std::unique_ptr<TqxDialogs> FPrevious;
+    QtMessageHandler FMessages = nullptr;
 };
 
 void PrintError(const std::string &Message)
@@ -184,6 +199,7 @@ void PrepareFigurePlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qInstallMessageHandler(FigureMessages);
 }
 
 int RunExport(const std::vector<std::string> &Arguments)

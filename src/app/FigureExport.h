@@ -24,7 +24,8 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
 
 // Chooses the platform before the application object is created: with no display to draw on,
 // Qt's offscreen platform (unless QT_QPA_PLATFORM names one); and one device pixel per
-// pixel asked for, so that the picture has exactly the size given.
+// pixel asked for, so that the picture has exactly the size given. From here on the
+// library's warnings stay off standard error, which carries the figure's errors only.
 void PrepareFigurePlatform();
 
 // Starts the program on Arguments (they become the program's arguments while it runs) without
