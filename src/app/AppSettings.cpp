@@ -1,5 +1,8 @@
 #include "AppSettings.h"
 
+#include "qxCommon.h"
+#include "qxErrors.h"
+
 const TStringList &AppDefaultSettingsText()
 {
     // Every blank counts. "yLabel" in [Chart] and "SeriesType" in [Series DeltaT] stand twice
@@ -90,6 +93,10 @@ const TStringList &AppCmdLineHelp()
         "Command line options:",
         "   /ini filename\t- Specifies the ini file to use",
         "   /?           \t- Gets this help",
+        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg) without a window",
+        "   /size WxH    \t- Size of the written chart in pixels (default 1200x800)",
+        "   /xaxis axis  \t- Horizontal axis of the written chart: depth, ice or air (default ice)",
+        "   /data folder \t- Reads the data files from the folder instead of the current folder",
     };
     return Lines;
 }
@@ -99,7 +106,27 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.OpenOnLoad = true;
     Settings.AutoOpenDialog = false;
     Settings.SetMakeBackup(false);
-    Settings.CmdLineParms = "/ini";
+    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data";
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
+}
+
+std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::string &Name)
+{
+    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments)) {
+        const std::string Entry = TqxINI_File::SwitchEntry(Text);
+        const auto Eq = Entry.find('=');
+        if (SameTextAscii(Entry.substr(0, Eq), Name))
+            return Entry.substr(Eq + 1);
+    }
+    return {};
+}
+
+std::string DataFilePath(const std::string &Folder, const std::string &Name)
+{
+    if (Folder.empty())
+        return Name;
+    if (Folder == "NullValue_xx")
+        throw EqxError("The switch /data needs the folder that holds the data files, as in /data DIR");
+    return Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
 }

@@ -6,7 +6,18 @@
 
 // The 75 lines of the built-in default settings text.
 const TStringList &AppDefaultSettingsText();
-// The three lines of the command-line help.
+// The lines of the command-line help: the three of the settings component, then the
+// program's own switches.
 const TStringList &AppCmdLineHelp();
 // Gives the settings component the properties the main window sets on it.
 void ConfigureAppSettings(TqxINI_File &Settings);
+
+// The value of switch Name (without its prefix) on a command line (the arguments after the
+// program's path), read by the rules of the settings component: empty when the switch is not
+// given, "NullValue_xx" when it is given without a value. For the switches the program needs
+// before its settings component reads the command line.
+std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::string &Name);
+// The path of data file Name in the folder given with "/data" (Folder as the switch's value),
+// or Name itself, in the current folder, when no folder is given. Raises EqxError when the
+// switch is given without a folder.
+std::string DataFilePath(const std::string &Folder, const std::string &Name);

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppSettings.h"
+#include "qxApplication.h"
 #include "qxChartInteraction.h"
 #include "qxChartProperties.h"
 #include "qxDialogs.h"
@@ -89,11 +90,18 @@ const char *const VolcanoFileName = "Greenland_volcano.txt";
 
 void PreloadDataFiles()
 {
+    // The files are looked for where the load sequence will look: in the folder of "/data".
+    const std::string Folder = CmdLineSwitch(ProgramArguments(), "data");
+    if (Folder == "NullValue_xx")
+        return; // the load sequence reports the switch without its folder
     auto Preload = std::make_unique<TPreload>();
-    Preload->Files.push_back({Co2FileName, std::make_unique<TqxVostok_icecore_co2_file>(), {}});
-    Preload->Files.push_back({DeltaTFileName, std::make_unique<TqxVostok_icecore_deltaT_file>(), {}});
-    Preload->Files.push_back({DustFileName, std::make_unique<TqxVostok_icecore_dustnat_file>(), {}});
-    Preload->Files.push_back({VolcanoFileName, std::make_unique<TqxGreenland_volcano_file>(), {}});
+    Preload->Files.push_back({DataFilePath(Folder, Co2FileName), std::make_unique<TqxVostok_icecore_co2_file>(), {}});
+    Preload->Files.push_back(
+        {DataFilePath(Folder, DeltaTFileName), std::make_unique<TqxVostok_icecore_deltaT_file>(), {}});
+    Preload->Files.push_back(
+        {DataFilePath(Folder, DustFileName), std::make_unique<TqxVostok_icecore_dustnat_file>(), {}});
+    Preload->Files.push_back(
+        {DataFilePath(Folder, VolcanoFileName), std::make_unique<TqxGreenland_volcano_file>(), {}});
 
     // Progress as bytes of all files together; the sizes are known before reading.
     std::vector<std::uintmax_t> Sizes;
@@ -321,21 +329,24 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     ChartTools = std::make_unique<T_qxChart_Tools>(Chart1, qxINI_File1);
     ChartTools->SetChartLabels("Chart");
 
-    CO2File = LoadDataFile<TqxVostok_icecore_co2_file>(Co2FileName);
+    // The data files are read from the folder of "/data", else from the current folder.
+    const std::string Folder = qxINI_File1->GetCmdLineParam("data");
+
+    CO2File = LoadDataFile<TqxVostok_icecore_co2_file>(DataFilePath(Folder, Co2FileName));
     AddChartSeries("Series CO2", Legend[0], CO2File.get());
     AddChartSeries("Series DeltaDepth", Legend[1], CO2File.get());
     AddChartSeries("Series DeltaAgeIce", Legend[2], CO2File.get());
     AddChartSeries("Series DeltaAgeAir", Legend[3], CO2File.get());
     AddChartSeries("Series DeltaAge", Legend[4], CO2File.get());
 
-    DeltaTFile = LoadDataFile<TqxVostok_icecore_deltaT_file>(DeltaTFileName);
+    DeltaTFile = LoadDataFile<TqxVostok_icecore_deltaT_file>(DataFilePath(Folder, DeltaTFileName));
     AddChartSeries("Series DeltaT", Legend[5], DeltaTFile.get());
 
-    DustFile = LoadDataFile<TqxVostok_icecore_dustnat_file>(DustFileName);
+    DustFile = LoadDataFile<TqxVostok_icecore_dustnat_file>(DataFilePath(Folder, DustFileName));
     AddChartSeries("Series dust", Legend[6], DustFile.get());
 
     // Loaded and kept; no series shows it.
-    VolcanoFile = LoadDataFile<TqxGreenland_volcano_file>(VolcanoFileName);
+    VolcanoFile = LoadDataFile<TqxGreenland_volcano_file>(DataFilePath(Folder, VolcanoFileName));
 
     // The age difference series always starts hidden; the check box's change hides it.
     Legend[4]->Series_UICheckBox->SetChecked(false);

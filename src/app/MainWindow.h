@@ -23,12 +23,12 @@ class QLabel;
 class QPushButton;
 class TqxChartInteraction;
 
-// Reads the program's four data files from the current folder on a worker thread, before the
-// main window is built. While that takes longer than a moment, a small window shows the file
-// being read and how far it is. The load sequence of the next main window built takes the
-// files from here, in its own order, each with the error its reading met (so a bad file
-// still ends the start at the same point, with the same message). Without this, the load
-// sequence reads the files itself.
+// Reads the program's four data files from the current folder, or the folder given with
+// "/data", on a worker thread, before the main window is built. While that takes longer than
+// a moment, a small window shows the file being read and how far it is. The load sequence of
+// the next main window built takes the files from here, in its own order, each with the error
+// its reading met (so a bad file still ends the start at the same point, with the same
+// message). Without this, the load sequence reads the files itself.
 void PreloadDataFiles();
 
 class TForm1 : public QWidget {

@@ -48,11 +48,17 @@ void TestAppSettings::builtInText_isExact()
     QCOMPARE(L[72], std::string("SeriesType = volcanic sulfate"));
     QVERIFY(L[73].empty() && L[74].empty());
     const TStringList &H = AppCmdLineHelp();
-    QCOMPARE(H.size(), std::size_t(3));
+    QCOMPARE(H.size(), std::size_t(7));
     QCOMPARE(H[0], std::string("Command line options:"));
-    QCOMPARE(H[1].find('\t'), std::size_t(16));
-    QCOMPARE(H[2].find('\t'), std::size_t(16));
+    QCOMPARE(H[1], std::string("   /ini filename\t- Specifies the ini file to use"));
     QCOMPARE(H[2], std::string("   /?           \t- Gets this help"));
+    // The program's own switches follow, in the same columns.
+    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder "};
+    for (std::size_t I = 3; I < H.size(); ++I) {
+        QCOMPARE(H[I].find('\t'), std::size_t(16));
+        QCOMPARE(H[I].substr(0, 16), std::string(Own[I - 3]));
+        QCOMPARE(H[I].substr(16, 3), std::string("\t- "));
+    }
 }
 
 void TestAppSettings::componentConfiguration()
@@ -62,7 +68,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(S.OpenOnLoad);
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
-    QCOMPARE(S.CmdLineParms, std::string("/ini"));
+    QCOMPARE(S.CmdLineParms, std::string("/ini;/export;/size;/xaxis;/data"));
     QVERIFY(S.IgnoreNotFound);
     QVERIFY(!S.Ignore_CmdLine);
     QVERIFY(!S.WindowsCompatible);

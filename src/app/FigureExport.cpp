@@ -1,0 +1,238 @@
+#include "FigureExport.h"
+
+#include "AppSettings.h"
+#include "Program.h"
+#include "qxApplication.h"
+#include "qxCommon.h"
+#include "qxDialogs.h"
+#include "qxErrors.h"
+#include "qxImageExport.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QtGlobal>
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char *const NoValue = "NullValue_xx";
+// The bounds of a figure's sides, in pixels: room for the titles and axes at the small end,
+// a picture that still fits in memory at the large end.
+constexpr int MinSide = 50;
+constexpr int MaxSide = 10000;
+
+struct TAxisName {
+    const char *Name;
+    int Item;
+};
+const TAxisName AxisNames[] = {{"depth", 0}, {"ice", 1}, {"air", 2}};
+
+// A whole number of digits only, within the bounds of a side.
+std::optional<int> SideValue(const std::string &Text)
+{
+    int Value = 0;
+    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Ec != std::errc() || End != Text.data() + Text.size() || Value < MinSide || Value > MaxSide)
+        return std::nullopt;
+    return Value;
+}
+
+void ParseSize(const std::string &Text, TFigureOptions &Options)
+{
+    const auto Cross = Text.find_first_of("xX");
+    const std::optional<int> W = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross));
+    const std::optional<int> H = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(Cross + 1));
+    if (!W || !H) {
+        const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
+        throw EqxError("The switch /size needs the figure's size as WIDTHxHEIGHT in pixels, each from " +
+                       std::to_string(MinSide) + " to " + std::to_string(MaxSide) + ", as in /size 1200x800; got " +
+                       Given);
+    }
+    Options.Width = *W;
+    Options.Height = *H;
+}
+
+void ParseXAxis(const std::string &Text, TFigureOptions &Options)
+{
+    for (const TAxisName &A : AxisNames) {
+        if (SameTextAscii(Text, A.Name)) {
+            Options.XAxisItem = A.Item;
+            return;
+        }
+    }
+    const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
+    throw EqxError("The switch /xaxis needs one of depth, ice or air; got " + Given);
+}
+
+// Standard error carries the figure's errors only: the library's debug notes and warnings
+// (such as the offscreen platform's notes on window hints) are dropped, its critical and
+// fatal messages still printed.
+void FigureMessages(QtMsgType Type, const QMessageLogContext &, const QString &Message)
+{
+    if (Type != QtCriticalMsg && Type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// The dialog seam while a figure is made: nothing is shown and nothing waits for an answer.
+// Errors have reached standard error through the error report already; they are counted, so
+// that a figure is not written after one. A message box (the help) has been printed as well.
+class TFigureDialogs : public TqxDialogs {
+public:
+    int Errors = 0;
+    bool ExecuteColorDialog(QWidget *, TColor &) override { return false; }
+    bool ExecuteFontDialog(QWidget *, TChartFont &) override { return false; }
+    bool ExecuteSaveDialog(QWidget *, const std::string &, int &, std::string &) override { return false; }
+    void ShowErrorBox(QWidget *, const std::string &) override { ++Errors; }
+    void ShowMessageBox(QWidget *, const std::string &, const std::string &) override {}
+    bool ExecuteOpenFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
+    bool ExecuteSaveFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
+    TqxAnswer AskYesNoCancel(QWidget *, const std::string &, const std::string &) override { return TqxAnswer::Cancel; }
+};
+
+// Makes the figure dialogs and the given arguments those of the program while it lives.
+class TFigureScope {
+public:
+    explicit TFigureScope(const std::vector<std::string> &Arguments) : FArguments(ProgramArguments())
+    {
+        auto Figure = std::make_unique<TFigureDialogs>();
+        Dialogs = Figure.get();
+        FPrevious = InstallDialogs(std::move(Figure));
+        SetProgramArguments(Arguments);
+        FMessages = qInstallMessageHandler(FigureMessages);
+    }
+    ~TFigureScope()
+    {
+        qInstallMessageHandler(FMessages);
+        SetProgramArguments(FArguments);
+        InstallDialogs(std::move(FPrevious));
+    }
+    TFigureScope(const TFigureScope &) = delete;
+    TFigureScope &operator=(const TFigureScope &) = delete;
+
+    TFigureDialogs *Dialogs = nullptr;
+
+private:
+    std::vector<std::string> FArguments;
+    std::unique_ptr<TqxDialogs> FPrevious;
+    QtMessageHandler FMessages = nullptr;
+};
+
+void PrintError(const std::string &Message)
+{
+    std::fprintf(stderr, "%s\n", Message.c_str());
+    std::fflush(stderr);
+}
+
+// Takes the chart out of the main window and lays it out on its own at the figure's size,
+// without showing it on the screen; puts it back into the window when done.
+class TChartAlone {
+public:
+    TChartAlone(TForm1 &Form, int Width, int Height) : FForm(Form)
+    {
+        TqxChartView &Chart = *Form.Chart1;
+        Chart.setParent(nullptr, Qt::Window);
+        Chart.setAttribute(Qt::WA_DontShowOnScreen, true);
+        Chart.resize(Width, Height);
+        Chart.show();
+    }
+    ~TChartAlone()
+    {
+        TqxChartView &Chart = *FForm.Chart1;
+        Chart.hide();
+        Chart.setParent(&FForm);
+    }
+    TChartAlone(const TChartAlone &) = delete;
+    TChartAlone &operator=(const TChartAlone &) = delete;
+
+private:
+    TForm1 &FForm;
+};
+
+// The figure from a started program; raises the error that stops it.
+void WriteFigure(TForm1 &Form, const TFigureOptions &Options, const TFigureDialogs &Reported)
+{
+    // The axis choice refills the series as a click on it does.
+    Form.RadioGroup1->SetItemIndex(Options.XAxisItem);
+    if (Reported.Errors > 0)
+        throw EqxError(std::string()); // already reported
+    TChartAlone Alone(Form, Options.Width, Options.Height);
+    Form.Chart1->SyncNow();
+    if (Form.Chart1->size() != QSize(Options.Width, Options.Height))
+        throw EqxError("Cannot lay the chart out at " + std::to_string(Options.Width) + "x" +
+                       std::to_string(Options.Height) + " pixels");
+    // A figure is drawn over white whatever the desktop's colours.
+    ExportChart(*Form.Chart1, Options.FileName, QColor(Qt::white));
+}
+
+} // namespace
+
+bool FigureRequested(const std::vector<std::string> &Arguments)
+{
+    return !CmdLineSwitch(Arguments, "export").empty();
+}
+
+TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
+{
+    TFigureOptions Options;
+    Options.FileName = CmdLineSwitch(Arguments, "export");
+    if (Options.FileName.empty() || Options.FileName == NoValue)
+        throw EqxError("The switch /export needs the name of the file to write, as in /export figure.png");
+    CheckExportFileName(Options.FileName);
+    if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
+        ParseSize(Size, Options);
+    if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
+        ParseXAxis(Axis, Options);
+    return Options;
+}
+
+void PrepareFigurePlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qInstallMessageHandler(FigureMessages);
+}
+
+int RunExport(const std::vector<std::string> &Arguments)
+{
+    TFigureOptions Options;
+    try {
+        Options = ParseFigureOptions(Arguments);
+    } catch (const std::exception &E) {
+        PrintError(E.what());
+        return 1;
+    }
+
+    TFigureScope Scope(Arguments);
+    TProgramWindows Windows;
+    // A start error has been printed by the error report.
+    if (!StartProgram(Windows))
+        return 1;
+    // "/?" and unknown switches have printed the help; an unknown switch is an error.
+    if (ProgramEndRequested()) {
+        const int Code = ProgramEndExitCode();
+        ClearProgramEndRequest();
+        return Code == 0 ? 0 : 1;
+    }
+    if (Scope.Dialogs->Errors > 0)
+        return 1;
+    try {
+        WriteFigure(*Windows.Form1, Options, *Scope.Dialogs);
+    } catch (const std::exception &E) {
+        if (*E.what())
+            PrintError(E.what());
+        return 1;
+    }
+    std::printf("%s\n", Options.FileName.c_str());
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Figures from the command line: "/export FILE" starts the program without its window, draws
+// the chart as the main window would at "/size WIDTHxHEIGHT" (default 1200x800), with the
+// horizontal axis of "/xaxis depth|ice|air", and writes FILE by the chart export's rules
+// for its extension.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TFigureOptions {
+    std::string FileName;
+    int Width = 1200;
+    int Height = 800;
+    // The item of the main window's axis choice: 0 depth, 1 age of ice, 2 age of air.
+    int XAxisItem = 1;
+};
+
+// Whether a command line (the arguments after the program's path) asks for a figure.
+bool FigureRequested(const std::vector<std::string> &Arguments);
+// The figure switches of a command line. Raises EqxError with a message naming the switch
+// for a missing file name, a file name whose extension is not a format the export writes,
+// a size that is not WIDTHxHEIGHT in whole pixels within bounds, or an unknown axis.
+TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
+
+// Chooses the platform before the application object is created: with no display to draw on,
+// Qt's offscreen platform (unless QT_QPA_PLATFORM names one); and one device pixel per
+// pixel asked for, so that the picture has exactly the size given. From here on the
+// library's warnings stay off standard error, which carries the figure's errors only.
+void PrepareFigurePlatform();
+
+// Starts the program on Arguments (they become the program's arguments while it runs) without
+// showing a window and writes the figure. Success prints the file's name on standard output
+// and gives 0. Any error, of the switches, the settings or the data, prints its message on
+// standard error, writes nothing and gives 1; no message box is shown. "/?" prints the help
+// and gives 0. Needs the application object.
+int RunExport(const std::vector<std::string> &Arguments);

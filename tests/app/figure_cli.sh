@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The program run as a user runs it to make figures, on a machine without a display: on a
+# folder holding the published records under the program's file names,
+#   icecore /data DIR /export fig.pdf   writes a PDF that pdftoppm renders,
+#   icecore /data DIR /export fig.png   a PNG of exactly 1200 x 800 pixels,
+# each printing the file's name and ending with status 0; a missing data file ends with
+# status 1, its message on standard error and no file written.
+#
+#   figure_cli.sh PROGRAM SOURCE_DIR
+# Ends with 77 (skipped) when the published records are not on this machine.
+set -u
+
+program="$1"
+source_dir="$2"
+
+real=""
+for candidate in "${ICECORE_REAL_DATA:-}" "$source_dir/../shared/data/real" /work/shared/data/real; do
+  if [ -n "$candidate" ] && [ -f "$candidate/vostok.icecore.co2" ]; then
+    real="$candidate"
+    break
+  fi
+done
+if [ -z "$real" ]; then
+  echo "SKIP: the published records are not on this machine (set ICECORE_REAL_DATA to their folder)"
+  exit 77
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+data="$work/records"
+mkdir "$data"
+cp "$real/vostok.icecore.co2" "$data/vostok_icecore_co2.txt"
+cp "$real/deutnat.txt" "$data/vostok_icecore_deutnat.txt"
+cp "$real/dustnat.txt" "$data/vostok_icecore_dustnat.txt"
+cp "$source_dir/data/Greenland_volcano.txt" "$data/Greenland_volcano.txt"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# No display, and no platform chosen for the program: it must choose one itself. The
+# settings file named does not exist, so the built-in settings are in force whatever
+# lies beside the program.
+run() {
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$program" /ini "$work/none.ini" "$@" >"$work/out.txt" 2>"$work/err.txt")
+}
+
+# PDF, rendered by a program that is not ours.
+run /data "$data" /export fig.pdf
+code=$?
+[ "$code" -eq 0 ] || fail "pdf: exit status $code: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "fig.pdf" ] || fail "pdf: printed '$(cat "$work/out.txt")'"
+if pdftoppm -png -r 30 "$work/fig.pdf" "$work/page" 2>"$work/pdftoppm.txt" && [ -s "$work/page-1.png" ]; then
+  :
+else
+  fail "pdf: pdftoppm cannot render it: $(cat "$work/pdftoppm.txt")"
+fi
+
+# PNG at the default size, measured by ImageMagick.
+run --data "$data" --export fig.png
+code=$?
+[ "$code" -eq 0 ] || fail "png: exit status $code: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "fig.png" ] || fail "png: printed '$(cat "$work/out.txt")'"
+size="$(identify -format '%w x %h' "$work/fig.png" 2>&1)"
+[ "$size" = "1200 x 800" ] || fail "png: size '$size'"
+
+# A size and an axis given; a JPEG read by djpeg.
+run /data "$data" /export fig.jpg /size 640x480 /xaxis depth
+code=$?
+[ "$code" -eq 0 ] || fail "jpg: exit status $code: $(cat "$work/err.txt")"
+size="$(identify -format '%w x %h' "$work/fig.jpg" 2>&1)"
+[ "$size" = "640 x 480" ] || fail "jpg: size '$size'"
+djpeg "$work/fig.jpg" >/dev/null 2>&1 || fail "jpg: djpeg cannot read it"
+
+# A missing data file: status 1, the message naming the file on standard error, no figure.
+rm "$data/vostok_icecore_dustnat.txt"
+run /data "$data" /export missing.png
+code=$?
+[ "$code" -eq 1 ] || fail "missing file: exit status $code"
+grep -q "vostok_icecore_dustnat.txt: File not found (looked for in the folder $data)" "$work/err.txt" ||
+  fail "missing file: standard error was '$(cat "$work/err.txt")'"
+[ ! -e "$work/missing.png" ] || fail "missing file: a figure was written"
+[ ! -s "$work/out.txt" ] || fail "missing file: printed '$(cat "$work/out.txt")'"
+
+# A bad size: status 1, nothing written.
+run /data "$data" /export bad.png /size 1200by800
+code=$?
+[ "$code" -eq 1 ] || fail "bad size: exit status $code"
+grep -q "The switch /size needs" "$work/err.txt" || fail "bad size: standard error was '$(cat "$work/err.txt")'"
+[ ! -e "$work/bad.png" ] || fail "bad size: a figure was written"
+
+if [ "$failures" -gt 0 ]; then
+  exit 1
+fi
+echo "PASS"

@@ -1,0 +1,446 @@
+// Figures from the command line, made in-process: the figure switches, the file written at
+// the size asked for, and the start errors that end with status 1 and write nothing. Also the
+// data folder of "/data" for a start with the window.
+#include "AppSettings.h"
+#include "FigureExport.h"
+#include "Program.h"
+#include "ScriptedDialogs.h"
+#include "TestUtil.h"
+#include "qxApplication.h"
+#include "qxErrors.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
+                                 "Greenland_volcano.txt"};
+
+QString SettingsPath()
+{
+    return QCoreApplication::applicationDirPath() + "/tst_figureexport.ini";
+}
+
+std::vector<std::string> Words(const QString &Line)
+{
+    std::vector<std::string> Args;
+    for (const QString &W : Line.split(' ', Qt::SkipEmptyParts))
+        Args.push_back(W.toStdString());
+    return Args;
+}
+
+// A folder with the sample data files, and an empty current folder, so that the data can be
+// found only through "/data".
+struct TFolders {
+    QTemporaryDir Data;
+    QTemporaryDir Work;
+    QString Old = QDir::currentPath();
+    TFolders()
+    {
+        for (const char *Name : DataFiles)
+            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Data.filePath(Name));
+        QDir::setCurrent(Work.path());
+    }
+    ~TFolders() { QDir::setCurrent(Old); }
+    std::string DataDir() const { return Data.path().toStdString(); }
+    QString Out(const QString &Name) const { return Work.filePath(Name); }
+};
+
+// What a stream of the process (1 or 2) receives while the capture lives.
+class TCapture {
+public:
+    TCapture(int Fd, std::FILE *Stream) : FFd(Fd), FStream(Stream)
+    {
+        FFile.open();
+        std::fflush(FStream);
+        FSaved = ::dup(FFd);
+        ::dup2(FFile.handle(), FFd);
+    }
+    ~TCapture() { Restore(); }
+    QString Text()
+    {
+        Restore();
+        FFile.seek(0);
+        return QString::fromUtf8(FFile.readAll());
+    }
+
+private:
+    void Restore()
+    {
+        if (FSaved < 0)
+            return;
+        std::fflush(FStream);
+        ::dup2(FSaved, FFd);
+        ::close(FSaved);
+        FSaved = -1;
+    }
+    int FFd;
+    std::FILE *FStream;
+    int FSaved = -1;
+    QTemporaryFile FFile;
+};
+
+// One run of the figure export with its standard output and error.
+struct TRun {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun Run(const std::vector<std::string> &Args)
+{
+    TRun R;
+    TCapture Out(1, stdout);
+    TCapture Err(2, stderr);
+    R.Code = RunExport(Args);
+    R.Out = Out.Text();
+    R.Err = Err.Text();
+    return R;
+}
+
+} // namespace
+
+class TestFigureExport : public QObject {
+    Q_OBJECT
+private slots:
+    // The suite's own arguments are not the program's switches.
+    void initTestCase() { SetProgramArguments(std::vector<std::string>{}); }
+    void init() { QFile::remove(SettingsPath()); }
+    void cleanup()
+    {
+        QFile::remove(SettingsPath());
+        ClearProgramEndRequest();
+    }
+
+    void figureRequested_byEitherSpelling_data();
+    void figureRequested_byEitherSpelling();
+    void options_read_data();
+    void options_read();
+    void badOptions_nameTheSwitch_data();
+    void badOptions_nameTheSwitch();
+    void figure_writtenAtSizeAsked_data();
+    void figure_writtenAtSizeAsked();
+    void axisChoice_titlesTheFigure_data();
+    void axisChoice_titlesTheFigure();
+    void failure_exitsOneWritesNothingShowsNoBox_data();
+    void failure_exitsOneWritesNothingShowsNoBox();
+    void help_printedExitsZero();
+    void dataFolder_startWithWindow_data();
+    void dataFolder_startWithWindow();
+    void dataFolder_missingFileNamesFolder_data();
+    void dataFolder_missingFileNamesFolder();
+};
+
+void TestFigureExport::figureRequested_byEitherSpelling_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<bool>("requested");
+    QTest::newRow("slash") << "/export fig.png" << true;
+    QTest::newRow("double dash") << "--export fig.png" << true;
+    QTest::newRow("with equals") << "--export=fig.png" << true;
+    QTest::newRow("upper case, after other switches") << "/ini my.ini /EXPORT fig.png" << true;
+    QTest::newRow("without a name: still a request, refused later") << "/export" << true;
+    QTest::newRow("none") << "/ini my.ini /data here" << false;
+    QTest::newRow("a value, not a switch") << "/ini export" << false;
+}
+
+void TestFigureExport::figureRequested_byEitherSpelling()
+{
+    QFETCH(QString, args);
+    QFETCH(bool, requested);
+    QCOMPARE(FigureRequested(Words(args)), requested);
+}
+
+void TestFigureExport::options_read_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<std::string>("file");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("axisItem");
+    QTest::newRow("defaults") << "/export fig.png" << std::string("fig.png") << 1200 << 800 << 1;
+    QTest::newRow("all given") << "/export fig.pdf /size 640x480 /xaxis depth" << std::string("fig.pdf") << 640 << 480
+                               << 0;
+    QTest::newRow("dashes, equals, capitals")
+        << "--export=a.SVG --size=300X200 --xaxis=AIR" << std::string("a.SVG") << 300 << 200 << 2;
+    QTest::newRow("path with folders") << "/xaxis ice /export /tmp/some/fig.jpeg" << std::string("/tmp/some/fig.jpeg")
+                                       << 1200 << 800 << 1;
+    QTest::newRow("smallest and largest sides")
+        << "/export f.bmp /size 50x10000" << std::string("f.bmp") << 50 << 10000 << 1;
+}
+
+void TestFigureExport::options_read()
+{
+    QFETCH(QString, args);
+    QFETCH(std::string, file);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, axisItem);
+    const TFigureOptions O = ParseFigureOptions(Words(args));
+    QCOMPARE(O.FileName, file);
+    QCOMPARE(O.Width, width);
+    QCOMPARE(O.Height, height);
+    QCOMPARE(O.XAxisItem, axisItem);
+}
+
+void TestFigureExport::badOptions_nameTheSwitch_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export without a name") << "/export /size 640x480"
+                                           << "The switch /export needs the name";
+    QTest::newRow("format not written") << "/export fig.gif"
+                                        << "Cannot save fig.gif: the extension \".gif\"";
+    QTest::newRow("no extension") << "/export fig"
+                                  << "Cannot save fig: the name has no extension";
+    QTest::newRow("size with one side") << "/export f.png /size 1200"
+                                        << "The switch /size needs";
+    QTest::newRow("size without a value") << "/export f.png /size"
+                                          << "got nothing";
+    QTest::newRow("size zero") << "/export f.png /size 0x800"
+                               << "got \"0x800\"";
+    QTest::newRow("size too large") << "/export f.png /size 12000x800"
+                                    << "from 50 to 10000";
+    QTest::newRow("size negative") << "/export f.png /size 1200x-800"
+                                   << "got \"1200x-800\"";
+    QTest::newRow("size with decimals") << "/export f.png /size 1200.5x800"
+                                        << "got \"1200.5x800\"";
+    QTest::newRow("size with three sides") << "/export f.png /size 10x20x30"
+                                           << "got \"10x20x30\"";
+    QTest::newRow("size too large for an int") << "/export f.png /size 99999999999x800"
+                                               << "got \"99999999999x800\"";
+    QTest::newRow("unknown axis") << "/export f.png /xaxis age"
+                                  << "The switch /xaxis needs one of depth, ice or air; "
+                                     "got \"age\"";
+    QTest::newRow("axis without a value") << "/export f.png /xaxis"
+                                          << "got nothing";
+}
+
+void TestFigureExport::badOptions_nameTheSwitch()
+{
+    QFETCH(QString, args);
+    QFETCH(QString, message);
+    try {
+        ParseFigureOptions(Words(args));
+        QFAIL("no error");
+    } catch (const EqxError &E) {
+        QVERIFY2(QString::fromStdString(E.what()).contains(message), E.what());
+    }
+    // The same through the program: status 1, the message on standard error, no file.
+    TFolders F;
+    const TRun R = Run(Words(args));
+    QCOMPARE(R.Code, 1);
+    QVERIFY2(R.Err.contains(message), qPrintable(R.Err));
+    QVERIFY(R.Out.isEmpty());
+    QCOMPARE(QDir(F.Work.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestFigureExport::figure_writtenAtSizeAsked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("png, default size") << "fig.png" << QString() << 1200 << 800 << QByteArray("\x89PNG");
+    QTest::newRow("png, small and tall") << "fig.png"
+                                         << "300x700" << 300 << 700 << QByteArray("\x89PNG");
+    QTest::newRow("jpeg") << "fig.jpg"
+                          << "640x480" << 640 << 480 << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("bitmap") << "fig.bmp"
+                            << "640x480" << 640 << 480 << QByteArray("BM");
+    QTest::newRow("pdf") << "fig.pdf" << QString() << 0 << 0 << QByteArray("%PDF");
+    QTest::newRow("svg") << "fig.svg"
+                         << "640x480" << 0 << 0 << QByteArray("<?xml");
+}
+
+void TestFigureExport::figure_writtenAtSizeAsked()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, size);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, start);
+    TFolders F;
+    TDialogsScope Dialogs;
+    std::vector<std::string> Args = {"/data", F.DataDir(), "/export", F.Out(name).toStdString()};
+    if (!size.isEmpty())
+        Args.insert(Args.end(), {"/size", size.toStdString()});
+    const TRun R = Run(Args);
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    QCOMPARE(R.Out, F.Out(name) + "\n");
+    QCOMPARE(R.Err, QString());
+    const QByteArray Bytes = QByteArray::fromStdString(testutil::ReadFile(F.Out(name)));
+    QVERIFY2(Bytes.startsWith(start), Bytes.left(16).toHex().constData());
+    if (width > 0) {
+        const QImage Picture(F.Out(name));
+        QCOMPARE(Picture.size(), QSize(width, height));
+        // A chart was drawn: the picture is not one colour.
+        const QImage Small = Picture.convertToFormat(QImage::Format_RGB32);
+        bool Drawn = false;
+        for (int Y = 0; Y < Small.height() && !Drawn; Y += 7)
+            for (int X = 0; X < Small.width() && !Drawn; X += 7)
+                Drawn = Small.pixel(X, Y) != Small.pixel(0, 0);
+        QVERIFY(Drawn);
+    }
+    if (name.endsWith(".svg"))
+        QVERIFY(Bytes.contains("viewBox=\"0 0 640 480\""));
+    // Nothing was shown and no box was asked for.
+    QVERIFY(Dialogs->Errors.empty());
+    QVERIFY(Dialogs->Messages.empty());
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        QVERIFY(!Top->isVisible());
+}
+
+void TestFigureExport::axisChoice_titlesTheFigure_data()
+{
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("default: age of ice") << QString() << "Years BP (yr)";
+    QTest::newRow("depth") << "depth"
+                           << "Depth (m)";
+    QTest::newRow("age of air") << "air"
+                                << "Years BP (yr)";
+}
+
+void TestFigureExport::axisChoice_titlesTheFigure()
+{
+    QFETCH(QString, axis);
+    QFETCH(QString, title);
+    TFolders F;
+    std::vector<std::string> Args = {"/data", F.DataDir(), "/export", F.Out("fig.svg").toStdString()};
+    if (!axis.isEmpty())
+        Args.insert(Args.end(), {"/xaxis", axis.toStdString()});
+    const TRun R = Run(Args);
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    const QString Svg = QString::fromStdString(testutil::ReadFile(F.Out("fig.svg")));
+    QVERIFY2(Svg.contains(">" + title + "<"), qPrintable(title));
+    const QString Other = title == "Depth (m)" ? "Years BP (yr)" : "Depth (m)";
+    QVERIFY(!Svg.contains(">" + Other + "<"));
+}
+
+void TestFigureExport::failure_exitsOneWritesNothingShowsNoBox_data()
+{
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing data file") << "vostok_icecore_dustnat.txt" << std::string() << QString()
+                                       << "vostok_icecore_dustnat.txt: File not found (looked for in the folder %1)";
+    QTest::newRow("colour that is not an integer")
+        << QString() << std::string("[Series CO2]\ncolor = xyz\n") << QString() << "'xyz' is not a valid integer value";
+    QTest::newRow("unknown switch") << QString() << std::string() << "/colour red"
+                                    << "Command line options:";
+    QTest::newRow("data switch without a folder") << QString() << std::string() << "/data"
+                                                  << "The switch /data needs the folder that holds the data files";
+}
+
+void TestFigureExport::failure_exitsOneWritesNothingShowsNoBox()
+{
+    QFETCH(QString, remove);
+    QFETCH(std::string, settings);
+    QFETCH(QString, extra);
+    QFETCH(QString, message);
+    TFolders F;
+    if (!remove.isEmpty())
+        QVERIFY(QFile::remove(F.Data.filePath(remove)));
+    if (!settings.empty())
+        testutil::WriteFile(SettingsPath(), settings);
+    // An earlier figure of the same name is left as it was.
+    testutil::WriteFile(F.Out("old.png"), "earlier figure");
+    testutil::WriteFile(F.Out("fig.png"), "earlier figure");
+    TDialogsScope Dialogs;
+    std::vector<std::string> Args = {"/export", F.Out("fig.png").toStdString()};
+    if (extra == "/data")
+        Args.push_back("/data"); // last, without a folder
+    else
+        Args.insert(Args.end(), {"/data", F.DataDir()});
+    if (!extra.isEmpty() && extra != "/data")
+        for (const std::string &W : Words(extra))
+            Args.push_back(W);
+    const TRun R = Run(Args);
+    QCOMPARE(R.Code, 1);
+    QVERIFY(R.Out.isEmpty());
+    const QString Expected = message.contains("%1") ? message.arg(F.Data.path()) : message;
+    QVERIFY2(R.Err.contains(Expected), qPrintable(R.Err));
+    QCOMPARE(testutil::ReadFile(F.Out("fig.png")), std::string("earlier figure"));
+    QCOMPARE(QDir(F.Work.path()).entryList(QDir::Files), QStringList({"fig.png", "old.png"}));
+    QVERIFY(Dialogs->Errors.empty());
+    QVERIFY(Dialogs->Messages.empty());
+    for (QWidget *Top : QApplication::topLevelWidgets())
+        QVERIFY(!Top->isVisible());
+}
+
+void TestFigureExport::help_printedExitsZero()
+{
+    TFolders F;
+    const TRun R = Run({"/export", F.Out("fig.png").toStdString(), "/?"});
+    QCOMPARE(R.Code, 0);
+    QVERIFY2(R.Out.startsWith("Command line options:\n"), qPrintable(R.Out));
+    for (const std::string &Line : AppCmdLineHelp())
+        QVERIFY2(R.Out.contains(QString::fromStdString(Line)), Line.c_str());
+    QVERIFY(!QFile::exists(F.Out("fig.png")));
+}
+
+void TestFigureExport::dataFolder_startWithWindow_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("read by the load sequence") << false << "/data";
+    QTest::newRow("read ahead") << true << "--data";
+}
+
+void TestFigureExport::dataFolder_startWithWindow()
+{
+    QFETCH(bool, readAhead);
+    QFETCH(QString, spelling);
+    TFolders F;
+    TDialogsScope Dialogs;
+    SetProgramArguments(std::vector<std::string>{spelling.toStdString(), F.DataDir() + "/"});
+    if (readAhead)
+        PreloadDataFiles();
+    TProgramWindows W;
+    const bool Started = StartProgram(W);
+    SetProgramArguments(std::vector<std::string>{});
+    QVERIFY2(Started, Dialogs->Errors.empty() ? "" : Dialogs->Errors[0].c_str());
+    QCOMPARE(W.Form1->CO2File->FileName, F.DataDir() + "/vostok_icecore_co2.txt");
+    QVERIFY(W.Form1->CO2File->RecordCount() > 0);
+    QVERIFY(W.Form1->VolcanoFile->RecordCount() > 0);
+    QVERIFY(W.Form1->Chart1->Model().Series(6)->Count() > 0);
+}
+
+void TestFigureExport::dataFolder_missingFileNamesFolder_data()
+{
+    dataFolder_startWithWindow_data();
+}
+
+void TestFigureExport::dataFolder_missingFileNamesFolder()
+{
+    QFETCH(bool, readAhead);
+    QFETCH(QString, spelling);
+    TFolders F;
+    QVERIFY(QFile::remove(F.Data.filePath("Greenland_volcano.txt")));
+    // The file lies in the current folder, where it is no longer looked for.
+    QVERIFY(QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/Greenland_volcano.txt"),
+                        F.Work.filePath("Greenland_volcano.txt")));
+    TDialogsScope Dialogs;
+    SetProgramArguments(std::vector<std::string>{spelling.toStdString(), F.DataDir()});
+    if (readAhead)
+        PreloadDataFiles();
+    TProgramWindows W;
+    const bool Started = StartProgram(W);
+    SetProgramArguments(std::vector<std::string>{});
+    QVERIFY(!Started);
+    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(Dialogs->Errors[0]), F.Data.filePath("Greenland_volcano.txt") +
+                                                             ": File not found (looked for in the folder " +
+                                                             F.Data.path() + ")");
+}
+
+QTEST_MAIN(TestFigureExport)
+#include "tst_figureexport.moc"
