@@ -155,13 +155,9 @@ private:
     TForm1 &FForm;
 };
 
-// The figure from a started program; raises the error that stops it.
-void WriteFigure(TForm1 &Form, const TFigureOptions &Options, const TFigureDialogs &Reported)
+// The figure of a started program, on the axis chosen; raises the error that stops it.
+void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
 {
-    // The axis choice refills the series as a click on it does.
-    Form.RadioGroup1->SetItemIndex(Options.XAxisItem);
-    if (Reported.Errors > 0)
-        throw EqxError(std::string()); // already reported
     TChartAlone Alone(Form, Options.Width, Options.Height);
     Form.Chart1->SyncNow();
     if (Form.Chart1->size() != QSize(Options.Width, Options.Height))
@@ -223,13 +219,15 @@ int RunExport(const std::vector<std::string> &Arguments)
         ClearProgramEndRequest();
         return Code == 0 ? 0 : 1;
     }
+    // The axis choice refills the series as a click on it does; an error there is reported
+    // as the handler of a click reports it.
+    Windows.Form1->RadioGroup1->SetItemIndex(Options.XAxisItem);
     if (Scope.Dialogs->Errors > 0)
         return 1;
     try {
-        WriteFigure(*Windows.Form1, Options, *Scope.Dialogs);
+        WriteFigure(*Windows.Form1, Options);
     } catch (const std::exception &E) {
-        if (*E.what())
-            PrintError(E.what());
+        PrintError(E.what());
         return 1;
     }
     std::printf("%s\n", Options.FileName.c_str());

@@ -71,7 +71,7 @@ std::string FloatTextToStep(double Value, double Step)
     return CharsText(Value, std::chars_format::fixed, Decimals);
 }
 
-TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FView(View)
+TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FView(View), FPlot(View->Plot())
 {
     QCustomPlot *Plot = FView->Plot();
     Plot->setMouseTracking(true);
@@ -470,7 +470,11 @@ bool TqxChartInteraction::KeyPress(QKeyEvent *Event)
 
 bool TqxChartInteraction::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched != FView->Plot())
+    if (Watched != FPlot)
+        return QObject::eventFilter(Watched, Event);
+    // While the view is being destroyed (its plot with it), it is a view no longer: the plot's
+    // last events are left alone.
+    if (!qobject_cast<TqxChartView *>(FPlot->parentWidget()))
         return QObject::eventFilter(Watched, Event);
     bool Handled = false;
     Guarded(
@@ -506,6 +510,6 @@ bool TqxChartInteraction::eventFilter(QObject *Watched, QEvent *Event)
                 break;
             }
         },
-        FView->window());
+        FPlot->window());
     return Handled || QObject::eventFilter(Watched, Event);
 }

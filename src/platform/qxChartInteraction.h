@@ -96,6 +96,9 @@ private:
     bool KeyPress(QKeyEvent *Event);
 
     TqxChartView *FView;
+    // The plot watched, kept apart from the view: the plot still receives events while the
+    // view is being destroyed, when the view may no longer be called.
+    QWidget *FPlot;
     TDrag FDrag = TDrag::None;
     QPoint FDragStart;
     QList<QCPAxis *> FDragAxes;
