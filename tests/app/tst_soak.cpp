@@ -62,7 +62,8 @@ void TestSoak::tenThousandScalingChanges_endAsTheyShould()
         // The last position: -100 - 0 - (9999 % 7 = 3) = -103, a scale of 1.03.
         QCOMPARE(S0.Count(), static_cast<int>(Plain.size()));
         for (int I = 0; I < S0.Count(); ++I)
-            QVERIFY(qAbs(S0.YValue(I) - Plain[static_cast<std::size_t>(I)] * 1.03) < 1e-9 * qAbs(Plain[static_cast<std::size_t>(I)]) + 1e-12);
+            QVERIFY(qAbs(S0.YValue(I) - Plain[static_cast<std::size_t>(I)] * 1.03) <
+                    1e-9 * qAbs(Plain[static_cast<std::size_t>(I)]) + 1e-12);
         QCoreApplication::processEvents();
     }
     QDir::setCurrent(Old);
