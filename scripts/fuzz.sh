@@ -18,9 +18,10 @@ shift || true
 export CC=clang CXX=clang++
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECORE_FUZZ=ON \
   -DICECORE_TESTS=OFF -DICECORE_WERROR=OFF >/dev/null
+# Every target has its seed corpus folder, named after it.
 targets=()
-for source in fuzz/fuzz_*.cpp; do
-  targets+=("$(basename "$source" .cpp)")
+for corpus in fuzz/corpus/*/; do
+  targets+=("$(basename "$corpus")")
 done
 cmake --build build-fuzz --target "${targets[@]}"
 
