@@ -1,4 +1,5 @@
 #include "qxChartProperties.h"
+#include "qxChartProperties_Build.h"
 
 #include "qxNumText.h"
 
@@ -8,17 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor InvalidRangeColor(Qt::red);
-
-template <class W> W *Named(W *Widget, const char *Name)
-{
-    Widget->setObjectName(Name);
-    return Widget;
-}
-
-} // namespace
+using namespace qxChartPropertiesBuild;
 
 void TqxChartProperties_Form::BuildAxesPage()
 {

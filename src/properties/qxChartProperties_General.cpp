@@ -1,4 +1,5 @@
 #include "qxChartProperties.h"
+#include "qxChartProperties_Build.h"
 
 #include "qxFileUtil.h"
 #include "qxImageExport.h"
@@ -12,13 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using namespace qxChartPropertiesBuild;
 
-template <class W> W *Named(W *Widget, const char *Name)
-{
-    Widget->setObjectName(Name);
-    return Widget;
-}
+namespace {
 
 bool SameTextIgnoringCase(const std::string &A, const char *B)
 {

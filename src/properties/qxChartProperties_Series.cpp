@@ -1,4 +1,5 @@
 #include "qxChartProperties.h"
+#include "qxChartProperties_Build.h"
 
 #include "qxNumText.h"
 
@@ -10,17 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor InvalidRangeColor(Qt::red);
-
-template <class W> W *Named(W *Widget, const char *Name)
-{
-    Widget->setObjectName(Name);
-    return Widget;
-}
-
-} // namespace
+using namespace qxChartPropertiesBuild;
 
 void TqxChartProperties_Form::BuildSeriesPage()
 {
