@@ -150,6 +150,32 @@ private:
     QColor FColor;
 };
 
+// The least margin above and below a panel's plot area.
+constexpr int PanelGap = 8;
+// The least width of a panel's plot area, room for the tick labels of the shared axis.
+constexpr int MinPanelWidth = 280;
+
+// A panel's axis title: the caption, on two lines when it is longer than a low panel is high,
+// broken before its unit ("Delta AgeIce" over "(yr)"), else at the blank nearest its middle.
+QString PanelCaption(const QString &Caption, const QFont &Font)
+{
+    if (QFontMetricsF(Font).horizontalAdvance(Caption) <= TqxChartView::MinPanelHeight - 8)
+        return Caption;
+    qsizetype Break = -1;
+    const qsizetype Unit = Caption.lastIndexOf(QLatin1String(" ("));
+    if (Unit > 0)
+        Break = Unit;
+    else {
+        for (qsizetype I = 0; I < Caption.size(); ++I)
+            if (Caption[I] == QLatin1Char(' ') &&
+                (Break < 0 || std::abs(I - Caption.size() / 2) < std::abs(Break - Caption.size() / 2)))
+                Break = I;
+    }
+    if (Break <= 0)
+        return Caption;
+    return Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
+}
+
 } // namespace
 
 std::string SeriesCaption(const TLineSeries &Series, int Index)
@@ -194,6 +220,8 @@ struct TqxChartView::TDrawState {
     std::vector<QPointer<QCPAxisRect>> Panels;
     std::vector<int> PanelSeries;
     QPointer<QCPMarginGroup> Margins;
+    // A panel's least height changed: the widget's minimum size follows.
+    bool MinimumChanged = false;
 };
 
 TqxChartView::TqxChartView(QWidget *Parent)
@@ -310,7 +338,9 @@ void TqxChartView::BuildPanels(const std::vector<int> &Rows)
         auto *R = new QCPAxisRect(FPlot);
         Layout->addElement(Row++, 0, R);
         R->setMarginGroup(QCP::msLeft | QCP::msRight, St.Margins);
-        R->setMinimumSize(0, MinPanelHeight);
+        R->setMinimumSize(MinPanelWidth, MinPanelHeight);
+        // Narrow gaps between the panels, each side at least PanelGap high.
+        R->setMinimumMargins(QMargins(15, PanelGap, 15, PanelGap));
         St.Panels.emplace_back(R);
     }
     St.PanelSeries = Rows;
@@ -360,6 +390,8 @@ bool TqxChartView::SyncPanels(bool Restyle)
     }
 
     bool Changed = false;
+    // The least height of the panels: the same for all, so that they share the height equally.
+    int Need = MinPanelHeight;
     const std::size_t Count = St.Panels.size();
     for (std::size_t P = 0; P < Count; ++P) {
         QCPAxisRect *Panel = St.Panels[P];
@@ -380,9 +412,18 @@ bool TqxChartView::SyncPanels(bool Restyle)
             if (!Last)
                 X->setLabel(QString());
             ApplyAxis(Y, YSource, true);
-            Y->setLabel(S ? QString::fromStdString(SeriesCaption(*S, Index)) : QString());
+            Y->setLabel(S ? PanelCaption(QString::fromStdString(SeriesCaption(*S, Index)), Y->labelFont()) : QString());
             if (S)
                 Y->setLabelColor(ToQColor(S->SeriesColor()));
+            // Low panels: fewer ticks, so that the tick labels do not crowd.
+            Y->ticker()->setTickCount(3);
+            // The caption runs up the panel's side, centred on it: the panel is high enough for
+            // it to reach at most into its own margins, so that captions of neighbouring panels
+            // never run into each other.
+            double Longest = 0.0;
+            for (const QString &Line : Y->label().split(QLatin1Char('\n')))
+                Longest = std::max(Longest, QFontMetricsF(Y->labelFont()).horizontalAdvance(Line));
+            Need = std::max(Need, static_cast<int>(std::ceil(Longest)) + 2 - 2 * PanelGap);
             Changed = true;
         }
         if (X->range() != XRange) {
@@ -405,6 +446,14 @@ bool TqxChartView::SyncPanels(bool Restyle)
         if (Y->range() != YRange) {
             Y->setRange(YRange);
             Changed = true;
+        }
+    }
+    if (Restyle) {
+        for (const QPointer<QCPAxisRect> &Panel : St.Panels) {
+            if (Panel && Panel->minimumSize().height() != Need) {
+                Panel->setMinimumSize(MinPanelWidth, Need);
+                St.MinimumChanged = true;
+            }
         }
     }
     return Changed;
@@ -654,8 +703,9 @@ void TqxChartView::Sync()
     if (Full) {
         FPlot->replot();
         ++St.FullRedraws;
-        if (Relayout)
+        if (Relayout || St.MinimumChanged)
             UpdateMinimumSize();
+        St.MinimumChanged = false;
     } else {
         // Only points changed and every axis kept its range: redraw the changed series' layers
         // and reuse the buffers of the others (a layer falls back to a full redraw itself when

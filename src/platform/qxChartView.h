@@ -81,8 +81,8 @@ public:
     // The stack: one panel per shown series with a shared horizontal axis (see above).
     void SetStacked(bool Value);
     bool Stacked() const { return FStacked; }
-    // A panel's plot area keeps at least this height; the widget's minimum height grows with
-    // the number of panels.
+    // A panel's plot area keeps at least this height, and at least the length of its axis
+    // title; the widget's minimum height grows with the number of panels.
     static constexpr int MinPanelHeight = 56;
     // The panels as drawn, top to bottom; none in the overlay. With no series shown the
     // stack has one empty panel, whose series is -1.

@@ -522,7 +522,7 @@ void TestMainWindow::stacked_checkBoxSwitchesChartAndKeepsPanelsReadable()
     QCOMPARE(V.PanelCount(), 6);
     for (int Panel = 0; Panel < 6; ++Panel) {
         const int Series = V.PanelSeries(Panel);
-        QCOMPARE(V.Panel(Panel)->axis(QCPAxis::atLeft)->label(),
+        QCOMPARE(V.Panel(Panel)->axis(QCPAxis::atLeft)->label().replace('\n', ' '),
                  F.Legend[static_cast<std::size_t>(Series)]->Series_UICheckBox->text());
     }
     QCOMPARE(V.Panel(5)->axis(QCPAxis::atBottom)->label(), QString("Years BP (yr)"));

@@ -174,7 +174,9 @@ void TestChartStack::stack_onePanelPerShownSeries()
             continue;
         }
         const TLineSeries &S = *M.Series(Panels[P]);
-        QCOMPARE(Y->label(), QString::fromStdString(S.Identifier()));
+        // Long captions run on two lines, broken before the unit.
+        QCOMPARE(QString(Y->label()).replace('\n', ' '), QString::fromStdString(S.Identifier()));
+        QVERIFY(Y->label().count('\n') <= 1);
         QCOMPARE(Y->labelColor(), ToQColor(S.SeriesColor()));
         // Automatic: the panel spans its series' values, and the shared axis every shown series.
         QCOMPARE(Y->range().lower, S.Extent(false).Min);
@@ -201,8 +203,8 @@ void TestChartStack::stack_hidingAndRecolouringFollowTheLegend()
     F.View.SyncNow();
     QCOMPARE(F.View.PanelCount(), 2);
     QCOMPARE(F.View.Plot()->axisRectCount(), 2);
-    QCOMPARE(F.PanelY(0)->label(), QString("CO2 (ppmv)"));
-    QCOMPARE(F.PanelY(1)->label(), QString("Delta T (K)"));
+    QCOMPARE(F.PanelY(0)->label(), QString("CO2\n(ppmv)"));
+    QCOMPARE(F.PanelY(1)->label(), QString("Delta T\n(K)"));
     QVERIFY(!F.View.SeriesPlottable(1)->visible());
 
     M.Series(2)->SetSeriesColor(clBlue);
@@ -332,7 +334,7 @@ void TestChartStack::stack_exportsDrawTheStack()
     ExportChart(F.View, Name, Qt::white);
     // Each panel's axis title is drawn, once.
     const std::string Svg = testutil::ReadFile(QString::fromStdString(Name));
-    for (const char *Caption : {"CO2 (ppmv)", "d-Depth (cm/yr)", "Delta T (K)"}) {
+    for (const char *Caption : {">CO2<", "d-Depth", "Delta T", "(ppmv)", "(cm/yr)", "(K)"}) {
         const std::size_t At = Svg.find(Caption);
         QVERIFY2(At != std::string::npos, Caption);
         QVERIFY(Svg.find(Caption, At + 1) == std::string::npos);
