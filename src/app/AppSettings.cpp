@@ -93,10 +93,11 @@ const TStringList &AppCmdLineHelp()
         "Command line options:",
         "   /ini filename\t- Specifies the ini file to use",
         "   /?           \t- Gets this help",
-        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg) without a window",
+        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg), or its plotted data (.csv), without a window",
         "   /size WxH    \t- Size of the written chart in pixels (default 1200x800)",
         "   /xaxis axis  \t- Horizontal axis of the written chart: depth, ice or air (default ice)",
         "   /data folder \t- Reads the data files from the folder instead of the current folder",
+        "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
     };
     return Lines;
 }
@@ -106,7 +107,7 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.OpenOnLoad = true;
     Settings.AutoOpenDialog = false;
     Settings.SetMakeBackup(false);
-    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data";
+    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data;/stacked";
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
 }

@@ -9,6 +9,7 @@
 #include "qxImageExport.h"
 
 #include <QByteArray>
+#include <QCheckBox>
 #include <QColor>
 #include <QtGlobal>
 
@@ -67,6 +68,16 @@ void ParseXAxis(const std::string &Text, TFigureOptions &Options)
     }
     const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
     throw EqxError("The switch /xaxis needs one of depth, ice or air; got " + Given);
+}
+
+void ParseStacked(const std::string &Text, TFigureOptions &Options)
+{
+    if (Text == NoValue || SameTextAscii(Text, "yes"))
+        Options.Stacked = true;
+    else if (SameTextAscii(Text, "no"))
+        Options.Stacked = false;
+    else
+        throw EqxError("The switch /stacked takes yes, no or nothing; got \"" + Text + "\"");
 }
 
 // Standard error carries the figure's errors only: the library's debug notes and warnings
@@ -180,11 +191,13 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
     Options.FileName = CmdLineSwitch(Arguments, "export");
     if (Options.FileName.empty() || Options.FileName == NoValue)
         throw EqxError("The switch /export needs the name of the file to write, as in /export figure.png");
-    CheckExportFileName(Options.FileName);
+    CheckChartExportFileName(Options.FileName);
     if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
         ParseSize(Size, Options);
     if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
         ParseXAxis(Axis, Options);
+    if (const std::string Stacked = CmdLineSwitch(Arguments, "stacked"); !Stacked.empty())
+        ParseStacked(Stacked, Options);
     return Options;
 }
 
@@ -222,6 +235,8 @@ int RunExport(const std::vector<std::string> &Arguments)
     // The axis choice refills the series as a click on it does; an error there is reported
     // as the handler of a click reports it.
     Windows.Form1->RadioGroup1->SetItemIndex(Options.XAxisItem);
+    if (Options.Stacked)
+        Windows.Form1->Stacked_UICheckBox->setChecked(*Options.Stacked);
     if (Scope.Dialogs->Errors > 0)
         return 1;
     try {

@@ -1,9 +1,10 @@
 // Figures from the command line: "/export FILE" starts the program without its window, draws
 // the chart as the main window would at "/size WIDTHxHEIGHT" (default 1200x800), with the
-// horizontal axis of "/xaxis depth|ice|air", and writes FILE by the chart export's rules
-// for its extension.
+// horizontal axis of "/xaxis depth|ice|air", stacked or not ("/stacked"), and writes FILE by
+// the chart export's rules for its extension (a ".csv" name gets the plotted data).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,17 @@ struct TFigureOptions {
     int Height = 800;
     // The item of the main window's axis choice: 0 depth, 1 age of ice, 2 age of air.
     int XAxisItem = 1;
+    // "/stacked" (or "/stacked yes") draws the stack, "/stacked no" the overlay; without the
+    // switch the chart is drawn as the settings file's "Stacked" key starts it.
+    std::optional<bool> Stacked;
 };
 
 // Whether a command line (the arguments after the program's path) asks for a figure.
 bool FigureRequested(const std::vector<std::string> &Arguments);
 // The figure switches of a command line. Raises EqxError with a message naming the switch
 // for a missing file name, a file name whose extension is not a format the export writes,
-// a size that is not WIDTHxHEIGHT in whole pixels within bounds, or an unknown axis.
+// a size that is not WIDTHxHEIGHT in whole pixels within bounds, an unknown axis, or a
+// "/stacked" value other than yes or no.
 TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
 
 // Chooses the platform before the application object is created: with no display to draw on,

@@ -8,6 +8,7 @@
 #include "qxWindowPlacement.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -191,7 +192,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     // and tick labels, and a plot of a few labels' width and height.
     {
         const QFontMetrics Metrics(font());
-        Chart1->setMinimumSize(Metrics.horizontalAdvance(QLatin1Char('0')) * 34, Metrics.height() * 12);
+        Chart1->SetLeastSize(QSize(Metrics.horizontalAdvance(QLatin1Char('0')) * 34, Metrics.height() * 12));
     }
     {
         TChart &M = Chart1->Model();
@@ -253,6 +254,8 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 
     RadioGroup1 = new TqxRadioGroup("X-Axis", {"Depth (m)", "Age of Ice (yr BP)", "Age of Air (yr BP) CO2 "}, Column);
     RadioGroup1->setObjectName("RadioGroup1");
+    Stacked_UICheckBox = new QCheckBox("Stacked", Column);
+    Stacked_UICheckBox->setObjectName("Stacked_UICheckBox");
     SetChartProperties_UIButton = new QPushButton("Set Chart Properties", Column);
     SetChartProperties_UIButton->setObjectName("SetChartProperties_UIButton");
 
@@ -261,6 +264,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     ColumnLayout->addWidget(Panel2);
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(RadioGroup1);
+    ColumnLayout->addWidget(Stacked_UICheckBox);
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(SetChartProperties_UIButton);
     ColumnLayout->addStretch(1);
@@ -291,6 +295,9 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 
     connect(RadioGroup1, &TqxRadioGroup::Click, this,
             [this] { Guarded([this] { RadioGroup1Click(RadioGroup1); }, this); });
+    connect(Stacked_UICheckBox, &QCheckBox::toggled, this,
+            [this](bool Checked) { Guarded([this, Checked] { Chart1->SetStacked(Checked); }, this); });
+    Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
     connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
 
@@ -352,6 +359,8 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     Legend[4]->Series_UICheckBox->SetChecked(false);
     // Selecting the item refills every series against the age of the ice.
     RadioGroup1->SetItemIndex(1);
+    // The stacked view, when the settings ask for it; the check box keeps the choice for the run.
+    Stacked_UICheckBox->setChecked(SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "Stacked", "no"), "yes"));
 }
 
 void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile)
@@ -387,6 +396,14 @@ std::string TForm1::SeriesXQuantityName(int Index) const
         ChartTools->SeriesList[static_cast<std::size_t>(Index)]->Datafile != CO2File.get())
         return XQuantityNames[1];
     return XQuantityNames[Item];
+}
+
+std::string TForm1::SeriesXCaption(int Index) const
+{
+    const std::string Name = SeriesXQuantityName(Index);
+    if (Name.empty())
+        return {};
+    return Name + (Name == XQuantityNames[0] ? " (m)" : " (yr BP)");
 }
 
 void TForm1::RefreshOneSeries(int Index)

@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class TqxChartInteraction;
@@ -46,6 +47,8 @@ public:
     QLabel *Label1;
     QLabel *Label2;
     TqxRadioGroup *RadioGroup1;
+    // The chart as a stack of panels, one per shown series, instead of the overlay.
+    QCheckBox *Stacked_UICheckBox;
     QPushButton *SetChartProperties_UIButton;
     TqxINI_File *qxINI_File1;
     // Zoom and pan on the chart, and the value readout in the status line under it.
@@ -70,6 +73,8 @@ public:
     void RefreshOneSeries(int Index);
     // The name of the quantity a series is drawn against ("Age of Ice"), for the readout.
     std::string SeriesXQuantityName(int Index) const;
+    // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table.
+    std::string SeriesXCaption(int Index) const;
 
 protected:
     void changeEvent(QEvent *Event) override;

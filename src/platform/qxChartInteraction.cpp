@@ -38,16 +38,6 @@ bool PlainRange(double Value)
     return A == 0.0 || (A >= 1e-5 && A < 1e15);
 }
 
-// The caption the readout gives a series.
-std::string SeriesCaption(const TLineSeries &S, int Index)
-{
-    if (!S.Title().empty())
-        return S.Title();
-    if (!S.Identifier().empty())
-        return S.Identifier();
-    return "Series " + std::to_string(Index);
-}
-
 // The value one pixel step covers at a pixel position along an axis.
 double PixelStep(const QCPAxis *Axis, double Pixel)
 {
@@ -79,6 +69,34 @@ TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FV
     Plot->installEventFilter(this);
     FBand = new QRubberBand(QRubberBand::Rectangle, Plot);
     FBand->hide();
+    connect(FView, &TqxChartView::PanelsChanged, this, [this] { PanelsChanged(); });
+}
+
+void TqxChartInteraction::PanelsChanged()
+{
+    FDrag = TDrag::None;
+    FDragAxes.clear();
+    FBand->hide();
+    FMarkedSeries = FMarkedPoint = -1;
+    if (FMarker) {
+        FMarker->position->setAxes(FView->Plot()->xAxis, FView->Plot()->yAxis);
+        FMarker->setVisible(false);
+    }
+}
+
+bool TqxChartInteraction::AreaAt(const QPoint &Pos, QRect &Area, QList<QCPAxis *> &Axes) const
+{
+    if (!FView->Stacked()) {
+        Area = FView->Plot()->axisRect()->rect();
+        Axes = ShownAxes();
+        return Area.contains(Pos);
+    }
+    QCPAxisRect *Panel = FView->Panel(FView->PanelAt(Pos));
+    if (!Panel || !Panel->rect().contains(Pos))
+        return false;
+    Area = Panel->rect();
+    Axes = {Panel->axis(QCPAxis::atBottom), Panel->axis(QCPAxis::atLeft)};
+    return true;
 }
 
 // Qt drops the event filter with this object; the drawing widget may be gone already.
@@ -97,6 +115,23 @@ QList<QCPAxis *> TqxChartInteraction::ShownAxes() const
 QList<QCPAxis *> TqxChartInteraction::AxesAt(const QPoint &Pos) const
 {
     QCustomPlot *Plot = FView->Plot();
+    if (FView->Stacked()) {
+        // A panel's plot area: the shared axis and the panel's own; beside it, the panel's
+        // vertical axis; under the bottom panel, the shared axis.
+        QCPAxisRect *Panel = FView->Panel(FView->PanelAt(Pos));
+        if (!Panel)
+            return {};
+        QCPAxis *X = Panel->axis(QCPAxis::atBottom);
+        QCPAxis *Y = Panel->axis(QCPAxis::atLeft);
+        const QRect Inner = Panel->rect();
+        if (Inner.contains(Pos))
+            return {X, Y};
+        if (Pos.y() >= Inner.top() && Pos.y() <= Inner.bottom() && Pos.x() < Inner.left())
+            return {Y};
+        if (Pos.x() >= Inner.left() && Pos.x() <= Inner.right() && Pos.y() > Inner.bottom() && X->tickLabels())
+            return {X};
+        return {};
+    }
     QCPAxisRect *Rect = Plot->axisRect();
     const QRect Inner = Rect->rect();
     const QRect Outer = Rect->outerRect();
@@ -146,7 +181,15 @@ void TqxChartInteraction::SetAxisPixels(QCPAxis *Axis, double Pixel1, double Pix
         return;
     if (Axis->scaleType() == QCPAxis::stLinear && !(Hi - Lo > 1e-12 * std::max(std::abs(Lo), std::abs(Hi))))
         return;
-    ModelAxis(Axis).SetMinMax(Lo, Hi);
+    // A panel's horizontal axis is the shared one, which the chart's bottom axis holds; its
+    // vertical axis the view keeps.
+    const int Panel = FView->PanelOfAxis(Axis);
+    if (Panel >= 0 && Axis->orientation() == Qt::Vertical)
+        FView->SetPanelRange(Panel, Lo, Hi);
+    else if (Panel >= 0)
+        FView->Model().BottomAxis().SetMinMax(Lo, Hi);
+    else
+        ModelAxis(Axis).SetMinMax(Lo, Hi);
 }
 
 void TqxChartInteraction::ZoomAround(const QList<QCPAxis *> &Axes, const QPointF &Centre, double Factor)
@@ -196,10 +239,10 @@ void TqxChartInteraction::PanToAnchors(const QPoint &Pos)
     FView->SyncNow();
 }
 
-void TqxChartInteraction::ZoomToRectangle(const QRect &Rect)
+void TqxChartInteraction::ZoomToRectangle(const QRect &Rect, const QList<QCPAxis *> &Axes)
 {
     FView->SyncNow();
-    for (QCPAxis *A : ShownAxes()) {
+    for (QCPAxis *A : Axes) {
         if (A->orientation() == Qt::Horizontal)
             SetAxisPixels(A, Rect.left(), Rect.right());
         else
@@ -213,6 +256,7 @@ void TqxChartInteraction::ResetRanges()
     TChart &M = FView->Model();
     for (TAxisKind K : {TAxisKind::Bottom, TAxisKind::Left, TAxisKind::Top, TAxisKind::Right})
         M.Axis(K).SetAutomatic(true);
+    FView->ResetPanelRanges();
     FView->SyncNow();
     UpdateReadout();
 }
@@ -239,38 +283,62 @@ void TqxChartInteraction::UpdateReadout()
 {
     QCustomPlot *Plot = FView->Plot();
     FView->SyncNow();
-    const QRect Area = Plot->axisRect()->rect();
-    if (!FCursorIn || !Area.contains(FCursor)) {
+    QRect Area;
+    QList<QCPAxis *> AreaAxes;
+    if (!FCursorIn || !AreaAt(FCursor, Area, AreaAxes)) {
         ClearReadout();
         return;
     }
     const QPointF At(FCursor);
+    const TChart &M = FView->Model();
 
     // Where the cursor is, in the units of each axis in use.
     std::string Text;
-    auto AddPosition = [&](const char *Name, const QCPAxis *Axis) {
+    auto AddPosition = [&](const std::string &Name, const QCPAxis *Axis) {
         const double Pixel = Axis->orientation() == Qt::Horizontal ? At.x() : At.y();
         if (!Text.empty())
             Text += "   ";
-        Text += std::string(Name) + " = " + FloatTextToStep(Axis->pixelToCoord(Pixel), PixelStep(Axis, Pixel));
+        Text += Name + " = " + FloatTextToStep(Axis->pixelToCoord(Pixel), PixelStep(Axis, Pixel));
     };
-    AddPosition("x", Plot->xAxis);
-    AddPosition("y", Plot->yAxis);
-    if (Plot->xAxis2->visible())
-        AddPosition("top x", Plot->xAxis2);
-    if (Plot->yAxis2->visible())
-        AddPosition("right y", Plot->yAxis2);
+    // The series looked at for the nearest point, with the axes each is drawn against.
+    struct TTarget {
+        int Series;
+        QCPAxis *Key;
+        QCPAxis *Value;
+    };
+    std::vector<TTarget> Targets;
+    if (FView->Stacked()) {
+        // A panel: the shared x, and the y of the panel's series, named.
+        const int Panel = FView->PanelAt(FCursor);
+        const int Index = FView->PanelSeries(Panel);
+        AddPosition("x", AreaAxes[0]);
+        AddPosition(Index >= 0 ? SeriesCaption(*M.Series(Index), Index) + ": y" : std::string("y"), AreaAxes[1]);
+        if (Index >= 0)
+            Targets.push_back({Index, AreaAxes[0], AreaAxes[1]});
+    } else {
+        AddPosition("x", Plot->xAxis);
+        AddPosition("y", Plot->yAxis);
+        if (Plot->xAxis2->visible())
+            AddPosition("top x", Plot->xAxis2);
+        if (Plot->yAxis2->visible())
+            AddPosition("right y", Plot->yAxis2);
+        for (int I = 0; I < M.SeriesCount(); ++I) {
+            const TLineSeries &S = *M.Series(I);
+            Targets.push_back({I, S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis,
+                               S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis});
+        }
+    }
 
     // The nearest point of a shown series.
-    const TChart &M = FView->Model();
     int BestSeries = -1, BestPoint = -1;
+    const TTarget *Best = nullptr;
     double BestDistance = NearRadius * NearRadius;
-    for (int I = 0; I < M.SeriesCount(); ++I) {
-        const TLineSeries &S = *M.Series(I);
+    for (const TTarget &T : Targets) {
+        const TLineSeries &S = *M.Series(T.Series);
         if (!S.Active() || S.Count() == 0)
             continue;
-        const QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis;
-        const QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis;
+        const QCPAxis *KeyAxis = T.Key;
+        const QCPAxis *ValueAxis = T.Value;
         const std::vector<TChartPoint> &Points = S.Points();
         std::size_t Begin = 0, End = Points.size();
         if (S.XNeverDecreases()) {
@@ -297,8 +365,9 @@ void TqxChartInteraction::UpdateReadout()
             const double D = DX * DX + DY * DY;
             if (D <= BestDistance) {
                 BestDistance = D;
-                BestSeries = I;
+                BestSeries = T.Series;
                 BestPoint = static_cast<int>(J);
+                Best = &T;
             }
         }
     }
@@ -325,9 +394,8 @@ void TqxChartInteraction::UpdateReadout()
         QPen Pen(ToQColor(S.SeriesColor()));
         Pen.setWidthF(2.0);
         FMarker->setPen(Pen);
-        QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis;
-        QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis;
-        FMarker->position->setAxes(KeyAxis, ValueAxis);
+        FMarker->position->setAxes(Best->Key, Best->Value);
+        FMarker->setClipAxisRect(Best->Key->axisRect());
         FMarker->position->setCoords(P.X, P.Y);
         FMarker->setVisible(true);
         FMarkedSeries = BestSeries;
@@ -348,10 +416,14 @@ bool TqxChartInteraction::MousePress(QMouseEvent *Event)
     const QPoint Pos = Event->position().toPoint();
     FView->SyncNow();
     const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
+    QRect Area;
+    QList<QCPAxis *> AreaAxes;
     if ((Event->button() == Qt::RightButton || (Event->button() == Qt::LeftButton && Ctrl)) &&
-        FView->Plot()->axisRect()->rect().contains(Pos)) {
+        AreaAt(Pos, Area, AreaAxes)) {
         FDrag = TDrag::Rectangle;
         FDragStart = Pos;
+        FDragArea = Area;
+        FDragAxes = AreaAxes;
         FBand->setGeometry(QRect(Pos, QSize()));
         FBand->show();
         return true;
@@ -378,8 +450,7 @@ bool TqxChartInteraction::MouseMove(QMouseEvent *Event)
     if (FDrag == TDrag::Pan) {
         PanToAnchors(Pos);
     } else if (FDrag == TDrag::Rectangle) {
-        const QRect Area = FView->Plot()->axisRect()->rect();
-        FBand->setGeometry(QRect(FDragStart, Pos).normalized().intersected(Area));
+        FBand->setGeometry(QRect(FDragStart, Pos).normalized().intersected(FDragArea));
     }
     UpdateReadout();
     return FDrag != TDrag::None;
@@ -393,14 +464,14 @@ bool TqxChartInteraction::MouseRelease(QMouseEvent *Event)
     if (Was == TDrag::Pan)
         PanToAnchors(Event->position().toPoint());
     FDrag = TDrag::None;
+    const QList<QCPAxis *> Axes = FDragAxes;
     FDragAxes.clear();
     if (Was == TDrag::Rectangle) {
         FBand->hide();
-        const QRect Area = FView->Plot()->axisRect()->rect();
-        const QRect Rect = QRect(FDragStart, Event->position().toPoint()).normalized().intersected(Area);
+        const QRect Rect = QRect(FDragStart, Event->position().toPoint()).normalized().intersected(FDragArea);
         // A click, or a rectangle too thin to mean a range, zooms nothing.
         if (Rect.width() > 4 && Rect.height() > 4)
-            ZoomToRectangle(Rect);
+            ZoomToRectangle(Rect, Axes);
         UpdateReadout();
     }
     return true;
@@ -422,21 +493,35 @@ bool TqxChartInteraction::Wheel(QWheelEvent *Event)
 bool TqxChartInteraction::KeyPress(QKeyEvent *Event)
 {
     FView->SyncNow();
-    const QRect Area = FView->Plot()->axisRect()->rect();
-    const QList<QCPAxis *> All = ShownAxes();
+    QRect Area;
+    QList<QCPAxis *> All;
+    QCPAxis *CentreX = FView->Plot()->xAxis;
+    QCPAxis *CentreY = FView->Plot()->yAxis;
+    if (!FView->Stacked()) {
+        Area = FView->Plot()->axisRect()->rect();
+        All = ShownAxes();
+    } else if (!FCursorIn || !AreaAt(FCursor, Area, All)) {
+        // Away from the panels the keys move the shared axis only.
+        QCPAxisRect *Bottom = FView->Panel(FView->PanelCount() - 1);
+        if (!Bottom)
+            return false;
+        Area = Bottom->rect();
+        All = {Bottom->axis(QCPAxis::atBottom)};
+        CentreX = All[0];
+        CentreY = Bottom->axis(QCPAxis::atLeft);
+    } else {
+        CentreX = All[0];
+        CentreY = All[1];
+    }
     QList<QCPAxis *> Horizontal, Vertical;
     for (QCPAxis *A : All)
         (A->orientation() == Qt::Horizontal ? Horizontal : Vertical) << A;
     const double StepX = Area.width() / 10.0;
     const double StepY = Area.height() / 10.0;
     // The middle of the ranges shown, in pixels.
-    QCustomPlot *Plot = FView->Plot();
-    const QPointF Centre((Plot->xAxis->coordToPixel(Plot->xAxis->range().lower) +
-                          Plot->xAxis->coordToPixel(Plot->xAxis->range().upper)) /
-                             2.0,
-                         (Plot->yAxis->coordToPixel(Plot->yAxis->range().lower) +
-                          Plot->yAxis->coordToPixel(Plot->yAxis->range().upper)) /
-                             2.0);
+    const QPointF Centre(
+        (CentreX->coordToPixel(CentreX->range().lower) + CentreX->coordToPixel(CentreX->range().upper)) / 2.0,
+        (CentreY->coordToPixel(CentreY->range().lower) + CentreY->coordToPixel(CentreY->range().upper)) / 2.0);
     switch (Event->key()) {
     case Qt::Key_Home:
         ResetRanges();

@@ -13,6 +13,11 @@
 //
 // The readout tells where the cursor is in the units of the axes in use and which point of a
 // shown series lies nearest to it (within a few pixels); that point is marked on the chart.
+//
+// In the stacked view the horizontal axis is shared: zooming and panning it acts on all
+// panels at once (through the chart's bottom axis), while a panel's vertical axis zooms and
+// pans when the cursor is over that panel, and is kept by the view. The readout then gives
+// the panel's series by name and looks for the nearest point of that series only.
 #pragma once
 
 #include "qxChartView.h"
@@ -75,7 +80,12 @@ private:
     // plot area, the one under the cursor over an axis, none elsewhere.
     QList<QCPAxis *> AxesAt(const QPoint &Pos) const;
     QList<QCPAxis *> ShownAxes() const;
+    // The plot area under Pos (the overlay's, or a panel's in the stack) with the axes a
+    // rectangle or key zoom there acts on; false when Pos lies in none.
+    bool AreaAt(const QPoint &Pos, QRect &Area, QList<QCPAxis *> &Axes) const;
     TChartAxis &ModelAxis(const QCPAxis *Axis) const;
+    // Drops what refers to axes that the view has taken away.
+    void PanelsChanged();
     // Sets an axis of the model to the range between the values at two pixel positions
     // along it; refused for an empty or unusable range.
     void SetAxisPixels(QCPAxis *Axis, double Pixel1, double Pixel2);
@@ -84,7 +94,7 @@ private:
     // Pans the axes of the drag so that the values under the cursor where it started lie
     // under Pos.
     void PanToAnchors(const QPoint &Pos);
-    void ZoomToRectangle(const QRect &Rect);
+    void ZoomToRectangle(const QRect &Rect, const QList<QCPAxis *> &Axes);
     void UpdateReadout();
     void ClearReadout();
     void SetReadout(const QString &Text);
@@ -101,6 +111,7 @@ private:
     QWidget *FPlot;
     TDrag FDrag = TDrag::None;
     QPoint FDragStart;
+    QRect FDragArea;
     QList<QCPAxis *> FDragAxes;
     QList<double> FDragAnchors;
     QRubberBand *FBand = nullptr;

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -21,9 +22,30 @@
 
 namespace {
 
-// The range an axis shows. An automatic axis spans its data; a range that would be empty or
-// a single value is widened so the axis still has a scale, and a logarithmic range is kept
-// above zero.
+// The range an axis shows over values from Lo to Hi (Have false: no values). A range that would
+// be empty or a single value is widened so the axis still has a scale, and a logarithmic
+// range is kept above zero.
+QCPRange SpanRange(bool Have, double Lo, double Hi, bool Logarithmic)
+{
+    if (!std::isfinite(Lo) || !std::isfinite(Hi))
+        Have = false;
+    if (Have && Logarithmic && Hi <= 0.0)
+        Have = false;
+    if (!Have)
+        return Logarithmic ? QCPRange(1.0, 10.0) : QCPRange(-1.0, 1.0);
+    if (Hi < Lo)
+        std::swap(Lo, Hi);
+    if (Logarithmic && Lo <= 0.0)
+        Lo = Hi * 1e-3; // as QCPRange::sanitizedForLogScale does
+    if (Lo == Hi) {
+        const double D = Lo == 0.0 ? 1.0 : std::abs(Lo) * 0.1;
+        Lo -= D;
+        Hi += D;
+    }
+    return QCPRange(Lo, Hi);
+}
+
+// The range an axis shows: an automatic axis spans its data.
 QCPRange AxisRange(const TChartAxis &Axis)
 {
     double Lo = 0.0, Hi = 0.0;
@@ -34,22 +56,19 @@ QCPRange AxisRange(const TChartAxis &Axis)
         Lo = Axis.Minimum();
         Hi = Axis.Maximum();
     }
-    if (!std::isfinite(Lo) || !std::isfinite(Hi))
-        Have = false;
-    if (Have && Axis.Logarithmic() && Hi <= 0.0)
-        Have = false;
-    if (!Have)
-        return Axis.Logarithmic() ? QCPRange(1.0, 10.0) : QCPRange(-1.0, 1.0);
-    if (Hi < Lo)
-        std::swap(Lo, Hi);
-    if (Axis.Logarithmic() && Lo <= 0.0)
-        Lo = Hi * 1e-3; // as QCPRange::sanitizedForLogScale does
-    if (Lo == Hi) {
-        const double D = Lo == 0.0 ? 1.0 : std::abs(Lo) * 0.1;
-        Lo -= D;
-        Hi += D;
-    }
-    return QCPRange(Lo, Hi);
+    return SpanRange(Have, Lo, Hi, Axis.Logarithmic());
+}
+
+// Widens Lo..Hi to take in one coordinate's extent of a series; a logarithmic axis spans the
+// values above zero only.
+void IncludeExtent(const TValueExtent &E, bool Logarithmic, bool &Any, double &Lo, double &Hi)
+{
+    if (Logarithmic ? !E.AnyPositive || E.Max <= 0.0 : !E.Any)
+        return;
+    const double Min = Logarithmic ? E.MinPositive : E.Min;
+    Lo = Any ? std::min(Lo, Min) : Min;
+    Hi = Any ? std::max(Hi, E.Max) : E.Max;
+    Any = true;
 }
 
 void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
@@ -184,7 +203,42 @@ bool FitTickCount(QCPAxis *Axis, int Length)
     return Count != Before;
 }
 
+// The least margin above and below a panel's plot area.
+constexpr int PanelGap = 8;
+// The least width of a panel's plot area, room for the tick labels of the shared axis.
+constexpr int MinPanelWidth = 280;
+
+// A panel's axis title: the caption, on two lines when it is longer than a low panel is high,
+// broken before its unit ("Delta AgeIce" over "(yr)"), else at the blank nearest its middle.
+QString PanelCaption(const QString &Caption, const QFont &Font)
+{
+    if (QFontMetricsF(Font).horizontalAdvance(Caption) <= TqxChartView::MinPanelHeight - 8)
+        return Caption;
+    qsizetype Break = -1;
+    const qsizetype Unit = Caption.lastIndexOf(QLatin1String(" ("));
+    if (Unit > 0)
+        Break = Unit;
+    else {
+        for (qsizetype I = 0; I < Caption.size(); ++I)
+            if (Caption[I] == QLatin1Char(' ') &&
+                (Break < 0 || std::abs(I - Caption.size() / 2) < std::abs(Break - Caption.size() / 2)))
+                Break = I;
+    }
+    if (Break <= 0)
+        return Caption;
+    return Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
+}
+
 } // namespace
+
+std::string SeriesCaption(const TLineSeries &Series, int Index)
+{
+    if (!Series.Title().empty())
+        return Series.Title();
+    if (!Series.Identifier().empty())
+        return Series.Identifier();
+    return "Series " + std::to_string(Index);
+}
 
 // What the view has drawn of one series: its plottable (a graph while x never decreases,
 // else a curve) on a layer of its own, and the data revision it shows.
@@ -195,6 +249,9 @@ struct TSeriesDrawing {
     std::uint64_t DataRevision = 0;
     bool HasData = false;
     bool IsGraph = false;
+    // The vertical range of the series' panel in the stack, once zoomed or panned.
+    bool PanelManual = false;
+    QCPRange PanelRange;
 };
 
 struct TqxChartView::TDrawState {
@@ -209,6 +266,15 @@ struct TqxChartView::TDrawState {
     int DataUpdates = 0;
     int FullRedraws = 0;
     int LayerRedraws = 0;
+    // The overlay's plot area, kept out of the layout while the stack is shown.
+    QPointer<QCPAxisRect> Main;
+    // The stack's panels top to bottom and the series of each (-1 for the empty panel).
+    bool StackShown = false;
+    std::vector<QPointer<QCPAxisRect>> Panels;
+    std::vector<int> PanelSeries;
+    QPointer<QCPMarginGroup> Margins;
+    // A panel's least height changed: the widget's minimum size follows.
+    bool MinimumChanged = false;
 };
 
 TqxChartView::TqxChartView(QWidget *Parent)
@@ -220,15 +286,18 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot = new QCustomPlot(this);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
+    FState->Main = FPlot->axisRect();
 
     // Once the plot is laid out for a drawing, every axis asks for as many ticks as its
     // length keeps readable; where that changes a count, the layout is done again with it.
     connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
         bool Changed = false;
-        for (QCPAxis *Axis : FPlot->axisRect()->axes()) {
-            const QRect Rect = Axis->axisRect()->rect();
-            Changed |= FitTickCount(Axis, Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height());
-        }
+        // Every plot area: the overlay's, or each panel of the stack.
+        for (QCPAxisRect *AxisRect : FPlot->axisRects())
+            for (QCPAxis *Axis : AxisRect->axes()) {
+                const QRect Rect = AxisRect->rect();
+                Changed |= FitTickCount(Axis, Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height());
+            }
         if (Changed) {
             QCPLayoutGrid *Layout = FPlot->plotLayout();
             Layout->update(QCPLayoutElement::upPreparation);
@@ -244,6 +313,240 @@ TqxChartView::TqxChartView(QWidget *Parent)
 TqxChartView::~TqxChartView()
 {
     FModel->SetOnChange(nullptr);
+    // The overlay's plot area goes with the layout it belongs to.
+    const QSignalBlocker Quiet(this);
+    if (FState->StackShown)
+        RestoreOverlay();
+}
+
+void TqxChartView::SetStacked(bool Value)
+{
+    if (FStacked == Value)
+        return;
+    FStacked = Value;
+    // Everything is styled again for the other arrangement.
+    FState->Drawn = false;
+    ScheduleSync();
+}
+
+int TqxChartView::PanelCount() const
+{
+    return static_cast<int>(FState->Panels.size());
+}
+
+QCPAxisRect *TqxChartView::Panel(int Index) const
+{
+    if (Index < 0 || Index >= PanelCount())
+        return nullptr;
+    return FState->Panels[static_cast<std::size_t>(Index)].data();
+}
+
+int TqxChartView::PanelSeries(int Index) const
+{
+    if (Index < 0 || Index >= PanelCount())
+        return -1;
+    return FState->PanelSeries[static_cast<std::size_t>(Index)];
+}
+
+int TqxChartView::PanelAt(const QPoint &Pos) const
+{
+    for (int I = 0; I < PanelCount(); ++I)
+        if (QCPAxisRect *R = Panel(I); R && R->outerRect().contains(Pos))
+            return I;
+    return -1;
+}
+
+int TqxChartView::PanelOfAxis(const QCPAxis *Axis) const
+{
+    for (int I = 0; Axis && I < PanelCount(); ++I)
+        if (Panel(I) == Axis->axisRect())
+            return I;
+    return -1;
+}
+
+void TqxChartView::SetPanelRange(int Index, double Lo, double Hi)
+{
+    const int Series = PanelSeries(Index);
+    if (Series < 0 || Series >= static_cast<int>(FState->Series.size()) || !(Lo < Hi))
+        return;
+    TSeriesDrawing &D = FState->Series[static_cast<std::size_t>(Series)];
+    D.PanelManual = true;
+    D.PanelRange = QCPRange(Lo, Hi);
+    ScheduleSync();
+}
+
+void TqxChartView::ResetPanelRanges()
+{
+    for (TSeriesDrawing &D : FState->Series)
+        D.PanelManual = false;
+    ScheduleSync();
+}
+
+void TqxChartView::BuildPanels(const std::vector<int> &Rows)
+{
+    TDrawState &St = *FState;
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    // The plottables leave the old panels' axes before those go.
+    for (TSeriesDrawing &D : St.Series) {
+        if (D.Plottable) {
+            D.Plottable->setKeyAxis(FPlot->xAxis);
+            D.Plottable->setValueAxis(FPlot->yAxis);
+        }
+    }
+    for (const QPointer<QCPAxisRect> &R : St.Panels)
+        if (R)
+            Layout->remove(R);
+    St.Panels.clear();
+    if (St.Main && St.Main->layout() == Layout)
+        Layout->take(St.Main);
+    Layout->simplify();
+    if (!St.Margins)
+        St.Margins = new QCPMarginGroup(FPlot);
+
+    // Below the title, when there is one.
+    int Row = Layout->rowCount();
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        auto *R = new QCPAxisRect(FPlot);
+        Layout->addElement(Row++, 0, R);
+        R->setMarginGroup(QCP::msLeft | QCP::msRight, St.Margins);
+        R->setMinimumSize(MinPanelWidth, MinPanelHeight);
+        // Narrow gaps between the panels, each side at least PanelGap high.
+        R->setMinimumMargins(QMargins(15, PanelGap, 15, PanelGap));
+        St.Panels.emplace_back(R);
+    }
+    St.PanelSeries = Rows;
+    St.StackShown = true;
+    emit PanelsChanged();
+}
+
+void TqxChartView::RestoreOverlay()
+{
+    TDrawState &St = *FState;
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    for (TSeriesDrawing &D : St.Series) {
+        if (D.Plottable) {
+            D.Plottable->setKeyAxis(FPlot->xAxis);
+            D.Plottable->setValueAxis(FPlot->yAxis);
+        }
+    }
+    for (const QPointer<QCPAxisRect> &R : St.Panels)
+        if (R)
+            Layout->remove(R);
+    St.Panels.clear();
+    St.PanelSeries.clear();
+    Layout->simplify();
+    if (St.Main && !St.Main->layout())
+        Layout->addElement(Layout->rowCount(), 0, St.Main);
+    St.StackShown = false;
+    emit PanelsChanged();
+}
+
+bool TqxChartView::SyncPanels(bool Restyle)
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    // The shared horizontal range: the bottom axis' own when set, else the extent of every
+    // shown series, whichever horizontal axis it has in the overlay.
+    const TChartAxis &Bottom = M.BottomAxis();
+    QCPRange XRange;
+    if (Bottom.Automatic()) {
+        bool Any = false;
+        double Lo = 0.0, Hi = 0.0;
+        for (int I = 0; I < M.SeriesCount(); ++I)
+            if (M.Series(I)->Active())
+                IncludeExtent(M.Series(I)->Extent(true), Bottom.Logarithmic(), Any, Lo, Hi);
+        XRange = SpanRange(Any, Lo, Hi, Bottom.Logarithmic());
+    } else {
+        XRange = AxisRange(Bottom);
+    }
+
+    bool Changed = false;
+    // The least height of the panels: the same for all, so that they share the height equally.
+    int Need = MinPanelHeight;
+    const std::size_t Count = St.Panels.size();
+    for (std::size_t P = 0; P < Count; ++P) {
+        QCPAxisRect *Panel = St.Panels[P];
+        if (!Panel)
+            continue;
+        const int Index = St.PanelSeries[P];
+        const TLineSeries *S = Index >= 0 ? M.Series(Index) : nullptr;
+        // A panel's vertical axis takes the scale, direction and grid of the chart axis its
+        // series is drawn against in the overlay.
+        const TChartAxis &YSource = S && S->VertAxis() == aRightAxis ? M.RightAxis() : M.LeftAxis();
+        QCPAxis *X = Panel->axis(QCPAxis::atBottom);
+        QCPAxis *Y = Panel->axis(QCPAxis::atLeft);
+        if (Restyle) {
+            ApplyAxis(X, Bottom, true);
+            // The shared axis is labelled once, under the bottom panel.
+            const bool Last = P + 1 == Count;
+            X->setTickLabels(Last);
+            if (!Last)
+                X->setLabel(QString());
+            ApplyAxis(Y, YSource, true);
+            Y->setLabel(S ? PanelCaption(QString::fromStdString(SeriesCaption(*S, Index)), Y->labelFont()) : QString());
+            if (S)
+                Y->setLabelColor(ToQColor(S->SeriesColor()));
+            // Low panels: fewer ticks, so that the tick labels do not crowd.
+            Y->ticker()->setTickCount(3);
+            // The caption runs up the panel's side, centred on it: the panel is high enough for
+            // it to reach at most into its own margins, so that captions of neighbouring panels
+            // never run into each other.
+            double Longest = 0.0;
+            for (const QString &Line : Y->label().split(QLatin1Char('\n')))
+                Longest = std::max(Longest, QFontMetricsF(Y->labelFont()).horizontalAdvance(Line));
+            Need = std::max(Need, static_cast<int>(std::ceil(Longest)) + 2 - 2 * PanelGap);
+            Changed = true;
+        }
+        if (X->range() != XRange) {
+            X->setRange(XRange);
+            Changed = true;
+        }
+        QCPRange YRange;
+        const TSeriesDrawing *D = Index >= 0 && Index < static_cast<int>(St.Series.size())
+                                      ? &St.Series[static_cast<std::size_t>(Index)]
+                                      : nullptr;
+        if (D && D->PanelManual) {
+            YRange = D->PanelRange;
+        } else {
+            bool Any = false;
+            double Lo = 0.0, Hi = 0.0;
+            if (S)
+                IncludeExtent(S->Extent(false), YSource.Logarithmic(), Any, Lo, Hi);
+            YRange = SpanRange(Any, Lo, Hi, YSource.Logarithmic());
+        }
+        if (Y->range() != YRange) {
+            Y->setRange(YRange);
+            Changed = true;
+        }
+    }
+    if (Restyle) {
+        for (const QPointer<QCPAxisRect> &Panel : St.Panels) {
+            if (Panel && Panel->minimumSize().height() != Need) {
+                Panel->setMinimumSize(MinPanelWidth, Need);
+                St.MinimumChanged = true;
+            }
+        }
+    }
+    return Changed;
+}
+
+void TqxChartView::SetLeastSize(const QSize &Size)
+{
+    FLeastSize = Size;
+    updateGeometry();
+}
+
+QSize TqxChartView::minimumSizeHint() const
+{
+    return FLeastSize.expandedTo(QWidget::minimumSizeHint());
+}
+
+void TqxChartView::UpdateMinimumSize()
+{
+    // The plot's minimum size hint is its layout's: the panels' minimum heights with their
+    // axes' margins, and the title.
+    FPlot->updateGeometry();
+    updateGeometry();
 }
 
 void TqxChartView::ScheduleSync()
@@ -319,25 +622,57 @@ void TqxChartView::Sync()
             St.Title->setFont(ToQFont(M.Title().Font()));
             St.Title->setTextColor(ToQColor(M.Title().Font().Color));
         }
-        ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
-        ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
-        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
-        ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+        if (FStacked) {
+            // The overlay's axes (and with them their grids) wait hidden for the overlay.
+            for (QCPAxis *A : {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2})
+                A->setVisible(false);
+        } else {
+            ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
+            ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
+            ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+            ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+        }
         St.Background = QBrush(ToQColor(M.BackColor()));
         FPlot->setBackground(St.Background);
     }
-    // The ranges follow the data of automatic axes; the extents are kept by the model, so this
-    // costs nothing per point.
-    QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
-    const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
-    for (int I = 0; I < 4; ++I) {
-        const QCPRange R = AxisRange(*Sources[I]);
-        if (R != St.Ranges[I]) {
-            Axes[I]->setRange(R);
-            St.Ranges[I] = R;
-            Full = true;
+    if (!FStacked) {
+        // The ranges follow the data of automatic axes; the extents are kept by the model, so
+        // this costs nothing per point.
+        QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
+        const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
+        for (int I = 0; I < 4; ++I) {
+            const QCPRange R = AxisRange(*Sources[I]);
+            if (R != St.Ranges[I]) {
+                Axes[I]->setRange(R);
+                St.Ranges[I] = R;
+                Full = true;
+            }
         }
     }
+
+    // The arrangement: the overlay's plot area, or one panel per shown series.
+    bool Relayout = false;
+    if (!FStacked && St.StackShown) {
+        RestoreOverlay();
+        Relayout = true;
+    }
+    std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
+    if (FStacked) {
+        std::vector<int> Rows;
+        for (int I = 0; I < M.SeriesCount(); ++I)
+            if (M.Series(I)->Active())
+                Rows.push_back(I);
+        if (Rows.empty())
+            Rows.push_back(-1);
+        if (!St.StackShown || Rows != St.PanelSeries) {
+            BuildPanels(Rows);
+            Relayout = true;
+        }
+        for (std::size_t P = 0; P < Rows.size(); ++P)
+            if (Rows[P] >= 0)
+                PanelOf[static_cast<std::size_t>(Rows[P])] = St.Panels[P];
+    }
+    Full = Full || Relayout;
 
     // Plottables stay in series order: from the first series that needs a new plottable (a
     // new series, or x no longer sorted or sorted again) on, all are made anew.
@@ -376,9 +711,13 @@ void TqxChartView::Sync()
         }
         QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? FPlot->xAxis2 : FPlot->xAxis;
         QCPAxis *ValueAxis = S.VertAxis() == aRightAxis ? FPlot->yAxis2 : FPlot->yAxis;
+        if (QCPAxisRect *Panel = PanelOf[static_cast<std::size_t>(I)]) {
+            KeyAxis = Panel->axis(QCPAxis::atBottom);
+            ValueAxis = Panel->axis(QCPAxis::atLeft);
+        }
 
         const bool WantGraph = S.XNeverDecreases();
-        bool Restyle = StyleChanged;
+        bool Restyle = StyleChanged || Relayout;
         if (!D.Plottable || D.IsGraph != WantGraph) {
             if (WantGraph) {
                 auto *Graph = new QCPGraph(KeyAxis, ValueAxis);
@@ -441,9 +780,15 @@ void TqxChartView::Sync()
         }
     }
 
+    if (FStacked && SyncPanels(StyleChanged || Relayout))
+        Full = true;
+
     if (Full) {
         FPlot->replot();
         ++St.FullRedraws;
+        if (Relayout || St.MinimumChanged)
+            UpdateMinimumSize();
+        St.MinimumChanged = false;
     } else {
         // Only points changed and every axis kept its range: redraw the changed series' layers
         // and reuse the buffers of the others (a layer falls back to a full redraw itself when

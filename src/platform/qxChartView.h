@@ -7,6 +7,13 @@
 // A redraw touches only what changed: the graph of a series takes the series' points (sharing
 // the model's buffer) only when they changed, and each series draws on a buffered layer of its
 // own, so when only points changed and no axis range moved, just those layers are drawn again.
+//
+// The view draws the chart in one of two arrangements. The overlay (the default) draws every
+// series in one plot area against the chart's four axes. The stack draws one panel per shown
+// series, top to bottom in series order, each with a left axis of its own titled with the
+// series' caption in the series' colour and spanning that series' values; all panels share
+// one horizontal axis, styled and ranged as the chart's bottom axis, labelled once at the
+// bottom. Leaving the stack gives the overlay back exactly as it was.
 #pragma once
 
 #include "qxChartModel.h"
@@ -16,12 +23,19 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QCPAbstractPlottable;
+class QCPAxis;
+class QCPAxisRect;
 class QCustomPlot;
 class QCPPainter;
+
+// The caption a series goes by in panels, tables and the readout: its title, else its
+// identifier, else "Series <index>".
+std::string SeriesCaption(const TLineSeries &Series, int Index);
 
 class TqxChartView : public QWidget {
     Q_OBJECT
@@ -64,13 +78,59 @@ public:
     // The drawing component, for inspection.
     QCustomPlot *Plot() const { return FPlot; }
 
+    // The least size the chart is readable at, whatever it shows; the minimum size hint is
+    // this or, when the stack's panels need more, theirs.
+    void SetLeastSize(const QSize &Size);
+    QSize minimumSizeHint() const override;
+
+    // The stack: one panel per shown series with a shared horizontal axis (see above).
+    void SetStacked(bool Value);
+    bool Stacked() const { return FStacked; }
+    // A panel's plot area keeps at least this height, and at least the length of its axis
+    // title; the widget's minimum height grows with the number of panels.
+    static constexpr int MinPanelHeight = 56;
+    // The panels as drawn, top to bottom; none in the overlay. With no series shown the
+    // stack has one empty panel, whose series is -1.
+    int PanelCount() const;
+    QCPAxisRect *Panel(int Index) const;
+    int PanelSeries(int Index) const;
+    // The panel whose outer rectangle (plot area and axes) holds Pos; -1 for none.
+    int PanelAt(const QPoint &Pos) const;
+    // The panel an axis belongs to; -1 for an axis of no panel.
+    int PanelOfAxis(const QCPAxis *Axis) const;
+    // Sets the vertical range of a panel's series (a zoom or a pan); it stays until
+    // ResetPanelRanges, also while the series is hidden or the overlay is shown.
+    void SetPanelRange(int Index, double Lo, double Hi);
+    // Every panel's vertical axis back to the extent of its series.
+    void ResetPanelRanges();
+
+    // Names the x quantity of a series for the plotted data table ("Age of Ice (yr BP)");
+    // without a handler, or for an empty name, the table names it by the horizontal axis'
+    // title, else "x".
+    std::function<std::string(int SeriesIndex)> SeriesXCaption;
+
+signals:
+    // The panels were made anew, or the overlay came back: axes drawn before may be gone.
+    void PanelsChanged();
+
 private:
     void ScheduleSync();
     void Sync();
+    // Makes the panels for the series in Shown (one empty panel for none), dropping the old.
+    void BuildPanels(const std::vector<int> &Shown);
+    // Drops the panels and puts the overlay's plot area back in its place.
+    void RestoreOverlay();
+    // Styles the panels' axes (Restyle) and brings their ranges up to date; true when
+    // anything changed that needs the whole plot drawn again.
+    bool SyncPanels(bool Restyle);
+    // Lets the widget layouts take up the minimum size the plot layout needs now.
+    void UpdateMinimumSize();
 
     std::unique_ptr<TChart> FModel;
     QCustomPlot *FPlot = nullptr;
     bool FSyncPending = false;
+    bool FStacked = false;
+    QSize FLeastSize;
     int FRedrawCount = 0;
     struct TDrawState;
     std::unique_ptr<TDrawState> FState;

@@ -5,6 +5,7 @@
 #include "qxFileUtil.h"
 #include "qxJpeg.h"
 #include "qxScreenText.h"
+#include "qxPlottedData.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -38,6 +39,11 @@ std::string ExtensionList()
     for (const std::string &Ext : ExportExtensions())
         List += (List.empty() ? "" : ", ") + Ext;
     return List;
+}
+
+bool IsTableName(const std::string &FileName)
+{
+    return LowerAscii(ExtractFileExt(FileName)) == TableExtension;
 }
 
 [[noreturn]] void CannotCreate(const std::string &FileName)
@@ -190,10 +196,25 @@ void CheckExportFileName(const std::string &FileName)
 {
     if (!ExportKind(FileName).empty())
         return;
+    if (IsTableName(FileName))
+        throw EqxError("Cannot save " + FileName +
+                       ": a \".csv\" table holds the data of the chart alone, not a picture. Use one of " +
+                       ExtensionList() + ".");
     const std::string Ext = ExtractFileExt(FileName);
     const std::string Why =
         Ext.empty() ? "the name has no extension" : "the extension \"" + Ext + "\" is not a format this program writes";
     throw EqxError("Cannot save " + FileName + ": " + Why + ". Use one of " + ExtensionList() + ".");
+}
+
+void CheckChartExportFileName(const std::string &FileName)
+{
+    if (!ExportKind(FileName).empty() || IsTableName(FileName))
+        return;
+    const std::string Ext = ExtractFileExt(FileName);
+    const std::string Why =
+        Ext.empty() ? "the name has no extension" : "the extension \"" + Ext + "\" is not a format this program writes";
+    throw EqxError("Cannot save " + FileName + ": " + Why + ". Use one of " + ExtensionList() + ", " + TableExtension +
+                   ".");
 }
 
 double ScreenPixelRatio(const QWidget &Widget)
@@ -220,9 +241,11 @@ QImage WindowPicture(QWidget &Window)
 
 void ExportChart(TqxChartView &Chart, const std::string &FileName, const QColor &Background)
 {
-    CheckExportFileName(FileName);
+    CheckChartExportFileName(FileName);
     const std::string Kind = ExportKind(FileName);
-    if (Kind == ".pdf")
+    if (IsTableName(FileName))
+        SavePlottedData(Chart, FileName);
+    else if (Kind == ".pdf")
         WriteChartPdf(Chart, FileName);
     else if (Kind == ".svg")
         WriteChartSvg(Chart, FileName);

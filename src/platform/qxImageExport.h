@@ -5,6 +5,9 @@
 //   .bmp        Windows bitmap
 //   .png        PNG, lossless
 //   .pdf .svg   the chart as vector graphics; a window's picture embedded as an image
+//   .csv        the chart's plotted data as a table (the chart only; see qxPlottedData.h)
+//
+// The chart is drawn as it is shown: the overlay, or the stack of panels.
 //
 // Raster pictures of the chart are drawn at the screen's device pixel ratio, so they are as
 // sharp as what the user sees. Files are written to a temporary file beside the target and
@@ -30,6 +33,10 @@ const std::vector<std::string> &ExportExtensions();
 std::string ExportKind(const std::string &FileName);
 // Raises the unsupported-extension error when FileName's extension is not one of them.
 void CheckExportFileName(const std::string &FileName);
+// The extension of the chart's plotted data table.
+inline constexpr const char *TableExtension = ".csv";
+// As CheckExportFileName for an export of the chart, which may also be a table.
+void CheckChartExportFileName(const std::string &FileName);
 
 // The ratio of device pixels to logical pixels on the screen that shows Widget.
 double ScreenPixelRatio(const QWidget &Widget);
@@ -41,7 +48,7 @@ QImage WindowPicture(QWidget &Window);
 
 // Writes the chart by FileName's extension. Raster formats get ChartPicture over
 // Background (".bmp" over white, as the chart saves itself); ".pdf" and ".svg" the chart
-// drawn as vector graphics.
+// drawn as vector graphics; ".csv" the plotted data.
 void ExportChart(TqxChartView &Chart, const std::string &FileName, const QColor &Background);
 // Writes Picture by FileName's extension; ".pdf" and ".svg" hold it as one image at its
 // logical size.

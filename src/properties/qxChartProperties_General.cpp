@@ -147,7 +147,10 @@ void TqxChartProperties_Form::Button3Click(QObject * /*Sender*/)
         return;
     // Only the name's extension decides the kind of file; a name this program cannot write
     // gets a message and nothing is written.
-    CheckExportFileName(Name);
+    if (GeneralImageSelect_UIRadioGroup->ItemIndex() == 0)
+        CheckChartExportFileName(Name);
+    else
+        CheckExportFileName(Name);
     if (GeneralImageSelect_UIRadioGroup->ItemIndex() == 0) {
         // The JPEG and PNG pictures are drawn over the window colour, the bitmap over white.
         ExportChart(*Chart, Name, QApplication::palette().color(QPalette::Base));

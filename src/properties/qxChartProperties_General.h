@@ -1,6 +1,7 @@
 // The General page of the chart properties dialog: the chart title's lines and font, and
 // pictures of the chart alone ("Just the Graph") or of the whole main window ("Full
-// Application") to the clipboard or to a file whose kind follows its extension. The
+// Application") to the clipboard or to a file whose kind follows its extension; for the chart
+// alone, a ".csv" name writes the plotted data as a table. The
 // handlers are members of TqxChartProperties_Form, defined in qxChartProperties_General.cpp.
 #pragma once
 
@@ -10,10 +11,11 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The save dialog's filter: the bitmap and JPEG entries first, then the lossless and vector
-// formats.
+// formats, then the table of the plotted data.
 inline constexpr const char *SaveImageFilter =
     "All (*.jpeg;*.jpg;*.bmp)|*.jpeg;*.jpg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-    "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg";
+    "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
+    "CSV Table (*.csv)|*.csv";
 
 // The controls of the General page, owned by the dialog.
 struct TqxChartProperties_GeneralPage {

@@ -8,6 +8,7 @@
 #include "qxChartInteraction.h"
 #include "qxNumText.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +109,10 @@ private slots:
     void start_fillsEachSeriesOnce();
     void startFailure_sameWithFilesReadAhead_data() { startFailure_reportsAndCreatesNoWindow_data(); }
     void startFailure_sameWithFilesReadAhead();
+    void stacked_startValueFromSettings_data();
+    void stacked_startValueFromSettings();
+    void stacked_checkBoxSwitchesChartAndKeepsPanelsReadable();
+    void publishedRecords_co2TableHoldsTheDrawnPoints();
 };
 
 void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
@@ -597,6 +602,136 @@ void TestMainWindow::zoom_showsInAxesPageWhenAxisLoaded()
     QCOMPARE(D.AxesMinimum_UIEdit->text().toStdString(), FloatToStr(M.BottomAxis().Minimum()));
     QCOMPARE(D.AxesMaximum_UIEdit->text().toStdString(), FloatToStr(M.BottomAxis().Maximum()));
     QVERIFY(D.AxesMinimum_UIEdit->isEnabled());
+}
+
+void TestMainWindow::stacked_startValueFromSettings_data()
+{
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("no key") << std::string("[Chart]\nTitle = T\n") << false;
+    QTest::newRow("yes") << std::string("[Chart]\nStacked = yes\n") << true;
+    QTest::newRow("YES, any case") << std::string("[Chart]\nStacked = YES\n") << true;
+    QTest::newRow("no") << std::string("[Chart]\nStacked = no\n") << false;
+    QTest::newRow("anything else is no") << std::string("[Chart]\nStacked = true\n") << false;
+    QTest::newRow("other section") << std::string("[Series CO2]\nStacked = yes\n") << false;
+}
+
+void TestMainWindow::stacked_startValueFromSettings()
+{
+    QFETCH(std::string, settings);
+    QFETCH(bool, stacked);
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    testutil::WriteFile(SettingsPath(), settings);
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    QCOMPARE(F.Stacked_UICheckBox->isChecked(), stacked);
+    QCOMPARE(F.Chart1->Stacked(), stacked);
+    F.Chart1->SyncNow();
+    // Six series are shown at the start, the age difference hidden.
+    QCOMPARE(F.Chart1->PanelCount(), stacked ? 6 : 0);
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestMainWindow::stacked_checkBoxSwitchesChartAndKeepsPanelsReadable()
+{
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    TqxChartView &V = *F.Chart1;
+    QCOMPARE(F.Stacked_UICheckBox->text(), QString("Stacked"));
+    // Under the X-Axis group.
+    QVERIFY(F.Stacked_UICheckBox->geometry().top() >= F.RadioGroup1->geometry().bottom());
+    QVERIFY(!F.Stacked_UICheckBox->isChecked());
+    const QSize OverlayMinimum = F.minimumSizeHint();
+
+    F.Stacked_UICheckBox->click();
+    V.SyncNow();
+    QVERIFY(V.Stacked());
+    QCOMPARE(V.PanelCount(), 6);
+    for (int Panel = 0; Panel < 6; ++Panel) {
+        const int Series = V.PanelSeries(Panel);
+        QCOMPARE(V.Panel(Panel)->axis(QCPAxis::atLeft)->label().replace('\n', ' '),
+                 F.Legend[static_cast<std::size_t>(Series)]->Series_UICheckBox->text());
+    }
+    QCOMPARE(V.Panel(5)->axis(QCPAxis::atBottom)->label(), QString("Years BP (yr)"));
+
+    // The legend's check box removes a panel; the axis choice retitles the shared axis.
+    F.Legend[1]->Series_UICheckBox->click();
+    F.RadioGroup1->Button(0)->click();
+    V.SyncNow();
+    QCOMPARE(V.PanelCount(), 5);
+    QCOMPARE(V.Panel(4)->axis(QCPAxis::atBottom)->label(), QString("Depth (m)"));
+
+    // The window cannot be made so small that a panel gets too low to read.
+    F.Legend[1]->Series_UICheckBox->click();
+    V.SyncNow();
+    QApplication::processEvents();
+    QVERIFY(F.minimumSizeHint().height() >= OverlayMinimum.height());
+    F.resize(F.minimumSizeHint());
+    QApplication::processEvents();
+    V.SyncNow();
+    V.Plot()->replot();
+    for (int Panel = 0; Panel < V.PanelCount(); ++Panel)
+        QVERIFY2(V.Panel(Panel)->rect().height() >= TqxChartView::MinPanelHeight,
+                 qPrintable(QString("panel %1: %2").arg(Panel).arg(V.Panel(Panel)->rect().height())));
+
+    F.Stacked_UICheckBox->click();
+    V.SyncNow();
+    QVERIFY(!V.Stacked());
+    QCOMPARE(V.PanelCount(), 0);
+    QCOMPARE(V.Plot()->axisRectCount(), 1);
+    QVERIFY(V.Plot()->xAxis->visible() && V.Plot()->yAxis->visible());
+}
+
+void TestMainWindow::publishedRecords_co2TableHoldsTheDrawnPoints()
+{
+    const QString Real = testutil::RealDataDir();
+    if (Real.isEmpty())
+        QSKIP("the published records are not on this machine (set ICECORE_REAL_DATA to their folder)");
+    TDataFolder Folder;
+    UseRealRecords(Real, Folder);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    F.show();
+    // Only the CO2 series shown, in the stack.
+    for (int I = 1; I < 7; ++I)
+        if (F.Legend[static_cast<std::size_t>(I)]->Series_UICheckBox->isChecked())
+            F.Legend[static_cast<std::size_t>(I)]->Series_UICheckBox->click();
+    F.Stacked_UICheckBox->click();
+    const TLineSeries &S = *F.Chart1->Model().Series(0);
+    QCOMPARE(S.Count(), 363);
+
+    // Written through the dialog's "Save ...", as the user does.
+    F.SetChartProperties_UIButton->click();
+    W.Properties->GeneralImageSelect_UIRadioGroup->Button(0)->click();
+    const QString Path = Folder.Path("co2.csv");
+    Dialogs->SaveAnswers.push_back(Path.toStdString());
+    W.Properties->Button3->click();
+    QVERIFY2(Dialogs->Errors.empty(), Dialogs->Errors.empty() ? "" : Dialogs->Errors[0].c_str());
+
+    const QStringList Lines = QString::fromStdString(testutil::ReadFile(Path)).split('\n');
+    QCOMPARE(Lines.size(), 1 + 363 + 1);
+    QCOMPARE(Lines[0], QString("Age of Ice (yr BP),CO2 (ppmv)"));
+    QCOMPARE(Lines.last(), QString());
+    for (int I = 0; I < 363; ++I) {
+        const QStringList Cells = Lines[I + 1].split(',');
+        QCOMPARE(Cells.size(), 2);
+        bool OkX = false, OkY = false;
+        QCOMPARE(Cells[0].toDouble(&OkX), S.XValue(I));
+        QCOMPARE(Cells[1].toDouble(&OkY), S.YValue(I));
+        QVERIFY(OkX && OkY);
+    }
+    // Against the age of the air the CO2 columns are named so.
+    F.RadioGroup1->Button(2)->click();
+    Dialogs->SaveAnswers.push_back(Path.toStdString());
+    W.Properties->Button3->click();
+    QVERIFY(testutil::ReadFile(Path).rfind("Age of Air (yr BP),CO2 (ppmv)\n", 0) == 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
 
+#include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +112,7 @@ private slots:
     void svg_rendersWithTheTitle();
     void fullApplication_showsTheLegendPanels_data();
     void fullApplication_showsTheLegendPanels();
+    void stackedPdf_showsEveryPanelsTitle();
 };
 
 void TestImageExport::graphJpeg_isBaseline24BitQuality90()
@@ -246,6 +248,29 @@ void TestImageExport::fullApplication_showsTheLegendPanels()
         const double Difference = MeanDifference(Picture, Panel->grab().toImage(), At);
         QVERIFY2(Difference <= tolerance, qPrintable(QString::number(Difference)));
     }
+}
+
+void TestImageExport::stackedPdf_showsEveryPanelsTitle()
+{
+    TProgram P;
+    QVERIFY(P.Start());
+    P.W.Form1->Stacked_UICheckBox->click();
+    const QString Path = P.Save(0, "stack.pdf");
+    QVERIFY(P.Dialogs->Errors.empty());
+    // A copy to look at, when asked for.
+    if (const QByteArray Keep = qgetenv("ICECORE_KEEP_PDF"); !Keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(Keep));
+        QFile::copy(Path, QString::fromLocal8Bit(Keep));
+    }
+    const QByteArray Text = Run("pdftotext", {Path, "-"});
+    REQUIRE_TOOL(Text, "pdftotext");
+    // The stack's panels are vector graphics too: each shown series' caption is text, under
+    // the chart's title, above the shared axis' title.
+    QVERIFY2(Text.contains("Ice Core Data - Vostok"), Text.constData());
+    QVERIFY2(Text.contains("Years BP (yr)"), Text.constData());
+    for (const char *Part : {"CO2", "d-Depth", "Delta AgeIce", "Delta AgeAir", "Delta T", "Dust", "(ppmv)", "(cm/yr)"})
+        QVERIFY2(Text.contains(Part), Part);
+    QVERIFY(!Text.contains("Delta Air"));
 }
 
 QTEST_MAIN(TestImageExport)

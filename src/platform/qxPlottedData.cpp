@@ -1,0 +1,96 @@
+#include "qxPlottedData.h"
+
+#include "qxChartView.h"
+#include "qxErrors.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+std::string RoundTripNumberText(double Value)
+{
+    // to_chars without a format gives the shortest text that reads back exactly, whatever
+    // the locale, in plain or exponent form, whichever is shorter.
+    char Buffer[64];
+    const std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    if (R.ec != std::errc())
+        return std::string();
+    return std::string(Buffer, R.ptr);
+}
+
+std::string CsvField(const std::string &Text)
+{
+    const bool Quote = Text.find_first_of(",\"\r\n") != std::string::npos ||
+                       (!Text.empty() && (Text.front() == ' ' || Text.back() == ' '));
+    if (!Quote)
+        return Text;
+    std::string Result = "\"";
+    for (char C : Text) {
+        if (C == '"')
+            Result += '"';
+        Result += C;
+    }
+    return Result + '"';
+}
+
+bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<std::string(int)> &XCaption)
+{
+    std::vector<const TLineSeries *> Shown;
+    std::string Text;
+    int Rows = 0;
+    for (int I = 0; I < Chart.SeriesCount(); ++I) {
+        const TLineSeries *S = Chart.Series(I);
+        if (!S->Active())
+            continue;
+        std::string X = XCaption ? XCaption(I) : std::string();
+        if (X.empty())
+            X = "x";
+        Text += (Shown.empty() ? "" : ",") + CsvField(X) + "," + CsvField(SeriesCaption(*S, I));
+        Shown.push_back(S);
+        Rows = std::max(Rows, S->Count());
+    }
+    Text += '\n';
+
+    // Written in pieces, so a table of a million lines never stands in memory whole.
+    const std::size_t Piece = 1 << 20;
+    auto Flush = [&] {
+        const qint64 Size = static_cast<qint64>(Text.size());
+        const bool Ok = Out.write(Text.data(), Size) == Size;
+        Text.clear();
+        return Ok;
+    };
+    for (int Row = 0; Row < Rows; ++Row) {
+        for (std::size_t C = 0; C < Shown.size(); ++C) {
+            if (C > 0)
+                Text += ',';
+            const TLineSeries &S = *Shown[C];
+            if (Row < S.Count())
+                Text += RoundTripNumberText(S.XValue(Row)) + "," + RoundTripNumberText(S.YValue(Row));
+            else
+                Text += ',';
+        }
+        Text += '\n';
+        if (Text.size() >= Piece && !Flush())
+            return false;
+    }
+    return Flush();
+}
+
+void SavePlottedData(TqxChartView &Chart, const std::string &FileName)
+{
+    Chart.SyncNow();
+    const TChart &M = Chart.Model();
+    auto XCaption = [&](int Index) {
+        std::string Name = Chart.SeriesXCaption ? Chart.SeriesXCaption(Index) : std::string();
+        if (Name.empty()) {
+            const TLineSeries &S = *M.Series(Index);
+            Name = (S.HorizAxis() == aTopAxis ? M.TopAxis() : M.BottomAxis()).TitleCaption();
+        }
+        return Name;
+    };
+    QSaveFile File(QString::fromStdString(FileName));
+    if (!File.open(QIODevice::WriteOnly) || !WritePlottedData(File, M, XCaption) || !File.commit())
+        throw EqxError("Cannot create file " + FileName);
+}
