@@ -37,10 +37,14 @@ QCPRange SpanRange(bool Have, double Lo, double Hi, bool Logarithmic)
         std::swap(Lo, Hi);
     if (Logarithmic && Lo <= 0.0)
         Lo = Hi * 1e-3; // as QCPRange::sanitizedForLogScale does
-    if (Lo == Hi) {
-        const double D = Lo == 0.0 ? 1.0 : std::abs(Lo) * 0.1;
-        Lo -= D;
-        Hi += D;
+    // Values that differ by no more than the rounding of the arithmetic that derived them
+    // (100 against 99.99999999999999) are one value: spread over the whole height, the
+    // rounding would be drawn as steps and spikes that are not in the data.
+    if (Hi - Lo <= 1e-12 * std::max(std::abs(Lo), std::abs(Hi))) {
+        const double Mid = Lo + (Hi - Lo) / 2.0;
+        const double D = Mid == 0.0 ? 1.0 : std::abs(Mid) * 0.1;
+        Lo = Mid - D;
+        Hi = Mid + D;
     }
     return QCPRange(Lo, Hi);
 }

@@ -163,15 +163,19 @@ void TestFigureExport::options_read_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("axisItem");
-    QTest::newRow("defaults") << "/export fig.png" << std::string("fig.png") << 1200 << 800 << 1;
-    QTest::newRow("all given") << "/export fig.pdf /size 640x480 /xaxis depth" << std::string("fig.pdf") << 640 << 480
-                               << 0;
-    QTest::newRow("dashes, equals, capitals")
-        << "--export=a.SVG --size=300X200 --xaxis=AIR" << std::string("a.SVG") << 300 << 200 << 2;
-    QTest::newRow("path with folders") << "/xaxis ice /export /tmp/some/fig.jpeg" << std::string("/tmp/some/fig.jpeg")
-                                       << 1200 << 800 << 1;
-    QTest::newRow("smallest and largest sides")
-        << "/export f.bmp /size 50x10000" << std::string("f.bmp") << 50 << 10000 << 1;
+    // -1: no /stacked switch (the settings decide), 0: the overlay, 1: the stack.
+    QTest::addColumn<int>("stacked");
+    QTest::newRow("defaults") << "/export fig.png" << std::string("fig.png") << 1200 << 800 << 1 << -1;
+    QTest::newRow("all given") << "/export fig.pdf /size 640x480 /xaxis depth /stacked" << std::string("fig.pdf") << 640
+                               << 480 << 0 << 1;
+    QTest::newRow("dashes, equals, capitals") << "--export=a.SVG --size=300X200 --xaxis=AIR --stacked=YES"
+                                              << std::string("a.SVG") << 300 << 200 << 2 << 1;
+    QTest::newRow("path with folders, stack before the file")
+        << "/xaxis ice /stacked /export /tmp/some/fig.jpeg" << std::string("/tmp/some/fig.jpeg") << 1200 << 800 << 1
+        << 1;
+    QTest::newRow("smallest and largest sides, overlay asked for")
+        << "/export f.bmp /size 50x10000 /stacked no" << std::string("f.bmp") << 50 << 10000 << 1 << 0;
+    QTest::newRow("plotted data") << "/export table.CSV" << std::string("table.CSV") << 1200 << 800 << 1 << -1;
 }
 
 void TestFigureExport::options_read()
@@ -186,6 +190,8 @@ void TestFigureExport::options_read()
     QCOMPARE(O.Width, width);
     QCOMPARE(O.Height, height);
     QCOMPARE(O.XAxisItem, axisItem);
+    QFETCH(int, stacked);
+    QCOMPARE(O.Stacked.has_value() ? int(*O.Stacked) : -1, stacked);
 }
 
 void TestFigureExport::badOptions_nameTheSwitch_data()
@@ -219,6 +225,8 @@ void TestFigureExport::badOptions_nameTheSwitch_data()
                                      "got \"age\"";
     QTest::newRow("axis without a value") << "/export f.png /xaxis"
                                           << "got nothing";
+    QTest::newRow("stacked with another value") << "/export f.png /stacked maybe"
+                                                << "The switch /stacked takes yes, no or nothing; got \"maybe\"";
 }
 
 void TestFigureExport::badOptions_nameTheSwitch()

@@ -117,6 +117,8 @@ class TestChartStack : public QObject {
 private slots:
     void stack_onePanelPerShownSeries_data();
     void stack_onePanelPerShownSeries();
+    void stack_valuesEqualButForRoundingDrawnFlat_data();
+    void stack_valuesEqualButForRoundingDrawnFlat();
     void stack_hidingAndRecolouringFollowTheLegend();
     void stack_refillRedrawsOnlyItsPanel();
     void stack_switchingBackRestoresOverlayExactly_data();
@@ -189,6 +191,39 @@ void TestChartStack::stack_onePanelPerShownSeries()
     }
     // The overlay's axes wait hidden.
     QVERIFY(!Plot->xAxis->visible() && !Plot->yAxis->visible());
+}
+
+void TestChartStack::stack_valuesEqualButForRoundingDrawnFlat_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("rangeLow");
+    QTest::addColumn<double>("rangeHigh");
+    // A rate derived as 100 everywhere, some points a last digit below.
+    QTest::newRow("rounding below 100") << 99.99999999999999 << 100.0 << 90.0 << 110.0;
+    QTest::newRow("one value") << 100.0 << 100.0 << 90.0 << 110.0;
+    QTest::newRow("negative") << -2.0000000000000004 << -2.0 << -2.2 << -1.8;
+    QTest::newRow("zero") << 0.0 << 0.0 << -1.0 << 1.0;
+    // A real spread, however small against the values, is the panel's range.
+    QTest::newRow("a millionth apart") << 100.0 << 100.0001 << 100.0 << 100.0001;
+}
+
+void TestChartStack::stack_valuesEqualButForRoundingDrawnFlat()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, rangeLow);
+    QFETCH(double, rangeHigh);
+    TStackFixture F(false);
+    TLineSeries *S = F.View.Model().Series(1);
+    S->Clear();
+    for (int I = 0; I < 10; ++I)
+        S->AddXY(I * 1000.0, I % 3 == 1 ? low : high);
+    F.View.SetStacked(true);
+    F.View.SyncNow();
+    QCPAxis *Y = F.PanelY(1);
+    QVERIFY2(std::abs(Y->range().lower - rangeLow) < 1e-9 && std::abs(Y->range().upper - rangeHigh) < 1e-9,
+             qPrintable(QString("%1..%2").arg(Y->range().lower, 0, 'g', 17).arg(Y->range().upper, 0, 'g', 17)));
 }
 
 void TestChartStack::stack_hidingAndRecolouringFollowTheLegend()
