@@ -156,13 +156,76 @@ private:
     QColor FColor;
 };
 
+// A graph (x never decreasing) that keeps the line QCustomPlot samples from its points for
+// the plot's width. The sampling reduces a million points to a few per pixel column, and it
+// depends only on the points and on where they fall along the key axis, not on the value
+// axis: while neither changes, each drawing reuses it, so that a full redraw after another
+// series moved the vertical range costs a few thousand points per graph, not a million.
+class TSampledGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+    // Called when the graph's points are replaced.
+    void ForgetSampling() { FValid = false; }
+    int Samplings() const { return FSamplings; }
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
+                              const QCPGraphDataContainer::const_iterator &End) const override
+    {
+        const QCPAxis *Key = mKeyAxis.data();
+        if (!LineData || !Key) {
+            QCPGraph::getOptimizedLineData(LineData, Begin, End);
+            return;
+        }
+        const QCPRange Range = Key->range();
+        const TKey Now{Begin - mDataContainer->constBegin(),
+                       End - mDataContainer->constBegin(),
+                       mDataContainer->size(),
+                       Range.lower,
+                       Range.upper,
+                       Key->coordToPixel(Range.lower),
+                       Key->coordToPixel(Range.upper),
+                       Key->scaleType(),
+                       mAdaptiveSampling};
+        if (FValid && Now == FKey) {
+            *LineData = FLine; // shared, not copied
+            return;
+        }
+        QCPGraph::getOptimizedLineData(LineData, Begin, End);
+        FLine = *LineData;
+        FKey = Now;
+        FValid = true;
+        ++FSamplings;
+    }
+
+private:
+    // What the sampling depends on besides the points: the visible part, and the place and
+    // scale of the key axis (its two ends in pixels fix a linear or logarithmic mapping).
+    struct TKey {
+        qsizetype First = 0, End = 0, Size = 0;
+        double Lower = 0.0, Upper = 0.0, LowerPixel = 0.0, UpperPixel = 0.0;
+        QCPAxis::ScaleType Scale = QCPAxis::stLinear;
+        bool Adaptive = false;
+        bool operator==(const TKey &O) const
+        {
+            return First == O.First && End == O.End && Size == O.Size && Lower == O.Lower && Upper == O.Upper &&
+                   LowerPixel == O.LowerPixel && UpperPixel == O.UpperPixel && Scale == O.Scale &&
+                   Adaptive == O.Adaptive;
+        }
+    };
+    mutable TKey FKey;
+    mutable QVector<QCPGraphData> FLine;
+    mutable bool FValid = false;
+    mutable int FSamplings = 0;
+};
+
 // The most ticks an axis asks for: QCustomPlot's own default, which suits a chart of the
 // window's designed size.
 constexpr int MaxTickCount = 5;
 
 // Asks for as many ticks as keep the labels of an axis Length pixels long apart: the ticker
 // is tried with fewer and fewer ticks until the labels it makes leave a gap between
-// neighbours (the width of two digits across, half a line along a vertical axis). Returns
+// neighbours (the width of two digits across, a quarter line along a vertical axis). Returns
 // whether the count changed.
 bool FitTickCount(QCPAxis *Axis, int Length)
 {
@@ -175,7 +238,7 @@ bool FitTickCount(QCPAxis *Axis, int Length)
         return false;
     const bool Horizontal = Axis->orientation() == Qt::Horizontal;
     const QFontMetrics Metrics(Axis->tickLabelFont());
-    const double Gap = Horizontal ? Metrics.horizontalAdvance(QStringLiteral("00")) : Metrics.height() / 2.0;
+    const double Gap = Horizontal ? Metrics.horizontalAdvance(QStringLiteral("00")) : Metrics.height() / 4.0;
     const QLocale Locale = Axis->parentPlot()->locale();
     const QString Format = Axis->numberFormat();
     const QChar FormatChar = Format.isEmpty() ? QLatin1Char('g') : Format.at(0);
@@ -589,6 +652,12 @@ int TqxChartView::SeriesRedrawCount() const
     return FState->LayerRedraws;
 }
 
+int TqxChartView::SeriesSamplingCount(int Index) const
+{
+    const auto *Graph = dynamic_cast<const TSampledGraph *>(SeriesPlottable(Index));
+    return Graph ? Graph->Samplings() : 0;
+}
+
 QCPAbstractPlottable *TqxChartView::SeriesPlottable(int Index) const
 {
     if (Index < 0 || Index >= static_cast<int>(FState->Series.size()))
@@ -724,7 +793,7 @@ void TqxChartView::Sync()
         bool Restyle = StyleChanged || Relayout;
         if (!D.Plottable || D.IsGraph != WantGraph) {
             if (WantGraph) {
-                auto *Graph = new QCPGraph(KeyAxis, ValueAxis);
+                auto *Graph = new TSampledGraph(KeyAxis, ValueAxis);
                 Graph->setAdaptiveSampling(true);
                 D.Plottable = Graph;
             } else {
@@ -742,6 +811,8 @@ void TqxChartView::Sync()
             if (auto *Graph = qobject_cast<QCPGraph *>(D.Plottable.data())) {
                 // Sorted x: the graph shares the model's buffer; nothing is copied.
                 Graph->data()->set(XY, true);
+                if (auto *Sampled = dynamic_cast<TSampledGraph *>(Graph))
+                    Sampled->ForgetSampling();
             } else if (auto *Curve = qobject_cast<QCPCurve *>(D.Plottable.data())) {
                 // Unsorted x: a curve, which joins the points in the order they are held.
                 QVector<QCPCurveData> Data;

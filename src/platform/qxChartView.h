@@ -57,6 +57,11 @@ public:
     // (when only points changed and no axis range moved).
     int FullRedrawCount() const;
     int SeriesRedrawCount() const;
+    // How often the line of series Index was sampled down from its points to what the plot's
+    // width can show. A graph keeps its sampling while its points, its visible part and its
+    // horizontal axis' scale stay the same: a change of vertical range (another series
+    // scaled, a zoom of the value axis) draws it again from the sampling alone.
+    int SeriesSamplingCount(int Index) const;
     // The QCustomPlot plottable that draws series Index, or null before it is drawn.
     QCPAbstractPlottable *SeriesPlottable(int Index) const;
 

@@ -113,6 +113,7 @@ private slots:
     void changesBesidePointsCopyNoPoints_data();
     void changesBesidePointsCopyNoPoints();
     void pointsOnlyChangeRedrawsThatSeriesLayer();
+    void valueRangeMoveSamplesOnlyTheRefilledSeries();
     void kindChangeKeepsPlottablesInSeriesOrder();
 };
 
@@ -600,6 +601,54 @@ void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
     View.SyncNow();
     QCOMPARE(View.FullRedrawCount(), FullAuto + 1);
     QCOMPARE(View.Plot()->yAxis->range().lower, -50.0);
+}
+
+void TestChartView::valueRangeMoveSamplesOnlyTheRefilledSeries()
+{
+    // Series 1 scaled up, as from the dialog: the automatic left axis grows (its labels keep
+    // their width, so the plot area stays where it is), everything is drawn again, but only
+    // series 1 is sampled again from its points.
+    auto Scale = [](TChart &M) {
+        TLineSeries *S = M.Series(1);
+        S->Clear();
+        for (int I = 0; I < 50000; ++I)
+            S->AddXY(0.5 * I, 1.5 * std::sin(I * 1e-3) + 7.0);
+    };
+    TqxChartView View;
+    TChart &M = View.Model();
+    FillSeven(M, 200000);
+    View.resize(400, 300);
+    View.show();
+    View.SyncNow();
+    QVector<int> Before;
+    for (int I = 0; I < 7; ++I) {
+        Before << View.SeriesSamplingCount(I);
+        QVERIFY(Before[I] > 0);
+    }
+    const int Full = View.FullRedrawCount();
+    const QCPRange LeftBefore = View.Plot()->yAxis->range();
+    Scale(M);
+    View.SyncNow();
+    QCOMPARE(View.FullRedrawCount(), Full + 1);
+    QVERIFY(View.Plot()->yAxis->range() != LeftBefore);
+    for (int I = 0; I < 7; ++I)
+        QCOMPARE(View.SeriesSamplingCount(I), Before[I] + (I == 1 ? 1 : 0));
+
+    // What the kept samplings draw is what sampling everything afresh draws.
+    TqxChartView Fresh;
+    FillSeven(Fresh.Model(), 200000);
+    Scale(Fresh.Model());
+    Fresh.resize(400, 300);
+    Fresh.SyncNow();
+    QCOMPARE(View.RenderImage(QSize(400, 300), Qt::white), Fresh.RenderImage(QSize(400, 300), Qt::white));
+
+    // A new horizontal range moves every point along the key axis: all are sampled again.
+    for (int I = 0; I < 7; ++I)
+        Before[I] = View.SeriesSamplingCount(I);
+    M.BottomAxis().SetMinMax(100.0, 5000.0);
+    View.SyncNow();
+    for (int I = 0; I < 7; ++I)
+        QVERIFY2(View.SeriesSamplingCount(I) > Before[I], qPrintable(QString("series %1").arg(I)));
 }
 
 void TestChartView::kindChangeKeepsPlottablesInSeriesOrder()
