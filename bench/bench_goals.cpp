@@ -16,6 +16,7 @@
 #include "Read_vostok_icecore_co2.h"
 #include "Read_vostok_icecore_deltaT.h"
 #include "Read_vostok_icecore_dustnat.h"
+#include "qxApplication.h"
 #include "qxChartView.h"
 
 #include <QApplication>
@@ -395,6 +396,8 @@ int ChildStart(int argc, char *argv[], const char *Folder)
     App.installEventFilter(&Watch);
     TProgramWindows Windows;
     std::unique_ptr<QCustomPlot> Bare;
+    // The program reads its switches from its arguments: "--start FOLDER" is not one of them.
+    SetProgramArguments(std::vector<std::string>{});
     if (Folder) {
         // A painted chart shows the data: the plot has its seven series with points.
         Watch.ChartReady = [] {
@@ -560,5 +563,15 @@ int main(int argc, char *argv[])
         return ChildStart(argc, argv, argv[2]);
     if (argc >= 2 && std::string(argv[1]) == "--bare")
         return ChildStart(argc, argv, nullptr);
+    // For a profiler: the 1M-row files alone, and loading one of them over and over.
+    if (argc >= 3 && std::string(argv[1]) == "--generate") {
+        for (int L = 0; L < 4; ++L)
+            GenerateFile(L, BigRows, fs::path(argv[2]) / (std::string("1M_") + Layouts[L].FileName));
+        return 0;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "--load") {
+        std::printf("%.2f MB/s\n", MeasureLoadMBs(std::atoi(argv[2]), argv[3], 20));
+        return 0;
+    }
     return Main(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -113,29 +114,49 @@ void PreloadDataFiles()
         Sizes.push_back(Ec ? 0 : Size);
         Total += Ec ? 0 : Size;
     }
-    std::atomic<std::uintmax_t> Done{0};
+    const std::size_t Count = Preload->Files.size();
+    // Bytes read of each file, and the file a worker began last (the one the caption names).
+    const std::unique_ptr<std::atomic<std::uintmax_t>[]> FileDone(new std::atomic<std::uintmax_t>[Count]);
+    for (std::size_t I = 0; I < Count; ++I)
+        FileDone[I] = 0;
     std::atomic<int> Current{0};
+    std::atomic<std::size_t> Next{0};
     std::atomic<bool> Finished{false};
+    auto Done = [&] {
+        std::uintmax_t Sum = 0;
+        for (std::size_t I = 0; I < Count; ++I)
+            Sum += FileDone[I].load();
+        return Sum;
+    };
 
+    // The files are independent: a worker per processor core (the files share out among
+    // them) reads them side by side. Each file is read by one worker alone.
+    const std::size_t Workers =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(Count, 1));
+    std::atomic<std::size_t> Running{Workers};
     QEventLoop Loop;
-    std::thread Worker([&] {
-        std::uintmax_t Before = 0;
-        for (std::size_t I = 0; I < Preload->Files.size(); ++I) {
+    auto Work = [&] {
+        for (std::size_t I = Next++; I < Count; I = Next++) {
             TPreload::TFile &F = Preload->Files[I];
             Current = static_cast<int>(I);
-            F.Reader->OnProgress = [&, Before](std::size_t Bytes, std::size_t) { Done = Before + Bytes; };
+            std::atomic<std::uintmax_t> &Mine = FileDone[I];
+            F.Reader->OnProgress = [&Mine](std::size_t Bytes, std::size_t) { Mine = Bytes; };
             try {
                 F.Reader->LoadFromFile(F.Name);
             } catch (...) {
                 F.Error = std::current_exception();
             }
             F.Reader->OnProgress = nullptr;
-            Before += Sizes[I];
-            Done = Before;
+            Mine = Sizes[I];
         }
-        Finished = true;
-        QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+        if (--Running == 0) {
+            Finished = true;
+            QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    };
+    std::vector<std::thread> Threads;
+    for (std::size_t W = 0; W < Workers; ++W)
+        Threads.emplace_back(Work);
 
     // The progress window, shown only when reading takes more than a moment.
     std::unique_ptr<QWidget> Window;
@@ -148,7 +169,7 @@ void PreloadDataFiles()
         Caption->setText(
             QStringLiteral("Reading %1").arg(QString::fromStdString(Preload->Files[static_cast<std::size_t>(I)].Name)));
         Bar->setValue(
-            Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done.load()) / static_cast<double>(Total)) : 0);
+            Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done()) / static_cast<double>(Total)) : 0);
     };
     QTimer Show;
     Show.setSingleShot(true);
@@ -174,7 +195,8 @@ void PreloadDataFiles()
     Tick.start(50);
     if (!Finished)
         Loop.exec();
-    Worker.join();
+    for (std::thread &T : Threads)
+        T.join();
     Tick.stop();
     Window.reset();
     Preloaded = std::move(Preload);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,42 @@ inline bool IsFieldDelimiter(char C)
 inline bool IsDigit(char C)
 {
     return C >= '0' && C <= '9';
+}
+
+// The exact powers of ten a double holds.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimal at P ("149.005", "5000", ".5", "5."): digits with at most one point, no
+// sign and no exponent. When its digits make a whole number below 2^53 and it has at most 22
+// decimals, the value is that whole number divided by an exact power of ten: one correctly
+// rounded division, the same double from_chars gives. Returns the end of the number, or null
+// for anything else (which from_chars then reads).
+inline const char *PlainDecimal(const char *P, const char *End, double &Value)
+{
+    std::uint64_t Mantissa = 0;
+    int Digits = 0;
+    int Decimals = 0;
+    while (P < End && IsDigit(*P)) {
+        Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
+        ++Digits;
+        ++P;
+    }
+    if (P < End && *P == '.') {
+        ++P;
+        while (P < End && IsDigit(*P)) {
+            Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
+            ++Digits;
+            ++Decimals;
+            ++P;
+        }
+    }
+    // 19 digits cannot overflow 64 bits; more, or an exponent, take the general way.
+    if (Digits == 0 || Digits > 19 || Decimals > 22 || Mantissa > (std::uint64_t(1) << 53) ||
+        (P < End && (*P == 'e' || *P == 'E')))
+        return nullptr;
+    Value = static_cast<double>(Mantissa) / ExactPowersOfTen[Decimals];
+    return P;
 }
 
 // One field as a number, by the rules of StrToFloat: an optional sign, digits with an optional
@@ -180,9 +217,14 @@ const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
             ++P;
         if (P >= End || !(IsDigit(*P) || *P == '.'))
             return nullptr;
-        const auto [Ptr, Ec] = std::from_chars(P, End, Row[I], std::chars_format::general);
-        if (Ec != std::errc() || (Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n') ||
-            Row[I] > MaxDrawableMagnitude)
+        const char *Ptr = PlainDecimal(P, End, Row[I]);
+        if (!Ptr) {
+            const auto Read = std::from_chars(P, End, Row[I], std::chars_format::general);
+            if (Read.ec != std::errc())
+                return nullptr;
+            Ptr = Read.ptr;
+        }
+        if ((Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n') || Row[I] > MaxDrawableMagnitude)
             return nullptr;
         if (Negative)
             Row[I] = -Row[I];
@@ -192,7 +234,9 @@ const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
         ++P;
     if (P < End && *P != '\r' && *P != '\n')
         return nullptr;
-    FValues.insert(FValues.end(), Row, Row + Columns);
+    // The room is reserved: one value after the other, without a call to copy four doubles.
+    for (int I = 0; I < Columns; ++I)
+        FValues.push_back(Row[I]);
     return P;
 }
 

@@ -7,8 +7,11 @@
 
 Q_DECLARE_METATYPE(std::string)
 
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -94,6 +97,7 @@ private slots:
     void loadFromBuffer_sameAsFile_data();
     void loadFromBuffer_sameAsFile();
     void fill_sameFillAgain_leavesSeriesAlone();
+    void numbers_readExactlyAsFromChars();
 };
 
 void TestDatafiles::co2Layout_data()
@@ -483,5 +487,54 @@ void TestDatafiles::fill_sameFillAgain_leavesSeriesAlone()
     QCOMPARE(PointsOf(*T), PointsOf(*S));
 }
 
+// Every way of writing a decimal the files hold: the values read are bit for bit those of
+// std::from_chars, the standard's correctly rounded conversion, whichever way the reader
+// takes for them.
+void TestDatafiles::numbers_readExactlyAsFromChars()
+{
+    std::mt19937_64 Random(20261216);
+    std::vector<std::string> Numbers = {"0",      "0.0",   "-0.0",  "5.",    ".5",         "-.5",
+                                        "+7",     "00012.500", "9007199254740992", "9007199254740993",
+                                        "0.1",    "0.3",   "2.675", "1e5",   "1.5E-3",     "-2.5e+2",
+                                        "123456789012345678",   "1234567890123456789",  "12345678901234567890",
+                                        "0.0000000000000000000001", "0.00000000000000000000001",
+                                        "1e-300", "9.99e249"};
+    // Random decimals of every length up to 21 digits, with the point anywhere.
+    for (int K = 0; K < 4000; ++K) {
+        const int Digits = 1 + static_cast<int>(Random() % 21);
+        std::string D;
+        for (int I = 0; I < Digits; ++I)
+            D += static_cast<char>('0' + Random() % 10);
+        const std::size_t Point = Random() % (D.size() + 1);
+        if (Random() % 4 != 0)
+            D.insert(Point, ".");
+        if (Random() % 3 == 0)
+            D.insert(0, "-");
+        Numbers.push_back(D);
+    }
+    std::string Text = Co2Header;
+    for (std::size_t I = 0; I < Numbers.size(); ++I)
+        Text += "1 2 3 " + Numbers[I] + (I % 2 ? "\r\n" : "\n");
+
+    TqxVostok_icecore_co2_file F;
+    F.LoadFromBuffer(Text.data(), Text.size(), "numbers.txt");
+    QCOMPARE(F.RecordCount(), static_cast<int>(Numbers.size()));
+    for (std::size_t I = 0; I < Numbers.size(); ++I) {
+        const std::string &N = Numbers[I];
+        const char *B = N.data() + ((N[0] == '-' || N[0] == '+') ? 1 : 0);
+        double Expected = 0.0;
+        QVERIFY(std::from_chars(B, N.data() + N.size(), Expected).ec == std::errc());
+        if (N[0] == '-')
+            Expected = -Expected;
+        const double Got = F.Value(static_cast<int>(I), 3);
+        QVERIFY2(std::memcmp(&Got, &Expected, sizeof Got) == 0,
+                 qPrintable(QString("%1: read %2, expected %3")
+                                .arg(QString::fromStdString(N))
+                                .arg(Got, 0, 'g', 17)
+                                .arg(Expected, 0, 'g', 17)));
+    }
+}
+
 QTEST_GUILESS_MAIN(TestDatafiles)
 #include "tst_datafiles.moc"
+
