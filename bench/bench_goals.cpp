@@ -569,6 +569,13 @@ int main(int argc, char *argv[])
             GenerateFile(L, BigRows, fs::path(argv[2]) / (std::string("1M_") + Layouts[L].FileName));
         return 0;
     }
+    if (argc >= 3 && std::string(argv[1]) == "--scaling") {
+        QApplication App(argc, argv);
+        TSevenSeries Files{fs::path(argv[2])};
+        const TScaleFigures F = MeasureScaling(Files, 0, 41);
+        std::printf("%.2f ms, reference %.2f ms\n", F.Ours, F.Reference);
+        return 0;
+    }
     if (argc >= 4 && std::string(argv[1]) == "--load") {
         std::printf("%.2f MB/s\n", MeasureLoadMBs(std::atoi(argv[2]), argv[3], 20));
         return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------- TValueExtent
 
@@ -27,6 +28,58 @@ void TValueExtent::Include(double V)
         AnyPositive = true;
     }
 }
+
+void TValueExtent::Include(const TValueExtent &Other)
+{
+    if (Other.Any) {
+        Min = Any ? std::min(Min, Other.Min) : Other.Min;
+        Max = Any ? std::max(Max, Other.Max) : Other.Max;
+        Any = true;
+    }
+    if (Other.AnyPositive) {
+        MinPositive = AnyPositive ? std::min(MinPositive, Other.MinPositive) : Other.MinPositive;
+        AnyPositive = true;
+    }
+}
+
+namespace {
+
+// The extent of many values in one pass: plain comparisons the compiler keeps in registers.
+class TExtentScan {
+public:
+    void Add(double V)
+    {
+        if (!std::isfinite(V))
+            return;
+        FMin = V < FMin ? V : FMin;
+        FMax = V > FMax ? V : FMax;
+        if (V > 0.0 && V < FMinPositive)
+            FMinPositive = V;
+        FAny = true;
+    }
+    TValueExtent Extent() const
+    {
+        TValueExtent E;
+        if (FAny) {
+            E.Any = true;
+            E.Min = FMin;
+            E.Max = FMax;
+        }
+        if (FMinPositive < std::numeric_limits<double>::infinity()) {
+            E.AnyPositive = true;
+            E.MinPositive = FMinPositive;
+        }
+        return E;
+    }
+
+private:
+    double FMin = std::numeric_limits<double>::infinity();
+    double FMax = -std::numeric_limits<double>::infinity();
+    double FMinPositive = std::numeric_limits<double>::infinity();
+    bool FAny = false;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- TLineSeries
 
@@ -136,6 +189,7 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
     D.XY.resize(Old + Count);
     QCPGraphData *Out = D.XY.data() + Old;
     bool Sorted = D.XSorted;
+    TExtentScan XScan, YScan;
     for (int I = 0; I < Count; ++I) {
         const double Xi = X[I];
         const double Yi = Y[I];
@@ -143,9 +197,11 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
         Out[I].value = Yi;
         if (Sorted && Old + I > 0 && !(Xi >= Out[I - 1].key))
             Sorted = false;
-        FXExtent.Include(Xi);
-        FYExtent.Include(Yi);
+        XScan.Add(Xi);
+        YScan.Add(Yi);
     }
+    FXExtent.Include(XScan.Extent());
+    FYExtent.Include(YScan.Extent());
     D.XSorted = Sorted;
     if (!D.Labels.empty())
         D.Labels.resize(static_cast<std::size_t>(D.XY.size()));

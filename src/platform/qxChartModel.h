@@ -84,6 +84,8 @@ struct TValueExtent {
     double MinPositive = 0.0;
 
     void Include(double V);
+    // Takes in another extent, as if its values were included one by one.
+    void Include(const TValueExtent &Other);
 };
 
 class TLineSeries {
