@@ -5,6 +5,10 @@
 #   scripts/fuzz.sh smoke            a fixed number of runs per target (what CI runs)
 #   scripts/fuzz.sh long [SECONDS]   each target for SECONDS (default 420), keeping what it
 #                                    finds in build-fuzz/corpus/<target>
+#   scripts/fuzz.sh runs N [TARGET...] each target (or the ones named) for N executions,
+#                                    keeping what it finds as above; the statistics of
+#                                    each run are left in build-fuzz/<target>.runs.log;
+#                                    inputs up to FUZZ_MAX_LEN bytes (default 1024)
 #   scripts/fuzz.sh TARGET [libFuzzer options...]   one target, as you like it
 #
 # A crash, a sanitizer report, one input taking over 2 s or over 2 GB of memory fails the
@@ -56,6 +60,24 @@ case "$mode" in
     seconds="${1:-420}"
     for t in "${targets[@]}"; do
       run_target "$t" -max_total_time="$seconds"
+    done
+    ;;
+  runs)
+    count="${1:?runs needs a number of executions}"
+    shift
+    [ $# -gt 0 ] && targets=("$@")
+    for t in "${targets[@]}"; do
+      log="build-fuzz/$t.runs.log"
+      # Long runs only report the faults: allocation stacks one frame deep and no fill of
+      # new memory make the allocation-heavy targets about a third faster. Run a failing
+      # input again with the target alone for the full report.
+      if ! ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=1:max_malloc_fill_size=0" \
+        run_target "$t" -runs="$count" -max_len="${FUZZ_MAX_LEN:-1024}" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz target $t failed (log: $log)"
+        exit 1
+      fi
+      grep -E '^stat::|^Done' "$log" | sed "s/^/$t: /"
     done
     ;;
   *)
