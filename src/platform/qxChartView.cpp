@@ -449,11 +449,10 @@ void TqxChartView::ResetPanelRanges()
     ScheduleSync();
 }
 
-void TqxChartView::BuildPanels(const std::vector<int> &Rows)
+void TqxChartView::RemovePanels()
 {
     TDrawState &St = *FState;
-    QCPLayoutGrid *Layout = FPlot->plotLayout();
-    // The plottables leave the old panels' axes before those go.
+    // The plottables leave the panels' axes before those go.
     for (TSeriesDrawing &D : St.Series) {
         if (D.Plottable) {
             D.Plottable->setKeyAxis(FPlot->xAxis);
@@ -462,8 +461,15 @@ void TqxChartView::BuildPanels(const std::vector<int> &Rows)
     }
     for (const QPointer<QCPAxisRect> &R : St.Panels)
         if (R)
-            Layout->remove(R);
+            FPlot->plotLayout()->remove(R);
     St.Panels.clear();
+}
+
+void TqxChartView::BuildPanels(const std::vector<int> &Rows)
+{
+    TDrawState &St = *FState;
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    RemovePanels();
     if (St.Main && St.Main->layout() == Layout)
         Layout->take(St.Main);
     Layout->simplify();
@@ -490,16 +496,7 @@ void TqxChartView::RestoreOverlay()
 {
     TDrawState &St = *FState;
     QCPLayoutGrid *Layout = FPlot->plotLayout();
-    for (TSeriesDrawing &D : St.Series) {
-        if (D.Plottable) {
-            D.Plottable->setKeyAxis(FPlot->xAxis);
-            D.Plottable->setValueAxis(FPlot->yAxis);
-        }
-    }
-    for (const QPointer<QCPAxisRect> &R : St.Panels)
-        if (R)
-            Layout->remove(R);
-    St.Panels.clear();
+    RemovePanels();
     St.PanelSeries.clear();
     Layout->simplify();
     if (St.Main && !St.Main->layout())

@@ -123,6 +123,8 @@ private:
     void Sync();
     // Makes the panels for the series in Shown (one empty panel for none), dropping the old.
     void BuildPanels(const std::vector<int> &Shown);
+    // Takes the stack's panels out of the layout, the plottables back to the overlay's axes.
+    void RemovePanels();
     // Drops the panels and puts the overlay's plot area back in its place.
     void RestoreOverlay();
     // Styles the panels' axes (Restyle) and brings their ranges up to date; true when

@@ -3,6 +3,7 @@
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "SeriesValues.h"
+#include "TestInput.h"
 #include "TestUtil.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
@@ -20,6 +21,9 @@
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
+
+using testutil::HoverAt;
+using testutil::SendWheel;
 
 const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
                                  "Greenland_volcano.txt"};
@@ -60,22 +64,6 @@ void UseRealRecords(const QString &Real, TDataFolder &Folder)
         QFile::remove(Folder.Path(To));
         QVERIFY(QFile::copy(Real + "/" + From, Folder.Path(To)));
     }
-}
-
-void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
-{
-    QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(W, &E);
-}
-
-// Moves the cursor over W with no button held. (QTest moves the cursor then through the
-// window system, which the offscreen platform does not do.)
-void HoverAt(QWidget *W, const QPoint &Pos)
-{
-    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
 }
 
 } // namespace

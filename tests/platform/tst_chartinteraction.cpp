@@ -1,4 +1,5 @@
 // Zoom, pan and the value readout, driven by simulated mouse and key events on a chart view.
+#include "TestInput.h"
 #include "qxChartInteraction.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <cmath>
 
 namespace {
+
+using testutil::HoverAt;
+using testutil::SendWheel;
 
 struct TRange {
     double Lo, Hi;
@@ -67,22 +71,6 @@ struct TFixture {
         QCOMPARE(Plot()->yAxis->range().upper, Left().Maximum());
     }
 };
-
-void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
-{
-    QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(W, &E);
-}
-
-// Moves the cursor over W with no button held. (QTest moves the cursor then through the
-// window system, which the offscreen platform does not do.)
-void HoverAt(QWidget *W, const QPoint &Pos)
-{
-    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-}
 
 // Where to place the cursor: inside the plot area or over one of its axes.
 QPoint PlaceIn(const QRect &Area, const QString &Where)

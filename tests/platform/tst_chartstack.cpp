@@ -1,5 +1,6 @@
 // The stacked view: one panel per shown series under a shared horizontal axis, its zoom, pan
 // and readout, and the plotted data as a table.
+#include "TestInput.h"
 #include "qxChartInteraction.h"
 #include "qxChartView.h"
 #include "qxControls.h"
@@ -20,6 +21,9 @@
 #include <cmath>
 
 namespace {
+
+using testutil::HoverAt;
+using testutil::SendWheel;
 
 // Three series of different sizes and scales, as the records have them: a few hundred near
 // 250, a few near 1, and a long one with negative values.
@@ -85,20 +89,6 @@ struct TOverlayState {
         return S;
     }
 };
-
-void SendWheel(QWidget *W, const QPoint &Pos, int Delta)
-{
-    QWheelEvent E(QPointF(Pos), QPointF(W->mapToGlobal(Pos)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(W, &E);
-}
-
-void HoverAt(QWidget *W, const QPoint &Pos)
-{
-    QMouseEvent E(QEvent::MouseMove, QPointF(Pos), QPointF(W->mapToGlobal(Pos)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-}
 
 double ReadNumber(const QString &Text)
 {
