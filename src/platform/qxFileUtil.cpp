@@ -5,9 +5,13 @@
 
 std::string ExecutablePath()
 {
-    std::error_code Ec;
-    const auto P = std::filesystem::read_symlink("/proc/self/exe", Ec);
-    return Ec ? std::string() : P.string();
+    // The program's file does not change while it runs: the link is read once.
+    static const std::string Path = [] {
+        std::error_code Ec;
+        const auto P = std::filesystem::read_symlink("/proc/self/exe", Ec);
+        return Ec ? std::string() : P.string();
+    }();
+    return Path;
 }
 
 bool FileExists(const std::string &Path)
