@@ -1,20 +1,60 @@
 // Ice Core Data: charts palaeoclimate ice-core records.
+#include "AppSettings.h"
 #include "FigureExport.h"
 #include "Program.h"
 #include "qxApplication.h"
+#include "qxINI_File.h"
 
 #include <QApplication>
+#include <QtGlobal>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Whether the window system can be reached: a display, or a platform chosen by hand (such
+// as "offscreen").
+bool DisplayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Whether the command line asks for the help ("/?", "--help", "-h").
+bool HelpRequested(const std::vector<std::string> &Arguments)
+{
+    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments))
+        if (TqxINI_File::SwitchEntry(Text).rfind("?=", 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // A figure from the command line needs no window and no display: the platform is chosen
     // before the application object exists.
-    const bool Figure = FigureRequested(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> Arguments(argv + 1, argv + argc);
+    const bool Figure = FigureRequested(Arguments);
     if (Figure)
         PrepareFigurePlatform();
+    // Without a display the window cannot open: the help is printed as it is, anything else
+    // says what to do instead of the window system's error.
+    if (!Figure && !DisplayAvailable()) {
+        if (HelpRequested(Arguments)) {
+            for (const std::string &Line : AppCmdLineHelp())
+                std::printf("%s\n", Line.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "Ice Core Data needs a display for its window, and none was found (DISPLAY is not "
+                             "set).\nRun it from a desktop session or over 'ssh -X', or write a figure without "
+                             "a window:\n  %s /export figure.png\n",
+                     argc > 0 ? argv[0] : "icecore");
+        return 1;
+    }
 
     QApplication App(argc, argv);
     QApplication::setApplicationName("icecore");

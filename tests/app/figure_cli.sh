@@ -103,6 +103,17 @@ assert len(co2) == 363, len(co2)
 assert all(abs(float(v)) < 1e6 for v in co2)
 PY
 
+# Without a display and without /export: the help is printed all the same; a start says
+# that it needs a display instead of failing in the window system.
+run /?
+code=$?
+[ "$code" -eq 0 ] || fail "help without a display: exit status $code: $(cat "$work/err.txt")"
+grep -q "^Command line options:" "$work/out.txt" || fail "help without a display: printed '$(cat "$work/out.txt")'"
+run /data "$data"
+code=$?
+[ "$code" -eq 1 ] || fail "start without a display: exit status $code"
+grep -q "needs a display" "$work/err.txt" || fail "start without a display: standard error was '$(cat "$work/err.txt")'"
+
 # A missing data file: status 1, the message naming the file on standard error, no figure.
 rm "$data/vostok_icecore_dustnat.txt"
 run /data "$data" /export missing.png
