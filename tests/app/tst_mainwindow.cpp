@@ -95,8 +95,6 @@ private slots:
     void zoom_showsInAxesPageWhenAxisLoaded();
     void start_fillsEachSeriesOnce_data();
     void start_fillsEachSeriesOnce();
-    void startFailure_sameWithFilesReadAhead_data() { startFailure_reportsAndCreatesNoWindow_data(); }
-    void startFailure_sameWithFilesReadAhead();
     void stacked_startValueFromSettings_data();
     void stacked_startValueFromSettings();
     void stacked_checkBoxSwitchesChartAndKeepsPanelsReadable();
@@ -190,14 +188,21 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow_data()
     QTest::addColumn<std::string>("settings");
     QTest::addColumn<std::string>("co2Tail");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing volcano file") << "Greenland_volcano.txt" << std::string() << std::string()
-                                          << "Greenland_volcano.txt: File not found (looked for in the folder ";
-    QTest::newRow("colour that is not an integer")
-        << QString() << std::string("[Series CO2]\ncolor = xyz\n") << std::string()
-        << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a valid integer value";
-    QTest::newRow("bad number in a data row")
-        << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
-        << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value";
+    // The same whether the data files were read ahead on workers (as the program starts) or
+    // are read by the load sequence itself.
+    QTest::addColumn<bool>("readAhead");
+    for (const bool ReadAhead : {false, true}) {
+        const char *const How = ReadAhead ? ", files read ahead" : "";
+        QTest::addRow("missing volcano file%s", How)
+            << "Greenland_volcano.txt" << std::string() << std::string()
+            << "Greenland_volcano.txt: File not found (looked for in the folder " << ReadAhead;
+        QTest::addRow("colour that is not an integer%s", How)
+            << QString() << std::string("[Series CO2]\ncolor = xyz\n") << std::string()
+            << "tst_mainwindow.ini, section [Series CO2], key color: 'xyz' is not a valid integer value" << ReadAhead;
+        QTest::addRow("bad number in a data row%s", How)
+            << QString() << std::string() << std::string("3400\t425000\t423000\t1,5\n")
+            << "vostok_icecore_co2.txt, line %1: '1,5' is not a valid floating point value" << ReadAhead;
+    }
 }
 
 void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
@@ -217,6 +222,9 @@ void TestMainWindow::startFailure_reportsAndCreatesNoWindow()
         message = message.arg(std::count(Co2.begin(), Co2.end(), '\n') + 1);
     }
     TDialogsScope Dialogs;
+    QFETCH(bool, readAhead);
+    if (readAhead)
+        PreloadDataFiles();
     TProgramWindows W;
     QVERIFY(!StartProgram(W));
     QVERIFY(!W.Form1);
@@ -538,31 +546,6 @@ void TestMainWindow::start_fillsEachSeriesOnce()
     QCOMPARE(F.CO2File->FillCount() + F.DeltaTFile->FillCount() + F.DustFile->FillCount() + F.VolcanoFile->FillCount(),
              7);
     QCOMPARE(F.CO2File->RecordCount() > 0, true);
-}
-
-void TestMainWindow::startFailure_sameWithFilesReadAhead()
-{
-    QFETCH(QString, remove);
-    QFETCH(std::string, settings);
-    QFETCH(std::string, co2Tail);
-    QFETCH(QString, message);
-    TDataFolder Folder;
-    if (!remove.isEmpty())
-        QVERIFY(QFile::remove(Folder.Path(remove.toLatin1().constData())));
-    if (!settings.empty())
-        testutil::WriteFile(SettingsPath(), settings);
-    if (!co2Tail.empty()) {
-        const std::string Co2 = testutil::ReadFile(Folder.Path("vostok_icecore_co2.txt"));
-        testutil::WriteFile(Folder.Path("vostok_icecore_co2.txt"), Co2 + co2Tail);
-        message = message.arg(std::count(Co2.begin(), Co2.end(), '\n') + 1);
-    }
-    TDialogsScope Dialogs;
-    PreloadDataFiles();
-    TProgramWindows W;
-    QVERIFY(!StartProgram(W));
-    QVERIFY(!W.Form1);
-    QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
-    QVERIFY2(QString::fromStdString(Dialogs->Errors[0]).startsWith(message), Dialogs->Errors[0].c_str());
 }
 
 void TestMainWindow::zoom_showsInAxesPageWhenAxisLoaded()
