@@ -98,6 +98,7 @@ const TStringList &AppCmdLineHelp()
         "   /xaxis axis  \t- Horizontal axis of the written chart: depth, ice or air (default ice)",
         "   /data folder \t- Reads the data files from the folder instead of the current folder",
         "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
+        "   /legend [no] \t- Puts a legend of the series drawn inside the written chart's plot (no: none; default yes)",
     };
     return Lines;
 }
@@ -107,7 +108,7 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.OpenOnLoad = true;
     Settings.AutoOpenDialog = false;
     Settings.SetMakeBackup(false);
-    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data;/stacked";
+    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend";
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
 }

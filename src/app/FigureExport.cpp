@@ -70,14 +70,14 @@ void ParseXAxis(const std::string &Text, TFigureOptions &Options)
     throw EqxError("The switch /xaxis needs one of depth, ice or air; got " + Given);
 }
 
-void ParseStacked(const std::string &Text, TFigureOptions &Options)
+// A switch of yes or no; given without a value it means yes.
+std::optional<bool> YesNo(const std::string &Switch, const std::string &Text)
 {
     if (Text == NoValue || SameTextAscii(Text, "yes"))
-        Options.Stacked = true;
-    else if (SameTextAscii(Text, "no"))
-        Options.Stacked = false;
-    else
-        throw EqxError("The switch /stacked takes yes, no or nothing; got \"" + Text + "\"");
+        return true;
+    if (SameTextAscii(Text, "no"))
+        return false;
+    throw EqxError("The switch /" + Switch + " takes yes, no or nothing; got \"" + Text + "\"");
 }
 
 // Standard error carries the figure's errors only: the library's debug notes and warnings
@@ -197,7 +197,9 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
     if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
         ParseXAxis(Axis, Options);
     if (const std::string Stacked = CmdLineSwitch(Arguments, "stacked"); !Stacked.empty())
-        ParseStacked(Stacked, Options);
+        Options.Stacked = YesNo("stacked", Stacked);
+    if (const std::string Legend = CmdLineSwitch(Arguments, "legend"); !Legend.empty())
+        Options.Legend = YesNo("legend", Legend);
     return Options;
 }
 
@@ -237,8 +239,14 @@ int RunExport(const std::vector<std::string> &Arguments)
     Windows.Form1->RadioGroup1->SetItemIndex(Options.XAxisItem);
     if (Options.Stacked)
         Windows.Form1->Stacked_UICheckBox->setChecked(*Options.Stacked);
+    if (Options.Legend)
+        Windows.Form1->Chart1->SetFigureLegend(*Options.Legend);
     if (Scope.Dialogs->Errors > 0)
         return 1;
+    // What the figure does not show as one may expect is said, without failing it.
+    for (const std::string &Problem : Windows.Form1->Problems())
+        std::fprintf(stderr, "warning: %s\n", Problem.c_str());
+    std::fflush(stderr);
     try {
         WriteFigure(*Windows.Form1, Options);
     } catch (const std::exception &E) {

@@ -17,6 +17,9 @@ struct TFigureOptions {
     // "/stacked" (or "/stacked yes") draws the stack, "/stacked no" the overlay; without the
     // switch the chart is drawn as the settings file's "Stacked" key starts it.
     std::optional<bool> Stacked;
+    // "/legend no" leaves the legend out of an overlay figure ("/legend", "/legend yes" put it
+    // in); without the switch the settings file's "FigureLegend" key decides (default yes).
+    std::optional<bool> Legend;
 };
 
 // Whether a command line (the arguments after the program's path) asks for a figure.
@@ -34,8 +37,10 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
 void PrepareFigurePlatform();
 
 // Starts the program on Arguments (they become the program's arguments while it runs) without
-// showing a window and writes the figure. Success prints the file's name on standard output
-// and gives 0. Any error, of the switches, the settings or the data, prints its message on
+// showing a window and writes the figure. What the figure leaves out (a shown series without
+// points and why, rows a data file's reading ignored) is printed on standard error as
+// "warning: ..." lines; they do not change the status. Success prints the file's name on
+// standard output and gives 0. Any error, of the switches, the settings or the data, prints its message on
 // standard error, writes nothing and gives 1; no message box is shown. "/?" prints the help
 // and gives 0. Needs the application object.
 int RunExport(const std::vector<std::string> &Arguments);

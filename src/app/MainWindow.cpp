@@ -278,6 +278,12 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     RadioGroup1->setObjectName("RadioGroup1");
     Stacked_UICheckBox = new QCheckBox("Stacked", Column);
     Stacked_UICheckBox->setObjectName("Stacked_UICheckBox");
+    StackUnscaled_UICheckBox = new QCheckBox("Unscaled in stack", Column);
+    StackUnscaled_UICheckBox->setObjectName("StackUnscaled_UICheckBox");
+    StackUnscaled_UICheckBox->setToolTip("In the stack, draw deltaT and dust as measured instead of "
+                                         "deltaT * 10 + 250 and Dust * 100 + 200: each panel has an axis of its own");
+    StackUnscaled_UICheckBox->setChecked(true);
+    StackUnscaled_UICheckBox->setEnabled(false);
     SetChartProperties_UIButton = new QPushButton("Set Chart Properties", Column);
     SetChartProperties_UIButton->setObjectName("SetChartProperties_UIButton");
 
@@ -287,6 +293,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(RadioGroup1);
     ColumnLayout->addWidget(Stacked_UICheckBox);
+    ColumnLayout->addWidget(StackUnscaled_UICheckBox);
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(SetChartProperties_UIButton);
     ColumnLayout->addStretch(1);
@@ -307,18 +314,38 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Readout_UILabel->setMinimumHeight(Readout_UILabel->fontMetrics().height());
     Readout_UILabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(ChartInteraction, &TqxChartInteraction::ReadoutChanged, Readout_UILabel, &QLabel::setText);
+    Status_UILabel = new QLabel(this);
+    Status_UILabel->setObjectName("Status_UILabel");
+    Status_UILabel->setTextFormat(Qt::PlainText);
+    Status_UILabel->setWordWrap(true);
+    Status_UILabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    Status_UILabel->hide();
     auto *ChartColumn = new QVBoxLayout();
     ChartColumn->setSpacing(2);
     ChartColumn->addWidget(Chart1, 1);
     ChartColumn->addWidget(Readout_UILabel, 0);
+    ChartColumn->addWidget(Status_UILabel, 0);
 
     Layout->addLayout(ChartColumn, 1);
     Layout->addWidget(Column, 0);
 
     connect(RadioGroup1, &TqxRadioGroup::Click, this,
             [this] { Guarded([this] { RadioGroup1Click(RadioGroup1); }, this); });
-    connect(Stacked_UICheckBox, &QCheckBox::toggled, this,
-            [this](bool Checked) { Guarded([this, Checked] { Chart1->SetStacked(Checked); }, this); });
+    // The stack's choice of measured values refills the stretched series when it makes a
+    // difference: on entering or leaving the stack, and on a change of the choice in it.
+    auto StackChanged = [this] {
+        const bool Stacked = Stacked_UICheckBox->isChecked();
+        StackUnscaled_UICheckBox->setEnabled(Stacked);
+        Chart1->SetStacked(Stacked);
+        const bool Unstretched = Stacked && StackUnscaled_UICheckBox->isChecked();
+        if (ChartTools && ChartTools->DrawUnstretched != Unstretched) {
+            ChartTools->DrawUnstretched = Unstretched;
+            RefreshAllSeriesNow();
+        }
+    };
+    connect(Stacked_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
+    connect(StackUnscaled_UICheckBox, &QCheckBox::toggled, this,
+            [this, StackChanged] { Guarded(StackChanged, this); });
     Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
     connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
@@ -381,8 +408,17 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     Legend[4]->Series_UICheckBox->SetChecked(false);
     // Selecting the item refills every series against the age of the ice.
     RadioGroup1->SetItemIndex(1);
-    // The stacked view, when the settings ask for it; the check box keeps the choice for the run.
+    // The stacked view, when the settings ask for it; the check boxes keep the choice for the
+    // run. In the stack, stretched quantities are drawn as measured unless the settings say no.
+    StackUnscaled_UICheckBox->setChecked(
+        !SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "StackUnscaled", "yes"), "no"));
     Stacked_UICheckBox->setChecked(SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "Stacked", "no"), "yes"));
+    // Figures of the overlay carry a legend inside the plot unless the settings say no.
+    Chart1->SetFigureLegend(!SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "FigureLegend", "yes"), "no"));
+    // The status line follows the legend's check boxes (after their own handlers).
+    for (TqxLegendElement *L : Legend)
+        connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); }, Qt::UniqueConnection);
+    UpdateStatus();
 }
 
 void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile)
@@ -406,6 +442,44 @@ void TForm1::RadioGroup1Click(QObject * /*Sender*/)
     Chart1->Model().BottomAxis().SetAutomatic(true);
     Chart1->Model().TopAxis().SetAutomatic(true);
     SetXAxis(AxisChoices[Item].XQuantity, AxisChoices[Item].Section);
+    UpdateStatus();
+}
+
+void TForm1::RefreshAllSeriesNow()
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)) || !ChartTools)
+        return;
+    ChartTools->RefreshAllSeries(AxisChoices[Item].XQuantity);
+    UpdateStatus();
+}
+
+std::vector<std::string> TForm1::Problems() const
+{
+    std::vector<std::string> Result;
+    if (!ChartTools)
+        return Result;
+    for (int I = 0; I < static_cast<int>(ChartTools->SeriesList.size()); ++I)
+        if (std::string P = ChartTools->SeriesProblem(I); !P.empty())
+            Result.push_back(std::move(P));
+    for (const TqxDatafile *File : std::initializer_list<const TqxDatafile *>{
+             CO2File.get(), DeltaTFile.get(), DustFile.get(), VolcanoFile.get()})
+        if (File)
+            if (std::string P = File->IgnoredRowsText(); !P.empty())
+                Result.push_back(std::move(P));
+    return Result;
+}
+
+void TForm1::UpdateStatus()
+{
+    QStringList Lines;
+    for (const std::string &P : Problems())
+        Lines << QString::fromUtf8(P.data(), static_cast<qsizetype>(P.size()));
+    const QString Text = Lines.join(QLatin1Char('\n'));
+    if (Text == Status_UILabel->text())
+        return;
+    Status_UILabel->setText(Text);
+    Status_UILabel->setVisible(!Text.isEmpty());
 }
 
 std::string TForm1::SeriesXQuantityName(int Index) const
@@ -456,6 +530,7 @@ void TForm1::Timer1Timer(QObject * /*Sender*/)
         return;
     qxChartProperties_Form->Timer1->Enabled = false;
     RefreshOneSeries(qxChartProperties_Form->Series_UIListBox->ItemIndex());
+    UpdateStatus();
 }
 
 void TForm1::changeEvent(QEvent *Event)

@@ -49,11 +49,16 @@ public:
     TqxRadioGroup *RadioGroup1;
     // The chart as a stack of panels, one per shown series, instead of the overlay.
     QCheckBox *Stacked_UICheckBox;
+    // In the stack, stretched quantities ("scaled_deltaT", "scaled_dust") are drawn as
+    // measured: each panel has an axis of its own.
+    QCheckBox *StackUnscaled_UICheckBox;
     QPushButton *SetChartProperties_UIButton;
     TqxINI_File *qxINI_File1;
     // Zoom and pan on the chart, and the value readout in the status line under it.
     TqxChartInteraction *ChartInteraction;
     QLabel *Readout_UILabel;
+    // Under the readout: what is not drawn and why, and rows the data files' reading ignored.
+    QLabel *Status_UILabel;
 
     // Created by the load sequence and kept for the whole run.
     std::unique_ptr<T_qxChart_Tools> ChartTools;
@@ -71,6 +76,14 @@ public:
     void AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile);
     void SetXAxis(const std::string &XQuantity, const std::string &AxisSection);
     void RefreshOneSeries(int Index);
+    // Refills every series against the current axis choice (after the stack's choice of
+    // stretched or measured values changed).
+    void RefreshAllSeriesNow();
+    // What the chart does not show as the user may expect, one sentence each: a shown series
+    // without points and why, and each data file's ignored rows.
+    std::vector<std::string> Problems() const;
+    // Puts Problems() into the status line.
+    void UpdateStatus();
     // The name of the quantity a series is drawn against ("Age of Ice"), for the readout.
     std::string SeriesXQuantityName(int Index) const;
     // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table.

@@ -97,8 +97,13 @@ void T_qxChart_Tools::BindSeries(int Index, const std::string &Section, TqxDataf
         Legend->SetSeriesIndex(Index);
         Legend->Series_UICheckBox->setText(ToScreenText(Caption));
     }
-    if (Datafile)
-        Datafile->FillSeries(Chart->Model().Series(Index), SeriesType, XQuantity);
+    if (Datafile) {
+        Datafile->DrawUnstretched = DrawUnstretched;
+        TLineSeries *Series = Chart->Model().Series(Index);
+        Datafile->FillSeries(Series, SeriesType, XQuantity);
+        if (Legend)
+            Legend->SetNote(Series->Count() == 0 ? Series->EmptyReason() : std::string());
+    }
 }
 
 void T_qxChart_Tools::RefreshAllSeries(const std::string &XQuantity)
@@ -126,7 +131,21 @@ void T_qxChart_Tools::RefreshSeries(int Index, const std::string &XQuantity)
         Record.Datafile->YOffset = 0.0;
         Record.Datafile->XOffset = 0.0;
     }
+    Record.Datafile->DrawUnstretched = DrawUnstretched;
     Record.Datafile->FillSeries(Series, Record.SeriesType, XQuantity);
+    if (Record.Legend)
+        Record.Legend->SetNote(Series->Count() == 0 ? Series->EmptyReason() : std::string());
+}
+
+std::string T_qxChart_Tools::SeriesProblem(int Index) const
+{
+    if (!Chart || Index < 0 || Index >= Chart->Model().SeriesCount())
+        return {};
+    const TLineSeries &Series = *Chart->Model().Series(Index);
+    if (!Series.Active() || Series.Count() > 0)
+        return {};
+    const std::string Why = Series.EmptyReason().empty() ? std::string("no points") : Series.EmptyReason();
+    return SeriesCaption(Series, Index) + " is not drawn: " + Why;
 }
 
 void T_qxChart_Tools::SeriesCheckBoxClick(QObject *Sender)

@@ -38,6 +38,9 @@ public:
     std::vector<std::unique_ptr<T_qx_Series_Record>> SeriesList;
     // Given to the bottom and top axes' automatic range on every check box toggle.
     bool AxisAutomaticOnToggle = true;
+    // Stretched quantities ("scaled_deltaT") are filled unstretched while this is set (the
+    // stacked view, where each series has an axis of its own).
+    bool DrawUnstretched = false;
 
     // Chart title, left and bottom axis titles from Section.
     void SetChartLabels(const std::string &Section);
@@ -48,6 +51,9 @@ public:
     void RefreshAllSeries(const std::string &XQuantity);
     // Refills one series with its scaling from the chart properties dialog.
     void RefreshSeries(int Index, const std::string &XQuantity);
+
+    // Why the shown series Index draws nothing, or empty when it has points (or is hidden).
+    std::string SeriesProblem(int Index) const;
 
     void SeriesCheckBoxClick(QObject *Sender);
     void SeriesColorPanelClick(QObject *Sender);

@@ -4,6 +4,8 @@
 #include "qxDialogs.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
 {
@@ -16,11 +18,30 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
     Series_Color_UIPanel->SetColor(clBlack);
     Series_Color_UIPanel->Tag = 3;
 
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
+    Note_UILabel = new QLabel(this);
+    Note_UILabel->setObjectName("Note_UILabel");
+    Note_UILabel->setTextFormat(Qt::PlainText);
+    Note_UILabel->setWordWrap(true);
+    {
+        QFont Small = Note_UILabel->font();
+        Small.setPointSizeF(Small.pointSizeF() * 0.85);
+        Small.setItalic(true);
+        Note_UILabel->setFont(Small);
+        QPalette Grey = Note_UILabel->palette();
+        Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Disabled, QPalette::WindowText));
+        Note_UILabel->setPalette(Grey);
+    }
+    Note_UILabel->hide();
+
+    auto *Column = new QVBoxLayout(this);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+    auto *Layout = new QHBoxLayout;
     Layout->setSpacing(6);
     Layout->addWidget(Series_UICheckBox, 1);
     Layout->addWidget(Series_Color_UIPanel, 0, Qt::AlignVCenter);
+    Column->addLayout(Layout);
+    Column->addWidget(Note_UILabel);
 
     connect(Series_UICheckBox, &TqxCheckBox::Click, this,
             [this] { Guarded([this] { Series_UICheckBoxClick(Series_UICheckBox); }, window()); });
@@ -41,6 +62,21 @@ void TqxLegendElement::SetSeriesIndex(int Index)
     SeriesIndex = Index;
     Series_UICheckBox->Tag = Index;
     Series_Color_UIPanel->Tag = Index;
+}
+
+void TqxLegendElement::SetNote(const std::string &Text)
+{
+    const QString Note = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    if (Note == Note_UILabel->text())
+        return;
+    Note_UILabel->setText(Note);
+    Note_UILabel->setVisible(!Note.isEmpty());
+    Series_UICheckBox->setToolTip(Note);
+}
+
+std::string TqxLegendElement::Note() const
+{
+    return Note_UILabel->text().toStdString();
 }
 
 void TqxLegendElement::Series_UICheckBoxClick(QObject *Sender)

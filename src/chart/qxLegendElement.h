@@ -8,6 +8,7 @@
 
 #include <QFrame>
 
+class QLabel;
 class T_qxChart_Tools;
 
 class TqxLegendElement : public QFrame {
@@ -17,12 +18,18 @@ public:
 
     TqxCheckBox *Series_UICheckBox;
     TqxColorPanel *Series_Color_UIPanel;
+    // A short line under the check box saying why the series draws nothing ("no depth in this
+    // record"); hidden while there is nothing to say.
+    QLabel *Note_UILabel;
     // The chart tools object that owns the series; none until bound.
     T_qxChart_Tools *Tools = nullptr;
     int SeriesIndex = 0;
 
     // SeriesIndex and both controls' tags := Index.
     void SetSeriesIndex(int Index);
+    // Shows Text (UTF-8) under the check box and as its tool tip; an empty text hides it.
+    void SetNote(const std::string &Text);
+    std::string Note() const;
 
     void Series_UICheckBoxClick(QObject *Sender);
     void Series_Color_UIPanelClick(QObject *Sender);

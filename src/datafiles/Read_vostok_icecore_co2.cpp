@@ -22,9 +22,12 @@ std::string TqxVostok_icecore_co2_file::ReadHeader()
 {
     // The free text ends at the first line that is blank after trimming.
     while (!DataText.Eof()) {
-        if (Trim(DataText.ReadLine()).empty())
+        if (Trim(DataText.ReadLine()).empty()) {
+            FHeaderProblem.clear();
             return DataText.Eof() ? std::string() : DataText.ReadLine();
+        }
     }
+    FHeaderProblem = "it has no blank line after its description";
     return {};
 }
 

@@ -141,6 +141,7 @@ void TqxDatafile::ReadRecords()
     try {
         const std::string Text = ReadHeader();
         Line = DataText.LineNumber();
+        FRowLine = Line;
         ReadRow(Text);
         if (FColumnCount > 0) {
             ReadColumnRows(Line);
@@ -148,6 +149,7 @@ void TqxDatafile::ReadRecords()
             while (!DataText.Eof()) {
                 const std::string Next = DataText.ReadLine();
                 Line = DataText.LineNumber();
+                FRowLine = Line;
                 ReadRow(Next);
             }
         }
@@ -180,6 +182,7 @@ void TqxDatafile::ReadColumnRows(int &Line)
             UntilProgress = 16384;
         }
         ++Line;
+        FRowLine = Line;
         // The common row, read in one pass: the expected number of plain numbers. Anything
         // else goes the general way, which splits the line first.
         const char *LineEnd = ReadPlainRow(P, End);
@@ -277,14 +280,19 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
         const char *F = P;
         while (P < End && !IsFieldDelimiter(*P))
             ++P;
-        if (Count == Columns)
+        if (Count == Columns) {
+            CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
             return;
+        }
         FieldBegin[Count] = F;
         FieldEnd[Count] = P;
         ++Count;
     }
-    if (Count != Columns)
+    if (Count != Columns) {
+        if (Count > 0)
+            CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
         return;
+    }
     // Convert the whole row before keeping any of it: a bad field adds no record.
     double Row[MaxColumns];
     for (int I = 0; I < Columns; ++I)
@@ -292,12 +300,47 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
     FValues.insert(FValues.end(), Row, Row + Columns);
 }
 
+void TqxDatafile::CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd)
+{
+    // A row of numbers with a field too many or too few; a title or a note (its first field
+    // not a number) is no data row and is not counted.
+    double Value = 0.0;
+    const char *P = FirstField;
+    if (P < FirstFieldEnd && (*P == '-' || *P == '+'))
+        ++P;
+    const auto [End, Ec] = std::from_chars(P, FirstFieldEnd, Value, std::chars_format::general);
+    if (Ec != std::errc() || End != FirstFieldEnd)
+        return;
+    ++FIgnoredRows;
+    constexpr std::size_t KeptLines = 5;
+    if (FIgnoredLines.size() < KeptLines)
+        FIgnoredLines.push_back(FRowLine);
+}
+
+std::string TqxDatafile::IgnoredRowsText() const
+{
+    if (FIgnoredRows == 0)
+        return {};
+    std::string Lines;
+    for (int L : FIgnoredLines)
+        Lines += (Lines.empty() ? "" : ", ") + std::to_string(L);
+    if (FIgnoredRows > static_cast<int>(FIgnoredLines.size()))
+        Lines += ", ...";
+    const bool One = FIgnoredRows == 1;
+    return ExtractFileName(FileName) + ": " + std::to_string(FIgnoredRows) + (One ? " row" : " rows") +
+           " with another number of fields than " + std::to_string(FColumnCount) + (One ? " was" : " were") +
+           " ignored (" + (FIgnoredLines.size() == 1 && One ? "line " : "lines ") + Lines + ")";
+}
+
 std::string TqxDatafile::ReadHeaderUntilTitle(const std::string &TitleLine)
 {
     while (!DataText.Eof()) {
-        if (Trim(DataText.ReadLine()) == TitleLine)
+        if (Trim(DataText.ReadLine()) == TitleLine) {
+            FHeaderProblem.clear();
             return DataText.Eof() ? std::string() : DataText.ReadLine();
+        }
     }
+    FHeaderProblem = "its column title line \"" + ReadableBytes(TitleLine) + "\" was not found";
     return {};
 }
 
@@ -322,6 +365,7 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
     Fill.YOffset = YOffset;
     Fill.AgeMin = AgeMin;
     Fill.AgeMax = AgeMax;
+    Fill.Unstretched = DrawUnstretched;
     Fill.Records = RecordCount();
     auto Last =
         std::find_if(FLastFills.begin(), FLastFills.end(), [Series](const TLastFill &F) { return F.Series == Series; });
@@ -339,16 +383,53 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
     const double YSc = YScale;
     const double YOff = YOffset;
 
-    const TYQuantity *Y = nullptr;
-    for (const TYQuantity &Q : YTable)
-        if (SameTextAscii(Q.Name, YType))
-            Y = &Q;
+    auto FindY = [&YTable](const std::string &Name) -> const TYQuantity * {
+        const TYQuantity *Found = nullptr;
+        for (const TYQuantity &Q : YTable)
+            if (SameTextAscii(Q.Name, Name))
+                Found = &Q;
+        return Found;
+    };
+    const TYQuantity *Y = FindY(YType);
     const TXQuantity *X = nullptr;
     for (const TXQuantity &Q : XTable)
         if (SameTextAscii(Q.Name, XType))
             X = &Q;
-    // An unknown quantity, or an x the file has no column for, leaves the series empty.
+    // The values drawn: the quantity (or, unstretched, the one it stretches), then scaled.
+    double StretchScale = 1.0;
+    double StretchOffset = 0.0;
+    if (Y && Y->Unstretched) {
+        if (const TYQuantity *Plain = DrawUnstretched ? FindY(Y->Unstretched) : nullptr)
+            Y = Plain;
+        else {
+            StretchScale = Y->StretchScale;
+            StretchOffset = Y->StretchOffset;
+        }
+    }
+    Series->SetTransform({StretchScale * YScale, StretchOffset * YScale + YOffset, XOffset});
+    // An unknown quantity, or an x the file has no column for, leaves the series empty; the
+    // series is told why.
+    const std::string File = ExtractFileName(FileName);
+    std::string Reason;
+    if (RecordCount() == 0) {
+        Reason = File + " gave no records";
+        if (!FHeaderProblem.empty())
+            Reason += " (" + FHeaderProblem + ")";
+    } else if (!Y) {
+        Reason = "SeriesType \"" + ReadableBytes(YType) + "\" is not a quantity of " + File;
+    } else if (!X) {
+        Reason = "\"" + ReadableBytes(XType) + "\" is not an x quantity of " + File;
+    } else if (X->Column < 0) {
+        std::string Name = X->Name;
+        for (char &C : Name)
+            if (C == '_')
+                C = ' ';
+        if (!Name.empty() && Name[0] >= 'A' && Name[0] <= 'Z')
+            Name[0] = static_cast<char>(Name[0] - 'A' + 'a');
+        Reason = "no " + Name + " in this record";
+    }
     if (!Y || !X || X->Column < 0) {
+        Series->SetEmptyReason(Reason);
         Fill.SeriesRevision = Series->DataRevision();
         *Last = Fill;
         return;
@@ -394,6 +475,13 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
         }
     }
     Series->AddXYs(Xs, Ys, Held);
+    // A file without records, or a rate of one record, gives no points.
+    if (Series->Count() > 0)
+        Series->SetEmptyReason(std::string());
+    else if (!Reason.empty())
+        Series->SetEmptyReason(Reason);
+    else
+        Series->SetEmptyReason(Y->Difference ? "a rate needs two records of different x" : "no points");
     Fill.SeriesRevision = Series->DataRevision();
     *Last = Fill;
 }
@@ -402,5 +490,5 @@ bool TqxDatafile::TLastFill::Matches(const TLastFill &Other) const
 {
     return Series == Other.Series && YType == Other.YType && XType == Other.XType && XOffset == Other.XOffset &&
            YScale == Other.YScale && YOffset == Other.YOffset && AgeMin == Other.AgeMin && AgeMax == Other.AgeMax &&
-           Records == Other.Records;
+           Unstretched == Other.Unstretched && Records == Other.Records;
 }

@@ -29,6 +29,9 @@ public:
     std::string LastYType;
     std::string LastXType;
     TLineSeries *LastSeries = nullptr;
+    // A stretched quantity ("scaled_deltaT": deltaT × 10 + 250) is filled as the quantity it
+    // stretches ("deltaT") while this is set: a panel of its own needs no stretch.
+    bool DrawUnstretched = false;
     // The age window is off while AgeMin equals AgeMax.
     double AgeMin = 0.0;
     double AgeMax = 0.0;
@@ -50,6 +53,13 @@ public:
     // points it already has from this file leaves it alone and is not counted.
     int FillCount() const { return FFillCount; }
 
+    // Rows that held numbers but another number of fields than the reader's columns: ignored
+    // by the row rule, counted here, with the line numbers of the first few.
+    int IgnoredRows() const { return FIgnoredRows; }
+    const std::vector<int> &IgnoredLines() const { return FIgnoredLines; }
+    // A sentence on the ignored rows ("vostok_icecore_co2.txt: 2 rows with another number of
+    // fields than 4 were ignored (lines 12, 40)"), empty when there were none.
+    std::string IgnoredRowsText() const;
     int ColumnCount() const { return FColumnCount; }
     int RecordCount() const { return static_cast<int>(FValues.size()) / (FColumnCount > 0 ? FColumnCount : 1); }
     // Value of column Column (0-based) of record Index.
@@ -80,17 +90,27 @@ protected:
         double Factor;                           // difference quantities: factor
         bool Difference;
         bool PreviousMinusCurrent; // (PrevY - source) instead of (source - PrevY)
+        // A stretch for display: the quantity is Unstretched × StretchScale + StretchOffset.
+        const char *Unstretched = nullptr;
+        double StretchScale = 1.0;
+        double StretchOffset = 0.0;
     };
     // One x quantity; Column -1 means the reader has none (the series stays empty).
     struct TXQuantity {
         const char *Name;
         int Column;
     };
-    // The fill shared by all readers.
+    // The fill shared by all readers. It also tells the series what it did to the values
+    // (TLineSeries::SetTransform: stretch and scaling) and, when it gives no points, why
+    // (TLineSeries::SetEmptyReason: "<file> gave no records", an unknown SeriesType, "no
+    // depth in this record").
     void FillFromTables(TLineSeries *Series, const std::string &YType, const std::string &XType,
                         const std::vector<TYQuantity> &YTable, const std::vector<TXQuantity> &XTable, int AgeColumn);
 
     void SetColumnCount(int Count) { FColumnCount = Count; }
+    // What a reader's header rule missed ("its column title line ... was not found"); empty
+    // when the header was read as the reader expects.
+    std::string FHeaderProblem;
 
     TTextFileReader DataText;
 
@@ -102,6 +122,8 @@ private:
     // Reads a row of exactly the column count of plain numbers from P, ending at a line end
     // or End, and gives where it ends; null, with nothing read, for any other row.
     const char *ReadPlainRow(const char *P, const char *End);
+    // Counts a row of another field count when it holds numbers (not a title or a note).
+    void CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd);
 
     // What a fill put into a series, so that the same fill again can leave the series as it
     // is (the start selects the axis the series were just filled for).
@@ -111,6 +133,7 @@ private:
         std::string YType;
         std::string XType;
         double XOffset = 0.0, YScale = 0.0, YOffset = 0.0, AgeMin = 0.0, AgeMax = 0.0;
+        bool Unstretched = false;
         int Records = 0;
         bool Matches(const TLastFill &Other) const;
     };
@@ -119,4 +142,7 @@ private:
 
     int FColumnCount = 0;
     std::vector<double> FValues; // the records, row after row
+    int FIgnoredRows = 0;
+    std::vector<int> FIgnoredLines;
+    int FRowLine = 0; // the line of the row being read
 };

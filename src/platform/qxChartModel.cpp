@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -269,6 +270,14 @@ void TLineSeries::SetSeriesColor(TColor Value)
 void TLineSeries::SetTitle(const std::string &Value)
 {
     FTitle = Value;
+    Changed();
+}
+
+void TLineSeries::SetTransform(const TValueTransform &Value)
+{
+    if (FTransform == Value)
+        return;
+    FTransform = Value;
     Changed();
 }
 
@@ -563,4 +572,34 @@ void TChart::DataChanged()
     ++FRevision;
     if (FOnChange)
         FOnChange();
+}
+
+namespace {
+
+// A number of a transform: up to six significant digits, "." whatever the locale.
+std::string ShortNumber(double Value)
+{
+    char Buffer[64];
+    const std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::general, 6);
+    return R.ec == std::errc() ? std::string(Buffer, R.ptr) : std::string();
+}
+
+// " + 250" or " - 250".
+std::string SignedTerm(double Value)
+{
+    return Value < 0.0 ? " - " + ShortNumber(-Value) : " + " + ShortNumber(Value);
+}
+
+} // namespace
+
+std::string TransformText(const TValueTransform &T)
+{
+    std::string Text;
+    if (T.Scale != 1.0)
+        Text += " \xC3\x97 " + ShortNumber(T.Scale);
+    if (T.Offset != 0.0)
+        Text += SignedTerm(T.Offset);
+    if (T.XShift != 0.0)
+        Text += ", x" + SignedTerm(T.XShift);
+    return Text;
 }

@@ -70,6 +70,21 @@ struct TChartPoint {
     TColor Color = clTeeColor;
 };
 
+// What was done to the values a series draws, so that titles and tables can say it: the y
+// drawn is the quantity's value × Scale + Offset, the x drawn the quantity's x + XShift.
+struct TValueTransform {
+    double Scale = 1.0;
+    double Offset = 0.0;
+    double XShift = 0.0;
+
+    bool Identity() const { return Scale == 1.0 && Offset == 0.0 && XShift == 0.0; }
+    bool operator==(const TValueTransform &) const = default;
+};
+
+// The transform as it follows a caption: " × 10 + 250", " × 2, x + 100"; empty for the
+// identity. Numbers with up to six significant digits and "." (UTF-8 text).
+std::string TransformText(const TValueTransform &Transform);
+
 class TChart;
 // The points of a series as the drawing keeps them (defined in qxSeriesData.h).
 struct TLineSeriesData;
@@ -129,6 +144,14 @@ public:
     const std::string &Title() const { return FTitle; }
     void SetTitle(const std::string &Value);
 
+    // What the filler did to the values drawn (see TValueTransform); the identity unless set.
+    const TValueTransform &Transform() const { return FTransform; }
+    void SetTransform(const TValueTransform &Value);
+    // Why the series holds no points, when its filler knows ("no depth in this record");
+    // empty while it has points or no reason is known.
+    const std::string &EmptyReason() const { return FEmptyReason; }
+    void SetEmptyReason(const std::string &Value) { FEmptyReason = Value; }
+
     bool MarksVisible() const { return FMarksVisible; }
     void SetMarksVisible(bool Value);
     bool PointerVisible() const { return FPointerVisible; }
@@ -164,6 +187,8 @@ private:
     TColor FColor = clRed;
     std::string FIdentifier;
     std::string FTitle;
+    TValueTransform FTransform;
+    std::string FEmptyReason;
     bool FMarksVisible = false;
     bool FPointerVisible = false;
     TVertAxis FVertAxis = aLeftAxis;

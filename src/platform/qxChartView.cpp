@@ -276,24 +276,32 @@ constexpr int PanelGap = 8;
 constexpr int MinPanelWidth = 280;
 
 // A panel's axis title: the caption, on two lines when it is longer than a low panel is high,
-// broken before its unit ("Delta AgeIce" over "(yr)"), else at the blank nearest its middle.
-QString PanelCaption(const QString &Caption, const QFont &Font)
+// broken before its unit ("Delta AgeIce" over "(yr)"), else at the blank nearest its middle;
+// what was done to the values ("× 10 + 250") on a line of its own below, when it does not fit.
+QString PanelCaption(const QString &Caption, const QString &Transform, const QFont &Font)
 {
-    if (QFontMetricsF(Font).horizontalAdvance(Caption) <= TqxChartView::MinPanelHeight - 8)
-        return Caption;
-    qsizetype Break = -1;
-    const qsizetype Unit = Caption.lastIndexOf(QLatin1String(" ("));
-    if (Unit > 0)
-        Break = Unit;
-    else {
-        for (qsizetype I = 0; I < Caption.size(); ++I)
-            if (Caption[I] == QLatin1Char(' ') &&
-                (Break < 0 || std::abs(I - Caption.size() / 2) < std::abs(Break - Caption.size() / 2)))
-                Break = I;
+    const double Room = TqxChartView::MinPanelHeight - 8;
+    const QFontMetricsF Metrics(Font);
+    if (Metrics.horizontalAdvance(Caption + Transform) <= Room)
+        return Caption + Transform;
+    QString Text = Caption;
+    if (Metrics.horizontalAdvance(Caption) > Room) {
+        qsizetype Break = -1;
+        const qsizetype Unit = Caption.lastIndexOf(QLatin1String(" ("));
+        if (Unit > 0)
+            Break = Unit;
+        else {
+            for (qsizetype I = 0; I < Caption.size(); ++I)
+                if (Caption[I] == QLatin1Char(' ') &&
+                    (Break < 0 || std::abs(I - Caption.size() / 2) < std::abs(Break - Caption.size() / 2)))
+                    Break = I;
+        }
+        if (Break > 0)
+            Text = Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
     }
-    if (Break <= 0)
-        return Caption;
-    return Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
+    if (!Transform.isEmpty())
+        Text += QLatin1Char('\n') + Transform.trimmed();
+    return Text;
 }
 
 } // namespace
@@ -305,6 +313,13 @@ std::string SeriesCaption(const TLineSeries &Series, int Index)
     if (!Series.Identifier().empty())
         return Series.Identifier();
     return "Series " + std::to_string(Index);
+}
+
+QString SeriesFigureCaption(const TLineSeries &Series, int Index)
+{
+    const std::string Transform = TransformText(Series.Transform());
+    return ToScreenText(SeriesCaption(Series, Index)) +
+           QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size()));
 }
 
 // What the view has drawn of one series: its plottable (a graph while x never decreases,
@@ -353,6 +368,8 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot = new QCustomPlot(this);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
+    // The legend holds the series of a figure only while it is drawn (BeginFigure).
+    FPlot->setAutoAddPlottableToLegend(false);
     FState->Main = FPlot->axisRect();
 
     // Once the plot is laid out for a drawing, every axis asks for as many ticks as its
@@ -547,7 +564,14 @@ bool TqxChartView::SyncPanels(bool Restyle)
             if (!Last)
                 X->setLabel(QString());
             ApplyAxis(Y, YSource, true);
-            Y->setLabel(S ? PanelCaption(QString::fromStdString(SeriesCaption(*S, Index)), Y->labelFont()) : QString());
+            if (S) {
+                const std::string Transform = TransformText(S->Transform());
+                Y->setLabel(PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
+                                         QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size())),
+                                         Y->labelFont()));
+            } else {
+                Y->setLabel(QString());
+            }
             if (S)
                 Y->setLabelColor(ToQColor(S->SeriesColor()));
             // Low panels: fewer ticks, so that the tick labels do not crowd.
@@ -728,9 +752,11 @@ void TqxChartView::Sync()
     }
     std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
     if (FStacked) {
+        // A series without points (a record without depth, a file without records) gets no
+        // panel: the legend and the status line say why.
         std::vector<int> Rows;
         for (int I = 0; I < M.SeriesCount(); ++I)
-            if (M.Series(I)->Active())
+            if (M.Series(I)->Active() && M.Series(I)->Count() > 0)
                 Rows.push_back(I);
         if (Rows.empty())
             Rows.push_back(-1);
@@ -873,6 +899,150 @@ void TqxChartView::Sync()
     St.StyleRevision = M.StyleRevision();
     St.Drawn = true;
     ++FRedrawCount;
+}
+
+namespace {
+
+// How many of the lines drawn pass through Rect (in pixels): each segment between two points
+// of a plottable that crosses the rectangle counts once. Long series are looked at with a
+// stride, so that a figure of a million points still places its legend at once.
+long SegmentsThrough(QCPAbstractPlottable *Plottable, const QRectF &Rect)
+{
+    QCPPlottableInterface1D *Data = Plottable ? Plottable->interface1D() : nullptr;
+    if (!Data || Data->dataCount() == 0)
+        return 0;
+    const int Count = Data->dataCount();
+    const int Stride = std::max(1, Count / 20000);
+    long Crossing = 0;
+    QPointF Prev;
+    bool HavePrev = false;
+    for (int I = 0; I < Count; I += Stride) {
+        const double V = Data->dataMainValue(I);
+        const double K = Data->dataMainKey(I);
+        if (!std::isfinite(V) || !std::isfinite(K)) {
+            HavePrev = false;
+            continue;
+        }
+        const QPointF P = Plottable->coordsToPixels(K, V);
+        if (Rect.contains(P)) {
+            ++Crossing;
+        } else if (HavePrev) {
+            const QLineF Segment(Prev, P);
+            const QLineF Edges[4] = {QLineF(Rect.topLeft(), Rect.topRight()), QLineF(Rect.topRight(), Rect.bottomRight()),
+                                     QLineF(Rect.bottomRight(), Rect.bottomLeft()),
+                                     QLineF(Rect.bottomLeft(), Rect.topLeft())};
+            for (const QLineF &E : Edges) {
+                if (Segment.intersects(E, nullptr) == QLineF::BoundedIntersection) {
+                    ++Crossing;
+                    break;
+                }
+            }
+        }
+        Prev = P;
+        HavePrev = true;
+    }
+    return Crossing;
+}
+
+} // namespace
+
+void TqxChartView::BeginFigure()
+{
+    SyncNow();
+    if (!FFigureLegend || FStacked || FFigureLegendShown)
+        return;
+    const TChart &M = *FModel;
+    QCPLegend *Legend = FPlot->legend;
+    Legend->clearItems();
+    std::vector<QCPAbstractPlottable *> Drawn;
+    for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I) {
+        const TLineSeries &S = *M.Series(I);
+        QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable;
+        if (!P || !S.Active() || S.Count() == 0)
+            continue;
+        P->setName(SeriesFigureCaption(S, I));
+        Legend->addItem(new QCPPlottableLegendItem(Legend, P));
+        Drawn.push_back(P);
+    }
+    if (Drawn.empty())
+        return;
+
+    QCPAxisRect *Area = FPlot->axisRect();
+    QCPLayoutInset *Inset = Area->insetLayout();
+    Legend->setBrush(QBrush(QColor(255, 255, 255, 235)));
+    Legend->setBorderPen(QPen(QColor(150, 150, 150)));
+    Legend->setIconSize(22, 10);
+    Legend->setRowSpacing(0);
+    // The legend's text as the tick labels', smaller where the plot is too small for it; a
+    // plot too small for it even then shows no legend rather than one that hides it.
+    QFont Font = FPlot->xAxis->tickLabelFont();
+    const QRect Plot = Area->rect();
+    QSize Size;
+    for (double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : 9.0;; Points -= 1.0) {
+        Font.setPointSizeF(Points);
+        Legend->setFont(Font);
+        for (int I = 0; I < Legend->itemCount(); ++I)
+            Legend->item(I)->setFont(Font);
+        Size = Legend->minimumOuterSizeHint();
+        if ((Size.width() <= Plot.width() * 0.6 && Size.height() <= Plot.height() * 0.7) || Points <= 6.0)
+            break;
+    }
+    if (Size.width() > Plot.width() * 0.9 || Size.height() > Plot.height() * 0.9) {
+        Legend->clearItems();
+        return;
+    }
+
+    // The place where the fewest lines pass under the legend: a corner, else the middle of a
+    // side or of the plot; the first of those in this order when several tie.
+    const QMargins Gap = Inset->margins();
+    const Qt::Alignment Places[9] = {
+        Qt::AlignTop | Qt::AlignRight,     Qt::AlignTop | Qt::AlignLeft,       Qt::AlignBottom | Qt::AlignRight,
+        Qt::AlignBottom | Qt::AlignLeft,   Qt::AlignVCenter | Qt::AlignRight,  Qt::AlignVCenter | Qt::AlignLeft,
+        Qt::AlignTop | Qt::AlignHCenter,   Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignVCenter | Qt::AlignHCenter};
+    long Best = -1;
+    Qt::Alignment Chosen = Places[0];
+    for (Qt::Alignment Place : Places) {
+        const int X = (Place & Qt::AlignRight)   ? Plot.right() - Gap.right() - Size.width()
+                      : (Place & Qt::AlignLeft) ? Plot.left() + Gap.left()
+                                                : Plot.center().x() - Size.width() / 2;
+        const int Y = (Place & Qt::AlignBottom) ? Plot.bottom() - Gap.bottom() - Size.height()
+                      : (Place & Qt::AlignTop)  ? Plot.top() + Gap.top()
+                                                : Plot.center().y() - Size.height() / 2;
+        const QRectF Rect(X, Y, Size.width(), Size.height());
+        long Hidden = 0;
+        for (QCPAbstractPlottable *P : Drawn)
+            Hidden += SegmentsThrough(P, Rect);
+        if (Best < 0 || Hidden < Best) {
+            Best = Hidden;
+            Chosen = Place;
+        }
+    }
+    Inset->setInsetAlignment(0, Chosen);
+    Legend->setVisible(true);
+    FFigureLegendShown = true;
+}
+
+void TqxChartView::EndFigure()
+{
+    if (!FFigureLegendShown)
+        return;
+    FPlot->legend->setVisible(false);
+    FPlot->legend->clearItems();
+    const TChart &M = *FModel;
+    for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I)
+        if (QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable)
+            P->setName(ToScreenText(M.Series(I)->Title()));
+    FFigureLegendShown = false;
+}
+
+QRect TqxChartView::FigureLegendRect() const
+{
+    if (!FFigureLegendShown)
+        return QRect();
+    QCPLegend *Legend = FPlot->legend;
+    // The legend's place as the inset lays it out in the plot area at its current size.
+    FPlot->axisRect()->insetLayout()->update(QCPLayoutElement::upLayout);
+    return Legend->outerRect();
 }
 
 QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)

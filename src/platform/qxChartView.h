@@ -20,6 +20,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QString>
 #include <QSize>
 #include <QWidget>
 
@@ -36,6 +38,9 @@ class QCPPainter;
 // The caption a series goes by in panels, tables and the readout: its title, else its
 // identifier, else "Series <index>".
 std::string SeriesCaption(const TLineSeries &Series, int Index);
+// The caption followed by what was done to the values drawn ("Delta T (K) × 10 + 250"), as
+// panels, tables and figure legends name a series; on the screen (ToScreenText of the caption).
+QString SeriesFigureCaption(const TLineSeries &Series, int Index);
 
 class TqxChartView : public QWidget {
     Q_OBJECT
@@ -109,6 +114,21 @@ public:
     // Every panel's vertical axis back to the extent of its series.
     void ResetPanelRanges();
 
+    // Figures of the overlay (exports and copies of the chart) carry a legend inside the plot:
+    // the caption, with what was done to its values, and the colour of each series drawn,
+    // in the corner where it hides the least of the lines. On by default; the window shows
+    // its own legend beside the chart and never this one. The stack needs none: its panels
+    // are titled.
+    void SetFigureLegend(bool Value) { FFigureLegend = Value; }
+    bool FigureLegend() const { return FFigureLegend; }
+    // Brackets the drawing of one figure: BeginFigure shows the figure legend (when it is on
+    // and the overlay is drawn) for the drawings until EndFigure; TqxFigureScope does both.
+    void BeginFigure();
+    void EndFigure();
+    // The figure legend's rectangle in the plot's pixels while a figure is drawn; empty when
+    // it is not shown.
+    QRect FigureLegendRect() const;
+
     // Names the x quantity of a series for the plotted data table ("Age of Ice (yr BP)");
     // without a handler, or for an empty name, the table names it by the horizontal axis'
     // title, else "x".
@@ -137,8 +157,22 @@ private:
     QCustomPlot *FPlot = nullptr;
     bool FSyncPending = false;
     bool FStacked = false;
+    bool FFigureLegend = true;
+    bool FFigureLegendShown = false;
     QSize FLeastSize;
     int FRedrawCount = 0;
     struct TDrawState;
     std::unique_ptr<TDrawState> FState;
+};
+
+// Shows the figure legend while it lives (see TqxChartView::BeginFigure).
+class TqxFigureScope {
+public:
+    explicit TqxFigureScope(TqxChartView &Chart) : FChart(Chart) { FChart.BeginFigure(); }
+    ~TqxFigureScope() { FChart.EndFigure(); }
+    TqxFigureScope(const TqxFigureScope &) = delete;
+    TqxFigureScope &operator=(const TqxFigureScope &) = delete;
+
+private:
+    TqxChartView &FChart;
 };

@@ -243,6 +243,8 @@ void ExportChart(TqxChartView &Chart, const std::string &FileName, const QColor 
 {
     CheckChartExportFileName(FileName);
     const std::string Kind = ExportKind(FileName);
+    // A figure of the overlay carries its legend inside the plot.
+    const TqxFigureScope Figure(Chart);
     if (IsTableName(FileName))
         SavePlottedData(Chart, FileName);
     else if (Kind == ".pdf")
@@ -279,6 +281,7 @@ void ExportWindow(QWidget &Window, const std::string &FileName)
 
 void CopyChartToClipboard(TqxChartView &Chart)
 {
+    const TqxFigureScope Figure(Chart);
     CopyPictureToClipboard(ChartPicture(Chart, Qt::white));
 }
 

@@ -38,16 +38,27 @@ std::string CsvField(const std::string &Text)
 bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<std::string(int)> &XCaption)
 {
     std::vector<const TLineSeries *> Shown;
+    std::vector<std::string> Names;
     std::string Text;
     int Rows = 0;
     for (int I = 0; I < Chart.SeriesCount(); ++I) {
         const TLineSeries *S = Chart.Series(I);
-        if (!S->Active())
+        // What is drawn: a series without points (a record without depth) has no columns.
+        if (!S->Active() || S->Count() == 0)
             continue;
+        // The y column: the caption with what was done to the values; a caption that two
+        // series share is told apart by a number, so that every column name is unique.
+        const std::string Base = SeriesCaption(*S, I) + TransformText(S->Transform());
+        std::string Name = Base;
+        for (int N = 2; std::find(Names.begin(), Names.end(), Name) != Names.end(); ++N)
+            Name = Base + " #" + std::to_string(N);
+        Names.push_back(Name);
+        // The x column names its quantity and the series it belongs to.
         std::string X = XCaption ? XCaption(I) : std::string();
         if (X.empty())
             X = "x";
-        Text += (Shown.empty() ? "" : ",") + CsvField(X) + "," + CsvField(SeriesCaption(*S, I));
+        X += " [" + Name + "]";
+        Text += (Shown.empty() ? "" : ",") + CsvField(X) + "," + CsvField(Name);
         Shown.push_back(S);
         Rows = std::max(Rows, S->Count());
     }

@@ -2,8 +2,10 @@
 // included), side by side in comma-separated text that spreadsheets and data tools read as it
 // is.
 //
-// The header line names two columns per shown series, in series order: its x quantity and its
-// caption. Then one line per point index follows; a series with fewer points leaves its two
+// The header line names two columns per shown series, in series order: its x quantity with the
+// series in brackets ("Age of Ice (yr BP) [CO2 (ppmv)]") and its caption followed by what was
+// done to the values ("Delta T (K) × 10 + 250"). Every name is unique: a caption that two
+// series share gets " #2", " #3", ... Then one line per point index follows; a series with fewer points leaves its two
 // cells empty. Numbers are written with "." and the shortest digits that read back as the same
 // double (at most 17 significant digits); texts holding a comma, a quote, a line break or
 // blanks at either end are quoted, with quotes doubled.

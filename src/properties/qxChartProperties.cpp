@@ -12,7 +12,10 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 TqxChartProperties_Form *qxChartProperties_Form = nullptr;
 
@@ -35,6 +38,85 @@ bool DialogTextToFloat(const std::string &Text, double &Value)
         return true;
     }
     return TryStrToFloat(S, Value);
+}
+
+// Text on its way to a number: a sign or point alone, "0." (as the field's rules have it), or
+// a number followed by an exponent mark and perhaps its sign ("1e", "1e-").
+bool IsUnfinishedNumber(const std::string &Text)
+{
+    if (Text == "-" || Text == "." || Text == "0." || Text == "-.")
+        return true;
+    std::string Mantissa = Text;
+    while (!Mantissa.empty() && (Mantissa.back() == '-' || Mantissa.back() == '+'))
+        Mantissa.pop_back();
+    if (Mantissa.size() + 1 < Text.size() || Mantissa.empty() || (Mantissa.back() != 'e' && Mantissa.back() != 'E'))
+        return false;
+    Mantissa.pop_back();
+    double Value = 0.0;
+    return Mantissa.find_first_of("eE") == std::string::npos && DialogTextToFloat(Mantissa, Value);
+}
+
+// Whether appending characters that the field's filter lets through (digits, and with Real
+// a point and an exponent) to Text, a number, can give a number within Lo..Hi.
+bool CouldReach(const std::string &Text, double Lo, double Hi, bool Real)
+{
+    std::string S = Text;
+    while (!S.empty() && S.front() == ' ')
+        S.erase(S.begin());
+    const bool Negative = !S.empty() && S.front() == '-';
+    if (!S.empty() && (S.front() == '-' || S.front() == '+'))
+        S.erase(S.begin());
+    // Does a magnitude between A and B, with the text's sign, fall within the range?
+    auto Hits = [&](double A, double B) {
+        double X = Negative ? -B : A;
+        double Y = Negative ? -A : B;
+        return Y >= Lo && X <= Hi;
+    };
+    const std::size_t Exp = S.find_first_of("eE");
+    if (Exp != std::string::npos) {
+        // Only the exponent can grow: its digits so far, followed by up to three more.
+        double Mantissa = 0.0;
+        if (!DialogTextToFloat(S.substr(0, Exp), Mantissa))
+            return false;
+        std::string Digits = S.substr(Exp + 1);
+        const bool Down = !Digits.empty() && Digits.front() == '-';
+        if (!Digits.empty() && (Digits.front() == '-' || Digits.front() == '+'))
+            Digits.erase(Digits.begin());
+        long From = Digits.empty() ? 0 : std::strtol(Digits.c_str(), nullptr, 10);
+        for (long Width = 1; Width <= 1000; Width *= 10, From *= 10) {
+            for (long E = From; E < From + Width && E <= 330; ++E) {
+                const double V = Mantissa * std::pow(10.0, static_cast<double>(Down ? -E : E));
+                if (Hits(V, V))
+                    return true;
+            }
+        }
+        return false;
+    }
+    // Without an exponent: more digits before the point multiply by ten, digits after it add
+    // less than a unit of the last place.
+    std::vector<std::pair<double, double>> Spans;
+    const std::size_t Point = S.find('.');
+    double Value = 0.0;
+    if (!DialogTextToFloat(S.empty() ? std::string("0") : S, Value))
+        return false;
+    if (Point == std::string::npos) {
+        Spans.emplace_back(Value, Real ? Value + 1.0 : Value);
+        for (double P = 10.0; P <= 1e22; P *= 10.0)
+            Spans.emplace_back(Value * P, (Value + 1.0) * P);
+    } else {
+        const double Unit = std::pow(10.0, -static_cast<double>(S.size() - Point - 1));
+        Spans.emplace_back(Value, Value + Unit);
+    }
+    for (const auto &[A, B] : Spans) {
+        if (Hits(A, B))
+            return true;
+        // An exponent still to come scales the mantissa by any power of ten.
+        if (Real)
+            for (int E = -330; E <= 330; ++E)
+                if (Hits(A * std::pow(10.0, E), B * std::pow(10.0, E)))
+                    return true;
+    }
+    return false;
 }
 
 // A frameless scroll area that asks for the whole size of its page control (a plain scroll
@@ -193,7 +275,8 @@ void TqxChartProperties_Form::Integer_UIEditKeyPress(char &Key)
 
 void TqxChartProperties_Form::Real_UIEditKeyPress(char &Key)
 {
-    if (!((Key >= '0' && Key <= '9') || Key == '\b' || Key == '-' || Key == '.'))
+    // A decimal number may be typed in exponent form too ("1e-3").
+    if (!((Key >= '0' && Key <= '9') || Key == '\b' || Key == '-' || Key == '.' || Key == 'e' || Key == 'E'))
         Key = '\0';
 }
 
@@ -222,16 +305,26 @@ void TqxChartProperties_Form::SetEditRounded(TqxEdit *Edit, double Value)
     Edit->SetText(FloatToStr(Shown));
 }
 
-void TqxChartProperties_Form::ReadEditFloat(TqxEdit *Edit, double &Field)
+void TqxChartProperties_Form::ReadEditFloat(TqxEdit *Edit, double &Field, double Lo, double Hi, bool Final)
 {
     const std::string Text = Edit->Text();
-    if (Text.empty() || Text == "-" || Text == "." || Text == "0.")
+    if (Text.empty())
         return;
     double Value = 0.0;
-    if (DialogTextToFloat(Text, Value))
+    if (DialogTextToFloat(Text, Value)) {
+        // A number that typing can still carry into the bar's range is left alone until it
+        // gets there or the user leaves the field: the bar would clamp it and rewrite the text
+        // under the user's fingers ("0" of "0.1" becoming "0.01").
+        const auto *Filter = Edit->OnKeyPress.target<void (*)(char &)>();
+        const bool Real = !Filter || *Filter != &TqxChartProperties_Form::Integer_UIEditKeyPress;
+        if (!Final && (Value < Lo || Value > Hi) && CouldReach(Text, Lo, Hi, Real))
+            return;
         Field = Value;
-    else
-        Edit->SetText(FloatToStr(Field));
+        return;
+    }
+    if (!Final && IsUnfinishedNumber(Text))
+        return;
+    Edit->SetText(FloatToStr(Field));
 }
 
 double TqxChartProperties_Form::ReadEditFloatOr(TqxEdit *Edit, double Default)

@@ -12,6 +12,8 @@
 // OnTimer slot refills the selected series.
 #pragma once
 
+#include <cmath>
+
 #include "qxChartProperties_Axes.h"
 #include "qxChartProperties_General.h"
 #include "qxChartProperties_Series.h"
@@ -87,6 +89,8 @@ public:
     void SeriesOffset_UIScrollBarChange(QObject *Sender);
     void SeriesHoriz_UIScrollBarChange(QObject *Sender);
     void Series_UIEditChange(QObject *Sender);
+    // The user left one of the nine fields or pressed Enter in it: unfinished text is settled.
+    void Series_UIEditDone(QObject *Sender);
 
     // ---- Axes page (qxChartProperties_Axes.cpp)
     // The chart axis of RadioGroup_Axis's item: left, right, top, bottom; none otherwise.
@@ -121,9 +125,13 @@ public:
     void SetEditFloat(TqxEdit *Edit, double Value);
     // Value rounded to the scale's decimal places (halves to even), in general format.
     void SetEditRounded(TqxEdit *Edit, double Value);
-    // Field := the edit's number; unfinished text ("", "-", ".", "0.") leaves it alone; text
-    // that is not a number is replaced by the field's value.
-    void ReadEditFloat(TqxEdit *Edit, double &Field);
+    // Field := the edit's number; unfinished text ("", "-", ".", "0.", "1e-") leaves it alone;
+    // text that is not a number is replaced by the field's value. With a range Lo..Hi (a
+    // current field, whose bar clamps), a number outside it that more typing can still bring
+    // inside ("0" on the way to "0.1" when the range starts at 0.01) is unfinished too; one
+    // that no further character can bring inside is taken, and the bar clamps it. Final (the
+    // user left the field or pressed Enter) takes any number and restores anything else.
+    void ReadEditFloat(TqxEdit *Edit, double &Field, double Lo = -HUGE_VAL, double Hi = HUGE_VAL, bool Final = false);
     // The edit's number, or Default for empty text or text that is not a number.
     double ReadEditFloatOr(TqxEdit *Edit, double Default);
     // Scroll position of a scale value at the current decimal places.
@@ -163,6 +171,8 @@ private:
     TSeriesScaling *FCurrentScaling = nullptr;
     std::int32_t FCurrentDecimals = 0;
     bool FUpdateGuard = true;
+    // Set while Series_UIEditDone settles the fields.
+    bool FEditDone = false;
     // The save dialog starts on the filter entry chosen last (1-based).
     int FSaveFilterIndex = 1;
     // Set once the first showing has fitted the dialog to the screen and placed it.

@@ -157,6 +157,10 @@ void TqxChartProperties_Form::ConnectSeriesPage()
                        SeriesOffsetMin_UIEdit, SeriesOffsetCur_UIEdit, SeriesHorizMax_UIEdit, SeriesHorizMin_UIEdit,
                        SeriesHorizCur_UIEdit})
         On(E, &TqxEdit::Change, &TqxChartProperties_Form::Series_UIEditChange);
+    for (TqxEdit *E : {SeriesScaleMax_UIEdit, SeriesScaleMin_UIEdit, SeriesScaleCur_UIEdit, SeriesOffsetMax_UIEdit,
+                       SeriesOffsetMin_UIEdit, SeriesOffsetCur_UIEdit, SeriesHorizMax_UIEdit, SeriesHorizMin_UIEdit,
+                       SeriesHorizCur_UIEdit})
+        On(E, &QLineEdit::editingFinished, &TqxChartProperties_Form::Series_UIEditDone);
 }
 
 void TqxChartProperties_Form::AddSeriesScaling()
@@ -376,19 +380,50 @@ void TqxChartProperties_Form::Series_UIEditChange(QObject * /*Sender*/)
     FUpdateGuard = true;
     TSeriesScaling &S = *FCurrentScaling;
     const TSeriesScaling Before = S;
-    ReadEditFloat(SeriesScaleMax_UIEdit, S.ScaleMax);
-    ReadEditFloat(SeriesScaleMin_UIEdit, S.ScaleMin);
-    ReadEditFloat(SeriesScaleCur_UIEdit, S.ScaleCur);
-    ReadEditFloat(SeriesOffsetMax_UIEdit, S.OffsetMax);
-    ReadEditFloat(SeriesOffsetMin_UIEdit, S.OffsetMin);
-    ReadEditFloat(SeriesOffsetCur_UIEdit, S.OffsetCur);
-    ReadEditFloat(SeriesHorizMax_UIEdit, S.HorizMax);
-    ReadEditFloat(SeriesHorizMin_UIEdit, S.HorizMin);
-    ReadEditFloat(SeriesHorizCur_UIEdit, S.HorizCur);
+    // The current values within their ranges as the bars hold them (the ranges read first).
+    const bool Final = FEditDone;
+    ReadEditFloat(SeriesScaleMax_UIEdit, S.ScaleMax, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesScaleMin_UIEdit, S.ScaleMin, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesScaleCur_UIEdit, S.ScaleCur, std::min(S.ScaleMin, S.ScaleMax), std::max(S.ScaleMin, S.ScaleMax),
+                  Final);
+    ReadEditFloat(SeriesOffsetMax_UIEdit, S.OffsetMax, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesOffsetMin_UIEdit, S.OffsetMin, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesOffsetCur_UIEdit, S.OffsetCur, std::min(S.OffsetMin, S.OffsetMax),
+                  std::max(S.OffsetMin, S.OffsetMax), Final);
+    ReadEditFloat(SeriesHorizMax_UIEdit, S.HorizMax, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesHorizMin_UIEdit, S.HorizMin, -HUGE_VAL, HUGE_VAL, Final);
+    ReadEditFloat(SeriesHorizCur_UIEdit, S.HorizCur, std::min(S.HorizMin, S.HorizMax), std::max(S.HorizMin, S.HorizMax),
+                  Final);
     CheckRanges(Before);
     LoadSeriesControls();
     FUpdateGuard = false;
     NotifySeriesChanged();
+}
+
+void TqxChartProperties_Form::Series_UIEditDone(QObject *Sender)
+{
+    if (FUpdateGuard || !FCurrentScaling)
+        return;
+    FEditDone = true;
+    Series_UIEditChange(Sender);
+    FEditDone = false;
+    // The bars hold the values now; a current field whose number was clamped, or whose
+    // unfinished text was settled, shows the value in force.
+    FUpdateGuard = true;
+    const TSeriesScaling &S = *FCurrentScaling;
+    const struct {
+        TqxEdit *Edit;
+        double Value;
+    } Current[] = {{SeriesOffsetCur_UIEdit, S.OffsetCur}, {SeriesHorizCur_UIEdit, S.HorizCur}};
+    for (const auto &C : Current) {
+        double Shown = 0.0;
+        if (!TryStrToFloat(C.Edit->Text(), Shown) || Shown != C.Value)
+            C.Edit->SetText(FloatToStr(C.Value));
+    }
+    double Shown = 0.0;
+    if (!TryStrToFloat(SeriesScaleCur_UIEdit->Text(), Shown) || Shown != S.ScaleCur)
+        SetEditRounded(SeriesScaleCur_UIEdit, S.ScaleCur);
+    FUpdateGuard = false;
 }
 
 void TqxChartProperties_Form::CheckRanges(const TSeriesScaling &Before)
