@@ -40,12 +40,10 @@ bool DialogTextToFloat(const std::string &Text, double &Value)
     return TryStrToFloat(S, Value);
 }
 
-// Text on its way to a number: a sign or point alone, "0." (as the field's rules have it), or
-// a number followed by an exponent mark and perhaps its sign ("1e", "1e-").
+// Text on its way to a number in exponent form: a number followed by an exponent mark and
+// perhaps its sign ("1e", "1e-").
 bool IsUnfinishedNumber(const std::string &Text)
 {
-    if (Text == "-" || Text == "." || Text == "0." || Text == "-.")
-        return true;
     std::string Mantissa = Text;
     while (!Mantissa.empty() && (Mantissa.back() == '-' || Mantissa.back() == '+'))
         Mantissa.pop_back();
@@ -308,7 +306,7 @@ void TqxChartProperties_Form::SetEditRounded(TqxEdit *Edit, double Value)
 void TqxChartProperties_Form::ReadEditFloat(TqxEdit *Edit, double &Field, double Lo, double Hi, bool Final)
 {
     const std::string Text = Edit->Text();
-    if (Text.empty())
+    if (Text.empty() || (!Final && (Text == "-" || Text == "." || Text == "0.")))
         return;
     double Value = 0.0;
     if (DialogTextToFloat(Text, Value)) {

@@ -75,18 +75,24 @@ size="$(identify -format '%w x %h' "$work/fig.jpg" 2>&1)"
 [ "$size" = "640 x 480" ] || fail "jpg: size '$size'"
 djpeg "$work/fig.jpg" >/dev/null 2>&1 || fail "jpg: djpeg cannot read it"
 
-# The stack as a PDF: one panel per shown series, each titled with its caption, which
-# pdftotext finds as text (a caption may be broken before its unit).
+# The stack as a PDF: one panel per shown series with points, each titled with its caption,
+# which pdftotext finds as text (a caption may be broken before its unit). The dust record has
+# no depth: it gets no panel, and standard error says so.
 run /data "$data" /export stack.pdf /stacked /xaxis depth
 code=$?
 [ "$code" -eq 0 ] || fail "stacked pdf: exit status $code: $(cat "$work/err.txt")"
 text="$(pdftotext "$work/stack.pdf" - 2>&1 | tr '\n' ' ')"
-for caption in "CO2" "d-Depth" "Delta AgeIce" "Delta AgeAir" "Delta T" "Dust" "Depth (m)"; do
+for caption in "CO2" "d-Depth" "Delta AgeIce" "Delta AgeAir" "Delta T" "Depth (m)"; do
   case "$text" in
     *"$caption"*) ;;
     *) fail "stacked pdf: no panel titled '$caption' in: $text" ;;
   esac
 done
+case "$text" in
+  *Dust*) fail "stacked pdf: a panel for the dust record, which has no depth: $text" ;;
+esac
+grep -q "^warning: Dust (ppm) is not drawn: no depth in this record$" "$work/err.txt" ||
+  fail "stacked pdf: standard error was '$(cat "$work/err.txt")'"
 
 # The plotted data as CSV: two columns per shown series, the CO2 record's 363 points.
 run /data "$data" /export table.csv
@@ -94,10 +100,12 @@ code=$?
 [ "$code" -eq 0 ] || fail "csv: exit status $code: $(cat "$work/err.txt")"
 python3 - "$work/table.csv" <<'PY' || fail "csv: not the plotted table"
 import csv, sys
-rows = list(csv.reader(open(sys.argv[1], newline="")))
+rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
 header, body = rows[0], rows[1:]
 assert len(header) == 12, header
-assert header[0] == "Age of Ice (yr BP)" and header[1] == "CO2 (ppmv)", header
+assert len(set(header)) == len(header), header
+assert header[0] == "Age of Ice (yr BP) [CO2 (ppmv)]" and header[1] == "CO2 (ppmv)", header
+assert header[8:10] == ["Age of Ice (yr BP) [Delta T (K) \u00d7 10 + 250]", "Delta T (K) \u00d7 10 + 250"], header
 co2 = [r[1] for r in body if r[1] != ""]
 assert len(co2) == 363, len(co2)
 assert all(abs(float(v)) < 1e6 for v in co2)

@@ -688,7 +688,7 @@ void TestMainWindow::publishedRecords_co2TableHoldsTheDrawnPoints()
 
     const QStringList Lines = QString::fromStdString(testutil::ReadFile(Path)).split('\n');
     QCOMPARE(Lines.size(), 1 + 363 + 1);
-    QCOMPARE(Lines[0], QString("Age of Ice (yr BP),CO2 (ppmv)"));
+    QCOMPARE(Lines[0], QString("Age of Ice (yr BP) [CO2 (ppmv)],CO2 (ppmv)"));
     QCOMPARE(Lines.last(), QString());
     for (int I = 0; I < 363; ++I) {
         const QStringList Cells = Lines[I + 1].split(',');

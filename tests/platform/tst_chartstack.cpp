@@ -504,7 +504,7 @@ void TestChartStack::table_headerCellsAndExactValues()
     QCOMPARE(Lines.size(), 1 + 7 + 1); // header, points, the final line break
     QCOMPARE(Lines.last(), QString());
     // The hidden series has no columns; an unnamed x and caption get their stand-ins.
-    QCOMPARE(Lines[0], QString("Age of Ice (yr BP),CO2 (ppmv),x,Series 2"));
+    QCOMPARE(Lines[0], QString("Age of Ice (yr BP) [CO2 (ppmv)],CO2 (ppmv),x [Series 2],Series 2"));
     for (int I = 0; I < 7; ++I) {
         const QStringList Cells = Lines[I + 1].split(',');
         QCOMPARE(Cells.size(), 4);
@@ -559,12 +559,13 @@ void TestChartStack::table_exportByExtension()
     ExportChart(F.View, Name.toStdString(), Qt::white);
     const QStringList Lines = QString::fromStdString(testutil::ReadFile(Name)).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(Lines.size(), 1 + 60);
-    QCOMPARE(Lines[0], QString("Years BP (yr),CO2 (ppmv),Years BP (yr),d-Depth (cm/yr),Years BP (yr),Delta T (K)"));
+    QCOMPARE(Lines[0], QString("Years BP (yr) [CO2 (ppmv)],CO2 (ppmv),Years BP (yr) [d-Depth (cm/yr)],d-Depth (cm/yr),"
+                     "Years BP (yr) [Delta T (K)],Delta T (K)"));
     QCOMPARE(Lines[41].split(',').mid(0, 4), QStringList({"", "", "", ""}));
 
     F.View.SeriesXCaption = [](int) { return std::string("Depth (m)"); };
     ExportChart(F.View, Name.toStdString(), Qt::white);
-    QVERIFY(testutil::ReadFile(Name).rfind("Depth (m),CO2 (ppmv),", 0) == 0);
+    QVERIFY(testutil::ReadFile(Name).rfind("Depth (m) [CO2 (ppmv)],CO2 (ppmv),", 0) == 0);
 
     // A folder that is not there: the message names the file, and nothing is left behind.
     const std::string Missing = Dir.filePath("no/such/plotted.csv").toStdString();

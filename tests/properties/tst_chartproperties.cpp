@@ -411,8 +411,12 @@ void TestChartProperties::keyFilters_data()
                                         << "1.5";
     QTest::newRow("real: several points pass") << true << "1..-"
                                                << "1..-";
-    QTest::newRow("real: letter and comma refused") << true << "e,1"
+    QTest::newRow("real: letter and comma refused") << true << "a,1"
                                                     << "1";
+    QTest::newRow("real: exponent passes") << true << "1e-3"
+                                           << "1e-3";
+    QTest::newRow("integer: exponent refused") << false << "1e-3"
+                                               << "1-3";
 }
 
 void TestChartProperties::keyFilters()
@@ -473,6 +477,10 @@ void TestChartProperties::readEditFloat_data()
     QTest::newRow("zero point") << "0." << 3.0 << "0." << 0.0;
     QTest::newRow("number") << "-5" << -5.0 << "-5" << -5.0;
     QTest::newRow("not a number") << "1-" << 3.0 << "3" << 9.0;
+    QTest::newRow("exponent mark") << "1e" << 3.0 << "1e" << 9.0;
+    QTest::newRow("exponent sign") << "2.5E-" << 3.0 << "2.5E-" << 9.0;
+    QTest::newRow("exponent") << "1e-3" << 0.001 << "1e-3" << 0.001;
+    QTest::newRow("two exponents") << "1e2e" << 3.0 << "3" << 9.0;
 }
 
 void TestChartProperties::readEditFloat()
