@@ -299,7 +299,11 @@ QString PanelCaption(const QString &Caption, const QString &Transform, const QFo
         if (Break > 0)
             Text = Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
     }
-    if (!Transform.isEmpty())
+    // The transform on a line of its own; a shift that follows the caption directly (", x +
+    // 100") leaves its comma at the end of the caption's line.
+    if (Transform.startsWith(QLatin1String(", ")))
+        Text += QLatin1String(",\n") + Transform.mid(2);
+    else if (!Transform.isEmpty())
         Text += QLatin1Char('\n') + Transform.trimmed();
     return Text;
 }

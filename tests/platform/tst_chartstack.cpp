@@ -100,6 +100,25 @@ double ReadNumber(const QString &Text)
     return V;
 }
 
+// The fields of one comma-separated line, quotes removed and doubled quotes made single.
+QStringList CsvFields(const QString &Line)
+{
+    QStringList Fields{QString()};
+    bool Quoted = false;
+    for (qsizetype I = 0; I < Line.size(); ++I) {
+        const QChar C = Line[I];
+        if (Quoted && C == '"' && I + 1 < Line.size() && Line[I + 1] == '"')
+            Fields.last() += C, ++I;
+        else if (C == '"')
+            Quoted = !Quoted;
+        else if (C == ',' && !Quoted)
+            Fields << QString();
+        else
+            Fields.last() += C;
+    }
+    return Fields;
+}
+
 } // namespace
 
 class TestChartStack : public QObject {
@@ -118,6 +137,10 @@ private slots:
     void stackZoom_wheelOverPanelZoomsItAndSharedAxis();
     void stackZoom_resetReturnsEveryAxisToAutomatic();
     void stackReadout_namesPanelSeries();
+    void titles_sayWhatWasDoneToTheValues_data();
+    void titles_sayWhatWasDoneToTheValues();
+    void stack_seriesWithoutPointsGetsNoPanel();
+    void table_columnNamesAreUnique();
     void table_headerCellsAndExactValues();
     void table_fieldsAreQuotedWhereNeeded_data();
     void table_fieldsAreQuotedWhereNeeded();
@@ -587,3 +610,86 @@ void TestChartStack::table_exportByExtension()
 
 QTEST_MAIN(TestChartStack)
 #include "tst_chartstack.moc"
+
+void TestChartStack::titles_sayWhatWasDoneToTheValues_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none") << 1.0 << 0.0 << 0.0 << "Delta T (K)";
+    QTest::newRow("built-in stretch") << 10.0 << 250.0 << 0.0 << "Delta T (K) \u00d7 10 + 250";
+    QTest::newRow("dialog scale and offset") << 2.5 << -4.0 << 0.0 << "Delta T (K) \u00d7 2.5 - 4";
+    QTest::newRow("offset only") << 1.0 << 0.125 << 0.0 << "Delta T (K) + 0.125";
+    QTest::newRow("shift only") << 1.0 << 0.0 << 1500.0 << "Delta T (K), x + 1500";
+    QTest::newRow("stretch, scale, shift") << 20.0 << 505.0 << -100.0 << "Delta T (K) \u00d7 20 + 505, x - 100";
+}
+
+void TestChartStack::titles_sayWhatWasDoneToTheValues()
+{
+    QFETCH(double, scale);
+    QFETCH(double, offset);
+    QFETCH(double, shift);
+    QFETCH(QString, title);
+    TStackFixture F(false);
+    F.View.Model().Series(2)->SetTransform({scale, offset, shift});
+    F.View.SetStacked(true);
+    F.View.SyncNow();
+    QCOMPARE(F.View.PanelCount(), 3);
+    // The panel's axis title, perhaps broken into lines.
+    QCOMPARE(F.PanelY(2)->label().replace('\n', ' '), title);
+    QCOMPARE(SeriesFigureCaption(*F.View.Model().Series(2), 2), title);
+    // The table's columns say the same.
+    QBuffer Out;
+    QVERIFY(Out.open(QIODevice::WriteOnly));
+    QVERIFY(WritePlottedData(Out, F.View.Model(), [](int) { return std::string("Age (yr)"); }));
+    const QStringList Header = CsvFields(QString::fromUtf8(Out.data()).split('\n').first());
+    QCOMPARE(Header.size(), 6);
+    QCOMPARE(Header[5], title);
+    QCOMPARE(Header[4], "Age (yr) [" + title + "]");
+}
+
+void TestChartStack::stack_seriesWithoutPointsGetsNoPanel()
+{
+    TStackFixture F(false);
+    TLineSeries *Empty = F.View.Model().Series(1);
+    Empty->Clear();
+    Empty->SetEmptyReason("no depth in this record");
+    F.View.SetStacked(true);
+    F.View.SyncNow();
+    QCOMPARE(F.View.PanelCount(), 2);
+    QCOMPARE(F.View.PanelSeries(0), 0);
+    QCOMPARE(F.View.PanelSeries(1), 2);
+    // Points again: the panel comes back in its place.
+    Empty->AddXY(0, 1);
+    Empty->AddXY(1, 2);
+    F.View.SyncNow();
+    QCOMPARE(F.View.PanelCount(), 3);
+    QCOMPARE(F.View.PanelSeries(1), 1);
+    // Nothing with points: one empty panel, as with nothing shown.
+    for (int I = 0; I < 3; ++I)
+        F.View.Model().Series(I)->Clear();
+    F.View.SyncNow();
+    QCOMPARE(F.View.PanelCount(), 1);
+    QCOMPARE(F.View.PanelSeries(0), -1);
+}
+
+void TestChartStack::table_columnNamesAreUnique()
+{
+    TChart M;
+    for (int I = 0; I < 3; ++I) {
+        TLineSeries *S = M.AddLineSeries();
+        S->SetIdentifier("CO2 (ppmv)");
+        S->AddXY(1, 2);
+    }
+    M.Series(2)->SetTransform({2.0, 0.0, 0.0});
+    TLineSeries *NoPoints = M.AddLineSeries();
+    NoPoints->SetIdentifier("Dust (ppm)");
+    QBuffer Out;
+    QVERIFY(Out.open(QIODevice::WriteOnly));
+    QVERIFY(WritePlottedData(Out, M, [](int) { return std::string("Depth (m)"); }));
+    const QStringList Header = QString::fromUtf8(Out.data()).split('\n').first().split(',');
+    // The series without points has no columns; a caption two series share gets a number.
+    QCOMPARE(Header, (QStringList{"Depth (m) [CO2 (ppmv)]", "CO2 (ppmv)", "Depth (m) [CO2 (ppmv) #2]", "CO2 (ppmv) #2",
+                                  "Depth (m) [CO2 (ppmv) \u00d7 2]", "CO2 (ppmv) \u00d7 2"}));
+}
