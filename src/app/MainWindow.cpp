@@ -417,7 +417,7 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     Chart1->SetFigureLegend(!SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "FigureLegend", "yes"), "no"));
     // The status line follows the legend's check boxes (after their own handlers).
     for (TqxLegendElement *L : Legend)
-        connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); }, Qt::UniqueConnection);
+        connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
     UpdateStatus();
 }
 

@@ -971,6 +971,13 @@ void TqxChartView::BeginFigure()
     if (Drawn.empty())
         return;
 
+    // The plot laid out at the figure's size (the widget's), as the drawing will lay it out.
+    FPlot->setViewport(QRect(QPoint(0, 0), size()));
+    QCPLayoutGrid *Layout = FPlot->plotLayout();
+    Layout->setOuterRect(FPlot->viewport());
+    Layout->update(QCPLayoutElement::upPreparation);
+    Layout->update(QCPLayoutElement::upMargins);
+    Layout->update(QCPLayoutElement::upLayout);
     QCPAxisRect *Area = FPlot->axisRect();
     QCPLayoutInset *Inset = Area->insetLayout();
     Legend->setBrush(QBrush(QColor(255, 255, 255, 235)));

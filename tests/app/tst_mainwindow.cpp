@@ -99,6 +99,9 @@ private slots:
     void stacked_startValueFromSettings();
     void stacked_checkBoxSwitchesChartAndKeepsPanelsReadable();
     void publishedRecords_co2TableHoldsTheDrawnPoints();
+    void seriesWithoutPoints_saidInLegendAndStatusLine();
+    void stack_drawsStretchedQuantitiesAsMeasured_data();
+    void stack_drawsStretchedQuantitiesAsMeasured();
 };
 
 void TestMainWindow::noSettingsFile_startsWithBuiltInDefaults()
@@ -630,12 +633,14 @@ void TestMainWindow::stacked_checkBoxSwitchesChartAndKeepsPanelsReadable()
     }
     QCOMPARE(V.Panel(5)->axis(QCPAxis::atBottom)->label(), QString("Years BP (yr)"));
 
-    // The legend's check box removes a panel; the axis choice retitles the shared axis.
+    // The legend's check box removes a panel; the axis choice retitles the shared axis. The
+    // dust record has no depth: it has no panel there.
     F.Legend[1]->Series_UICheckBox->click();
     F.RadioGroup1->Button(0)->click();
     V.SyncNow();
-    QCOMPARE(V.PanelCount(), 5);
-    QCOMPARE(V.Panel(4)->axis(QCPAxis::atBottom)->label(), QString("Depth (m)"));
+    QCOMPARE(V.PanelCount(), 4);
+    QCOMPARE(V.PanelSeries(3), 5);
+    QCOMPARE(V.Panel(3)->axis(QCPAxis::atBottom)->label(), QString("Depth (m)"));
 
     // The window cannot be made so small that a panel gets too low to read.
     F.Legend[1]->Series_UICheckBox->click();
@@ -702,8 +707,99 @@ void TestMainWindow::publishedRecords_co2TableHoldsTheDrawnPoints()
     F.RadioGroup1->Button(2)->click();
     Dialogs->SaveAnswers.push_back(Path.toStdString());
     W.Properties->Button3->click();
-    QVERIFY(testutil::ReadFile(Path).rfind("Age of Air (yr BP),CO2 (ppmv)\n", 0) == 0);
+    QVERIFY(testutil::ReadFile(Path).rfind("Age of Air (yr BP) [CO2 (ppmv)],CO2 (ppmv)\n", 0) == 0);
 }
 
 QTEST_MAIN(TestMainWindow)
+void TestMainWindow::seriesWithoutPoints_saidInLegendAndStatusLine()
+{
+    TStartedProgram P;
+    // A row of three numbers in the CO2 file is ignored and counted.
+    {
+        QFile Co2(P.Folder.Path("vostok_icecore_co2.txt"));
+        QVERIFY(Co2.open(QIODevice::Append));
+        Co2.write("3000 200000 199000\n");
+    }
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    TqxLegendElement &Dust = *F.Legend[6];
+    QCOMPARE(Dust.Note(), std::string());
+    QVERIFY(Dust.Note_UILabel->isHidden());
+    QVERIFY(F.Status_UILabel->text().startsWith("vostok_icecore_co2.txt: 1 row with another number of fields than 4 "
+                                                "was ignored (line "));
+
+    // On depth: the entry stays, saying why; the status line names the series.
+    F.RadioGroup1->Button(0)->click();
+    QCOMPARE(Dust.Note(), std::string("no depth in this record"));
+    QVERIFY(Dust.Note_UILabel->isVisible());
+    QVERIFY(Dust.Series_UICheckBox->isChecked());
+    QCOMPARE(F.Status_UILabel->text().split('\n').first(),
+             QString("Dust (ppm) is not drawn: no depth in this record"));
+    QCOMPARE(F.Problems().size(), std::size_t(2));
+    // Hidden, it is not missed: the status line leaves it out, the note stays.
+    Dust.Series_UICheckBox->click();
+    QVERIFY(!Dust.Series_UICheckBox->isChecked());
+    QVERIFY2(!F.Status_UILabel->text().contains("Dust"), qPrintable(F.Status_UILabel->text()));
+    QCOMPARE(Dust.Note(), std::string("no depth in this record"));
+    Dust.Series_UICheckBox->click();
+    QVERIFY(F.Status_UILabel->text().contains("Dust"));
+    // Back on an age: drawn again, nothing to say about it.
+    F.RadioGroup1->Button(1)->click();
+    QCOMPARE(Dust.Note(), std::string());
+    QVERIFY(!F.Status_UILabel->text().contains("Dust"));
+}
+
+void TestMainWindow::stack_drawsStretchedQuantitiesAsMeasured_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("unscaled");
+    QTest::newRow("built-in") << "" << true;
+    QTest::newRow("key no") << "[Chart]\nStackUnscaled = NO\n" << false;
+    QTest::newRow("key yes") << "[Chart]\nStackUnscaled = yes\nStacked = yes\n" << true;
+}
+
+void TestMainWindow::stack_drawsStretchedQuantitiesAsMeasured()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, unscaled);
+    if (!settings.isEmpty())
+        testutil::WriteFile(SettingsPath(), settings.toStdString());
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    TqxChartView &V = *F.Chart1;
+    const TLineSeries &DeltaT = *V.Model().Series(5);
+    // The overlay draws the stretch, whatever the stack's choice.
+    const bool StartedStacked = F.Stacked_UICheckBox->isChecked();
+    F.Stacked_UICheckBox->setChecked(false);
+    const double Stretched = DeltaT.YValue(1);
+    if (StartedStacked)
+        QCOMPARE(Stretched, (DeltaT.YValue(1) - 250.0) / 10.0 * 10.0 + 250.0);
+    QCOMPARE(F.StackUnscaled_UICheckBox->isChecked(), unscaled);
+    F.Stacked_UICheckBox->setChecked(true);
+    QVERIFY(F.StackUnscaled_UICheckBox->isEnabled());
+    V.SyncNow();
+    // In the stack: as measured (its own axis), or stretched and titled so.
+    const int Panel = 4; // series 4 is hidden: deltaT has the fifth panel
+    QCOMPARE(V.PanelSeries(Panel), 5);
+    const QString Title = V.Panel(Panel)->axis(QCPAxis::atLeft)->label().replace('\n', ' ');
+    if (unscaled) {
+        QCOMPARE(DeltaT.YValue(1), (Stretched - 250.0) / 10.0);
+        QCOMPARE(Title, QString("Delta T (K)"));
+    } else {
+        QCOMPARE(DeltaT.YValue(1), Stretched);
+        QCOMPARE(Title, QString("Delta T (K) \u00d7 10 + 250"));
+    }
+    // The choice switches it at once; the overlay always draws the stretch.
+    F.StackUnscaled_UICheckBox->click();
+    V.SyncNow();
+    QCOMPARE(DeltaT.YValue(1) == Stretched, unscaled);
+    F.Stacked_UICheckBox->setChecked(false);
+    QCOMPARE(DeltaT.YValue(1), Stretched);
+    QVERIFY(!F.StackUnscaled_UICheckBox->isEnabled());
+    QCOMPARE(TransformText(DeltaT.Transform()), std::string(" \xC3\x97 10 + 250"));
+}
+
 #include "tst_mainwindow.moc"

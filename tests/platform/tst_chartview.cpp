@@ -1,5 +1,6 @@
 #include "qxChartView.h"
 #include "qxErrors.h"
+#include "qxImageExport.h"
 #include "qxSeriesData.h"
 
 #include <QClipboard>
@@ -88,6 +89,10 @@ bool Bluish(const QColor &C)
 class TestChartView : public QObject {
     Q_OBJECT
 private slots:
+    void figureLegend_namesEachDrawnSeriesInItsColour_data();
+    void figureLegend_namesEachDrawnSeriesInItsColour();
+    void figureLegend_hidesTheLeastOfTheLines();
+    void figureLegend_absentWhenOffOrStackedAndNeverOnScreen();
     void changesAreDrawnOnceFromEventLoop();
     void syncNowDrawsPendingChanges();
     void plottableKindFollowsXOrder_data();
@@ -672,4 +677,130 @@ void TestChartView::kindChangeKeepsPlottablesInSeriesOrder()
 }
 
 QTEST_MAIN(TestChartView)
+namespace {
+
+// Pixels of Image within Rect whose colour is near C (lines are drawn smoothed).
+int PixelsNear(const QImage &Image, const QRect &Rect, const QColor &C)
+{
+    int Count = 0;
+    for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+        for (int X = Rect.left(); X <= Rect.right(); ++X) {
+            const QColor P = Image.pixelColor(X, Y);
+            if (std::abs(P.red() - C.red()) + std::abs(P.green() - C.green()) + std::abs(P.blue() - C.blue()) < 60)
+                ++Count;
+        }
+    return Count;
+}
+
+// Three series in red, green and blue, the green one hidden; the blue one drawn doubled.
+void FillLegendChart(TqxChartView &View)
+{
+    const TColor Colours[] = {clRed, clGreen, clBlue};
+    const char *Names[] = {"CO2 (ppmv)", "Hidden (x)", "Delta T (K)"};
+    for (int S = 0; S < 3; ++S) {
+        TLineSeries *Series = View.Model().AddLineSeries();
+        Series->SetIdentifier(Names[S]);
+        Series->SetSeriesColor(Colours[S]);
+        for (int I = 0; I < 50; ++I)
+            Series->AddXY(I, S * 10 + std::sin(I * 0.4) * 3);
+    }
+    View.Model().Series(1)->SetActive(false);
+    View.Model().Series(2)->SetTransform({2.0, 0.0, 0.0});
+}
+
+} // namespace
+
+void TestChartView::figureLegend_namesEachDrawnSeriesInItsColour_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("png") << ".png";
+    QTest::newRow("bmp") << ".bmp";
+}
+
+void TestChartView::figureLegend_namesEachDrawnSeriesInItsColour()
+{
+    QFETCH(QString, ext);
+    TqxChartView View;
+    FillLegendChart(View);
+    View.resize(600, 400);
+    View.SyncNow();
+    // The legend's place, as the figure lays it out.
+    View.BeginFigure();
+    const QRect Rect = View.FigureLegendRect();
+    QCustomPlot *Plot = View.Plot();
+    QCOMPARE(Plot->legend->itemCount(), 2);
+    QCOMPARE(static_cast<QCPPlottableLegendItem *>(Plot->legend->item(0))->plottable()->name(), QString("CO2 (ppmv)"));
+    QCOMPARE(static_cast<QCPPlottableLegendItem *>(Plot->legend->item(1))->plottable()->name(),
+             QString("Delta T (K) \u00d7 2"));
+    View.EndFigure();
+    QVERIFY(!Rect.isEmpty());
+    QVERIFY(Plot->axisRect()->rect().contains(Rect));
+
+    QTemporaryDir Dir;
+    const std::string Name = Dir.filePath("figure" + ext).toStdString();
+    ExportChart(View, Name, Qt::white);
+    QImage Picture(QString::fromStdString(Name));
+    QVERIFY(!Picture.isNull());
+    QCOMPARE(Picture.size(), QSize(600, 400));
+    // Each drawn series' colour is in the legend's box; the hidden one's is not.
+    QVERIFY(PixelsNear(Picture, Rect, Qt::red) >= 10);
+    QVERIFY(PixelsNear(Picture, Rect, Qt::blue) >= 10);
+    QCOMPARE(PixelsNear(Picture, Rect, QColor(0, 128, 0)), 0);
+    // Its captions are dark text on white.
+    QVERIFY(PixelsNear(Picture, Rect, Qt::black) >= 20);
+    // After the figure, the series' names and the screen are as before.
+    QCOMPARE(View.SeriesPlottable(0)->name(), QString());
+    QVERIFY(!Plot->legend->visible());
+}
+
+void TestChartView::figureLegend_hidesTheLeastOfTheLines()
+{
+    // A line from the bottom left to the top right corner, and one along the top: the legend
+    // goes where neither passes, at the bottom right.
+    TqxChartView View;
+    TLineSeries *Diagonal = View.Model().AddLineSeries();
+    TLineSeries *Top = View.Model().AddLineSeries();
+    for (int I = 0; I <= 100; ++I) {
+        Diagonal->AddXY(I, I);
+        Top->AddXY(I, 95 + (I % 2) * 5);
+    }
+    View.resize(600, 400);
+    View.SyncNow();
+    View.BeginFigure();
+    const QRect Rect = View.FigureLegendRect();
+    const QRect Plot = View.Plot()->axisRect()->rect();
+    View.EndFigure();
+    QVERIFY(!Rect.isEmpty());
+    QVERIFY(Rect.center().x() > Plot.center().x());
+    QVERIFY(Rect.center().y() > Plot.center().y());
+}
+
+void TestChartView::figureLegend_absentWhenOffOrStackedAndNeverOnScreen()
+{
+    TqxChartView View;
+    FillLegendChart(View);
+    View.resize(600, 400);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    View.SyncNow();
+    const QImage Screen = View.grab().toImage();
+    {
+        const TqxFigureScope Figure(View);
+        QVERIFY(!View.FigureLegendRect().isEmpty());
+        // The window's chart does not show it.
+        QCOMPARE(View.grab().toImage(), Screen);
+    }
+    View.SetFigureLegend(false);
+    {
+        const TqxFigureScope Figure(View);
+        QVERIFY(View.FigureLegendRect().isEmpty());
+    }
+    View.SetFigureLegend(true);
+    View.SetStacked(true);
+    {
+        const TqxFigureScope Figure(View);
+        QVERIFY(View.FigureLegendRect().isEmpty());
+    }
+}
+
 #include "tst_chartview.moc"
