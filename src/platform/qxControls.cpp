@@ -102,6 +102,7 @@ void TqxScrollBar::SetParams(int Position, int Min, int Max)
 TqxEdit::TqxEdit(QWidget *Parent) : QLineEdit(Parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this](const QString &) { emit Change(); });
+    connect(this, &QLineEdit::editingFinished, this, &TqxEdit::Done);
 }
 
 void TqxEdit::SetTextColor(const QColor &Color)
@@ -120,6 +121,9 @@ void TqxEdit::keyPressEvent(QKeyEvent *Event)
         OnKeyPress(Key);
         if (Key == '\0') {
             Event->accept();
+            // The typing is over all the same.
+            if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+                emit Done();
             return;
         }
     }

@@ -73,7 +73,8 @@ private:
 // A single-line edit with an optional keystroke filter. The filter sees each typed
 // character (backspace as '\b', other control keys as their control code) and may replace
 // it by '\0' to discard the keystroke; navigation and delete keys are not filtered, nor is
-// text pasted through the context menu. Change follows every change of the text.
+// text pasted through the context menu. Change follows every change of the text; Done follows
+// Enter or Return (also when the filter discards it) and the edit's losing the focus.
 class TqxEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -86,6 +87,7 @@ public:
     void SetTextColor(const QColor &Color);
 signals:
     void Change();
+    void Done();
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;

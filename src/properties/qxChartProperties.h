@@ -89,6 +89,9 @@ public:
     void SeriesOffset_UIScrollBarChange(QObject *Sender);
     void SeriesHoriz_UIScrollBarChange(QObject *Sender);
     void Series_UIEditChange(QObject *Sender);
+    // A bar's value into its current field, in general format, unless the field reads as that
+    // value already.
+    void ShowCurrentValue(TqxEdit *Edit, double Value);
     // The user left one of the nine fields or pressed Enter in it: unfinished text is settled.
     void Series_UIEditDone(QObject *Sender);
 

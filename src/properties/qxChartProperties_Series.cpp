@@ -160,7 +160,7 @@ void TqxChartProperties_Form::ConnectSeriesPage()
     for (TqxEdit *E : {SeriesScaleMax_UIEdit, SeriesScaleMin_UIEdit, SeriesScaleCur_UIEdit, SeriesOffsetMax_UIEdit,
                        SeriesOffsetMin_UIEdit, SeriesOffsetCur_UIEdit, SeriesHorizMax_UIEdit, SeriesHorizMin_UIEdit,
                        SeriesHorizCur_UIEdit})
-        On(E, &QLineEdit::editingFinished, &TqxChartProperties_Form::Series_UIEditDone);
+        On(E, &TqxEdit::Done, &TqxChartProperties_Form::Series_UIEditDone);
 }
 
 void TqxChartProperties_Form::AddSeriesScaling()
@@ -345,10 +345,19 @@ void TqxChartProperties_Form::SeriesMultiplier_UIRadioGroupClick(QObject * /*Sen
     LoadSeriesControls();
 }
 
+void TqxChartProperties_Form::ShowCurrentValue(TqxEdit *Edit, double Value)
+{
+    // A text that reads as the value already (".1", "5e-1" as typed) is left as it stands.
+    double Shown = 0.0;
+    if (TryStrToFloat(Edit->Text(), Shown) && Shown == Value)
+        return;
+    Edit->SetText(FloatToStr(Value));
+}
+
 void TqxChartProperties_Form::SeriesOffset_UIScrollBarChange(QObject * /*Sender*/)
 {
     const double Value = -static_cast<double>(SeriesOffset_UIScrollBar->Position());
-    SeriesOffsetCur_UIEdit->SetText(FloatToStr(Value));
+    ShowCurrentValue(SeriesOffsetCur_UIEdit, Value);
     if (FCurrentScaling)
         FCurrentScaling->OffsetCur = Value;
 }
@@ -360,7 +369,7 @@ void TqxChartProperties_Form::SeriesScale_UIScrollBarChange(QObject * /*Sender*/
         Value /= 10.0;
     else if (FCurrentDecimals == 2)
         Value /= 100.0;
-    SeriesScaleCur_UIEdit->SetText(FloatToStr(Value));
+    ShowCurrentValue(SeriesScaleCur_UIEdit, Value);
     if (FCurrentScaling)
         FCurrentScaling->ScaleCur = Value;
 }
@@ -368,7 +377,7 @@ void TqxChartProperties_Form::SeriesScale_UIScrollBarChange(QObject * /*Sender*/
 void TqxChartProperties_Form::SeriesHoriz_UIScrollBarChange(QObject * /*Sender*/)
 {
     const double Value = static_cast<double>(SeriesHoriz_UIScrollBar->Position());
-    SeriesHorizCur_UIEdit->SetText(FloatToStr(Value));
+    ShowCurrentValue(SeriesHorizCur_UIEdit, Value);
     if (FCurrentScaling)
         FCurrentScaling->HorizCur = Value;
 }

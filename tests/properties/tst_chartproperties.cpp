@@ -123,6 +123,9 @@ private slots:
     void scaleBar_notifiesOncePerChange();
     void multiplier_rescalesTheRange();
     void typedCurrentValue_isClampedByItsBar();
+    void typedNumbers_keptAsTyped_data();
+    void typedNumbers_keptAsTyped();
+    void leavingField_settlesUnfinishedNumber();
     void unfinishedText_changesNothing();
     void setDefaults_resetsCurrentValuesOnly();
     void selectingASeries_showsItsOwnRecord();
@@ -264,6 +267,80 @@ void TestChartProperties::typedCurrentValue_isClampedByItsBar()
     QCOMPARE(F.Form.GetSeriesScaling(0)->OffsetCur, 1000.0);
     QCOMPARE(F.Form.SeriesOffsetCur_UIEdit->text(), QString("1000"));
     QCOMPARE(F.Notified, 1);
+}
+
+void TestChartProperties::typedNumbers_keptAsTyped_data()
+{
+    QTest::addColumn<int>("field"); // 0 current scale, 1 current offset, 2 current shift, 3 scale minimum
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("scale 0.1") << 0 << 2 << "0.1" << "0.1" << 0.1;
+    QTest::newRow("scale 0.10") << 0 << 2 << "0.10" << "0.10" << 0.1;
+    QTest::newRow("scale .1") << 0 << 2 << ".1" << ".1" << 0.1;
+    QTest::newRow("scale 2.5") << 0 << 2 << "2.5" << "2.5" << 2.5;
+    QTest::newRow("scale 0.25 at one decimal") << 0 << 1 << "0.25" << "0.25" << 0.25;
+    QTest::newRow("scale 5e-1") << 0 << 2 << "5e-1" << "5e-1" << 0.5;
+    // A number no further character brings into the range is clamped, as the bar holds it.
+    QTest::newRow("scale 1e-3 below the range") << 0 << 2 << "1e-3" << "0.01" << 0.01;
+    QTest::newRow("scale 20 beyond the range") << 0 << 2 << "20e0" << "10" << 10.0;
+    QTest::newRow("offset -250") << 1 << 2 << "-250" << "-250" << -250.0;
+    QTest::newRow("offset 5000 beyond the range") << 1 << 2 << "5000" << "1000" << 1000.0;
+    QTest::newRow("shift -25") << 2 << 2 << "-25" << "-25" << -25.0;
+    QTest::newRow("scale minimum -0.25") << 3 << 2 << "-0.25" << "-0.25" << -0.25;
+    QTest::newRow("scale minimum 1e-3") << 3 << 2 << "1e-3" << "1e-3" << 0.001;
+}
+
+void TestChartProperties::typedNumbers_keptAsTyped()
+{
+    QFETCH(int, field);
+    QFETCH(int, decimals);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    TFixture F;
+    F.Form.show();
+    F.EnableScaling();
+    F.Form.SeriesMultiplier_UIRadioGroup->Button(decimals)->click();
+    TqxEdit *const Edits[] = {F.Form.SeriesScaleCur_UIEdit, F.Form.SeriesOffsetCur_UIEdit, F.Form.SeriesHorizCur_UIEdit,
+                              F.Form.SeriesScaleMin_UIEdit};
+    double TSeriesScaling::*const Fields[] = {&TSeriesScaling::ScaleCur, &TSeriesScaling::OffsetCur,
+                                              &TSeriesScaling::HorizCur, &TSeriesScaling::ScaleMin};
+    TqxEdit *Edit = Edits[field];
+    Edit->setFocus();
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QTest::keyClicks(Edit, typed);
+    QCOMPARE(Edit->text(), text);
+    QCOMPARE(F.Form.GetSeriesScaling(0)->*Fields[field], value);
+}
+
+void TestChartProperties::leavingField_settlesUnfinishedNumber()
+{
+    TFixture F;
+    F.Form.show();
+    F.EnableScaling();
+    TqxEdit *Scale = F.Form.SeriesScaleCur_UIEdit;
+    Scale->setFocus();
+    Scale->selectAll();
+    QTest::keyClicks(Scale, "50");
+    // "50" may still become "50e-1": the scale stays at 5 while it is typed.
+    QCOMPARE(Scale->text(), QString("50"));
+    QCOMPARE(F.Form.GetSeriesScaling(0)->ScaleCur, 5.0);
+    // Enter takes it: beyond the range, the bar clamps it and the field shows the value.
+    QTest::keyClick(Scale, Qt::Key_Return);
+    QCOMPARE(F.Form.GetSeriesScaling(0)->ScaleCur, 10.0);
+    QCOMPARE(Scale->text(), QString("10"));
+    // Text left unfinished gets the value in force back.
+    TqxEdit *Offset = F.Form.SeriesOffsetCur_UIEdit;
+    Offset->setFocus();
+    Offset->selectAll();
+    QTest::keyClicks(Offset, "-");
+    QCOMPARE(Offset->text(), QString("-"));
+    QTest::keyClick(Offset, Qt::Key_Return);
+    QCOMPARE(Offset->text(), QString("0"));
+    QCOMPARE(F.Form.GetSeriesScaling(0)->OffsetCur, 0.0);
 }
 
 void TestChartProperties::unfinishedText_changesNothing()
