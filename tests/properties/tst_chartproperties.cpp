@@ -895,7 +895,7 @@ void TestChartProperties::generalSave_refusedNameWritesNothing()
         QVERIFY2(Message.contains(".jpg, .jpeg, .bmp, .png, .pdf, .svg"), qPrintable(Message));
         QCOMPARE(testutil::ReadFile(Path), Old);
     } else {
-        QCOMPARE(Message, "Cannot create file " + Path);
+        QCOMPARE(Message, "Cannot create file " + Path + ": its folder does not exist");
         QVERIFY(!QFileInfo::exists(Path));
     }
     QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
