@@ -314,7 +314,10 @@ void WriteChartSvg(TqxChartView &Chart, const std::string &FileName)
         // The generator writes the last of its text when it goes: it lives in this scope only,
         // so that every byte has reached Out before the file is checked and closed.
         QSvgGenerator Svg;
+        // The chart's fonts are sized in points for the screen's resolution, as they are in
+        // the PNG and the PDF; at the generator's own 72 dpi the text would come out smaller.
         SetupSvg(Svg, Out, Size, ChartTitle(Chart));
+        Svg.setResolution(Chart.logicalDpiY());
         QCPPainter Painter;
         if (!Painter.begin(&Svg))
             return false;

@@ -7,7 +7,9 @@
 //   .pdf .svg   the chart as vector graphics; a window's picture embedded as an image
 //   .csv        the chart's plotted data as a table (the chart only; see qxPlottedData.h)
 //
-// The chart is drawn as it is shown: the overlay, or the stack of panels.
+// The chart is drawn as it is shown: the overlay, or the stack of panels. Text has the same
+// size relative to the drawing in every format: the SVG is written at the resolution the
+// chart's fonts are laid out for on the screen, as the PDF is.
 //
 // Raster pictures of the chart are drawn at the screen's device pixel ratio, so they are as
 // sharp as what the user sees.

@@ -106,6 +106,27 @@ double MeanDifference(const QImage &Picture, const QImage &Part, const QPoint &A
     return Sum / (3.0 * B.width() * B.height());
 }
 
+// The bounding box of the first line of text from the top of a picture on white: the rows
+// from the first that holds a dark pixel down to the next that holds none.
+QRect TopTextBox(const QImage &Picture)
+{
+    const QImage P = Picture.convertToFormat(QImage::Format_RGB32);
+    QRect Box;
+    for (int Y = 0; Y < P.height(); ++Y) {
+        int Left = P.width(), Right = -1;
+        for (int X = 0; X < P.width(); ++X)
+            if (qGray(P.pixel(X, Y)) < 128) {
+                Left = std::min(Left, X);
+                Right = X;
+            }
+        if (Right < 0 && !Box.isNull())
+            break;
+        if (Right >= 0)
+            Box = Box.united(QRect(Left, Y, Right - Left + 1, 1));
+    }
+    return Box;
+}
+
 // A small file system of its own on a temporary folder (a tmpfs of 64 KiB, which only root
 // can mount), unmounted again when done.
 struct TSmallDisk {
@@ -153,6 +174,8 @@ private slots:
     void fullApplication_showsTheLegendPanels_data();
     void fullApplication_showsTheLegendPanels();
     void stackedPdf_showsEveryPanelsTitle();
+    void svgText_sameSizeAsInPdf_data();
+    void svgText_sameSizeAsInPdf();
     void fullDisk_messageOldFileKept_data();
     void fullDisk_messageOldFileKept();
     void specialTarget_refusedLinkFollowed_data();
@@ -315,6 +338,40 @@ void TestImageExport::stackedPdf_showsEveryPanelsTitle()
     for (const char *Part : {"CO2", "d-Depth", "Delta AgeIce", "Delta AgeAir", "Delta T", "Dust", "(ppmv)", "(cm/yr)"})
         QVERIFY2(Text.contains(Part), Part);
     QVERIFY(!Text.contains("Delta Air"));
+}
+
+void TestImageExport::svgText_sameSizeAsInPdf_data()
+{
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("overlay") << false;
+    QTest::newRow("stack") << true;
+}
+
+void TestImageExport::svgText_sameSizeAsInPdf()
+{
+    QFETCH(bool, stacked);
+    TProgram P;
+    QVERIFY(P.Start());
+    if (stacked)
+        P.W.Form1->Stacked_UICheckBox->click();
+    const QString Pdf = P.Save(0, "figure.pdf");
+    const QString Svg = P.Save(0, "figure.svg");
+    QVERIFY(P.Dialogs->Errors.empty());
+    // Both drawn at one pixel to a logical pixel of the chart: the PDF at 72 dpi (a point to
+    // a pixel), the SVG at its view box.
+    const QString Prefix = P.Dir.filePath("pdf");
+    REQUIRE_TOOL(Run("pdftoppm", {"-png", "-r", "72", "-singlefile", Pdf, Prefix}), "pdftoppm");
+    REQUIRE_TOOL(Run("rsvg-convert", {"-o", P.Dir.filePath("svg.png"), Svg}), "rsvg-convert");
+    const QImage FromPdf(Prefix + ".png"), FromSvg(P.Dir.filePath("svg.png"));
+    QCOMPARE(FromPdf.size(), P.ChartSize());
+    QCOMPARE(FromSvg.size(), P.ChartSize());
+    // The title's line of text: as wide and as high in both, within a few percent.
+    const QRect A = TopTextBox(FromPdf), B = TopTextBox(FromSvg);
+    auto Text = [](const QRect &R) { return QString::asprintf("%dx%d at %d,%d", R.width(), R.height(), R.x(), R.y()); };
+    const QString Boxes = "PDF " + Text(A) + "; SVG " + Text(B);
+    QVERIFY2(A.width() > 50 && A.height() > 5, qPrintable(Boxes));
+    QVERIFY2(std::abs(A.width() - B.width()) <= std::max(2.0, 0.03 * A.width()), qPrintable(Boxes));
+    QVERIFY2(std::abs(A.height() - B.height()) <= std::max(2.0, 0.08 * A.height()), qPrintable(Boxes));
 }
 
 void TestImageExport::fullDisk_messageOldFileKept_data()
