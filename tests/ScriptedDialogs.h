@@ -15,6 +15,12 @@ public:
     std::vector<TColor> ColorPresets;
     std::deque<std::optional<TChartFont>> FontAnswers;
     std::deque<std::optional<std::string>> SaveAnswers;
+    // The filter entry (1-based) chosen in each save dialog answered, in order; none left
+    // keeps the entry the dialog started on.
+    std::deque<int> SaveFilterChoices;
+    // Each save dialog's filter and the entry it started on, in order.
+    std::vector<std::string> SaveFilters;
+    std::vector<int> SaveFilterStarts;
     std::vector<std::string> Errors;
     std::vector<std::string> Messages;
     std::vector<std::string> MessageCaptions;
@@ -28,6 +34,9 @@ public:
     std::deque<TqxAnswer> Answers;
     std::vector<std::string> QuestionCaptions;
     std::vector<std::string> Questions;
+    // Answers of the Yes/No questions (true: Yes); no answer left answers No. They are
+    // recorded in QuestionCaptions and Questions as well.
+    std::deque<bool> YesNoAnswers;
 
     bool ExecuteColorDialog(QWidget *, TColor &Color) override
     {
@@ -35,9 +44,17 @@ public:
         return Take(ColorAnswers, Color);
     }
     bool ExecuteFontDialog(QWidget *, TChartFont &Font) override { return Take(FontAnswers, Font); }
-    bool ExecuteSaveDialog(QWidget *, const std::string &, int &, std::string &FileName) override
+    bool ExecuteSaveDialog(QWidget *, const std::string &Filter, int &FilterIndex, std::string &FileName) override
     {
-        return Take(SaveAnswers, FileName);
+        SaveFilters.push_back(Filter);
+        SaveFilterStarts.push_back(FilterIndex);
+        if (!Take(SaveAnswers, FileName))
+            return false;
+        if (!SaveFilterChoices.empty()) {
+            FilterIndex = SaveFilterChoices.front();
+            SaveFilterChoices.pop_front();
+        }
+        return true;
     }
     void ShowErrorBox(QWidget *, const std::string &Text) override { Errors.push_back(Text); }
     void ShowMessageBox(QWidget *, const std::string &Caption, const std::string &Text) override
@@ -66,6 +83,17 @@ public:
         const TqxAnswer A = Answers.front();
         Answers.pop_front();
         return A;
+    }
+
+    bool AskYesNo(QWidget *, const std::string &Caption, const std::string &Text) override
+    {
+        QuestionCaptions.push_back(Caption);
+        Questions.push_back(Text);
+        if (YesNoAnswers.empty())
+            return false;
+        const bool Yes = YesNoAnswers.front();
+        YesNoAnswers.pop_front();
+        return Yes;
     }
 
 private:

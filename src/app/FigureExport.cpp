@@ -105,6 +105,7 @@ public:
     bool ExecuteOpenFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
     bool ExecuteSaveFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
     TqxAnswer AskYesNoCancel(QWidget *, const std::string &, const std::string &) override { return TqxAnswer::Cancel; }
+    bool AskYesNo(QWidget *, const std::string &, const std::string &) override { return false; }
 };
 
 // Makes the figure dialogs and the given arguments those of the program while it lives.

@@ -1,7 +1,7 @@
 #include "qxChartView.h"
 
 #include "qxControls.h"
-#include "qxErrors.h"
+#include "qxImageExport.h"
 #include "qxScreenText.h"
 #include "qxSeriesData.h"
 
@@ -1115,6 +1115,5 @@ void TqxChartView::CopyToClipboard()
 void TqxChartView::SaveToBitmapFile(const std::string &FileName)
 {
     const QImage Image = RenderImage(size(), Qt::white);
-    if (!Image.save(QString::fromStdString(FileName), "BMP"))
-        throw EqxError("Cannot create file " + FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) { return !Image.isNull() && Image.save(&Out, "BMP"); });
 }

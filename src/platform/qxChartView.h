@@ -81,8 +81,9 @@ public:
     void RenderTo(QCPPainter &Painter, const QSize &Size, const QColor &Background);
     // Puts the chart, drawn at the widget's size over white, on the clipboard.
     void CopyToClipboard();
-    // Writes the chart, drawn at the widget's size over white, as a Windows bitmap file.
-    // Raises EqxError "Cannot create file <name>" when the file cannot be written.
+    // Writes the chart, drawn at the widget's size over white, as a Windows bitmap file through
+    // the export's checked writer (see WriteExportFile). Raises EqxError "Cannot create file
+    // <name>[: <reason>]" when the file cannot be written.
     void SaveToBitmapFile(const std::string &FileName);
 
     // The drawing component, for inspection.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -144,6 +145,25 @@ TqxAnswer TqxDialogs::AskYesNoCancel(QWidget *Parent, const std::string &Caption
     if (Button == QMessageBox::No)
         return TqxAnswer::No;
     return TqxAnswer::Cancel;
+}
+
+bool TqxDialogs::AskYesNo(QWidget *Parent, const std::string &Caption, const std::string &Text)
+{
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    return QMessageBox::question(Parent, Title, QString::fromStdString(Text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::string FilterExtension(const std::string &Filter, int FilterIndex)
+{
+    const QStringList Parts = QString::fromStdString(Filter).split('|');
+    const qsizetype At = 2 * static_cast<qsizetype>(FilterIndex) - 1;
+    if (FilterIndex < 1 || At >= Parts.size())
+        return std::string();
+    const QString Pattern = Parts[At].trimmed();
+    if (!Pattern.startsWith("*.") || Pattern.size() < 3 || Pattern.indexOf(QRegularExpression("[;*? ]"), 2) >= 0)
+        return std::string();
+    return Pattern.mid(1).toStdString();
 }
 
 void ShowErrorReport(const std::exception &E, QWidget *Parent)

@@ -31,7 +31,9 @@ public:
     // A font dialog preset to Font; true and the chosen font, or false when cancelled.
     virtual bool ExecuteFontDialog(QWidget *Parent, TChartFont &Font);
     // A save dialog with a filter ("label|patterns|label|patterns..."); FilterIndex (1-based)
-    // is the entry to start on and comes back as the entry chosen. False when cancelled.
+    // is the entry to start on and comes back as the entry chosen. False when cancelled. It
+    // neither adds an extension nor asks about overwriting: the caller does both, so that the
+    // question concerns the name actually written.
     virtual bool ExecuteSaveDialog(QWidget *Parent, const std::string &Filter, int &FilterIndex, std::string &FileName);
     // An error message box.
     virtual void ShowErrorBox(QWidget *Parent, const std::string &Text);
@@ -45,7 +47,15 @@ public:
     // A question with a question icon and the buttons Yes, No and Cancel; closing the box
     // answers Cancel.
     virtual TqxAnswer AskYesNoCancel(QWidget *Parent, const std::string &Caption, const std::string &Text);
+    // A question with a question icon and the buttons Yes and No; true for Yes. Closing the
+    // box answers No.
+    virtual bool AskYesNo(QWidget *Parent, const std::string &Caption, const std::string &Text);
 };
+
+// The extension (with its dot) of entry FilterIndex (1-based) of a save dialog's filter when
+// that entry has a single pattern "*.ext"; empty for an entry of several patterns, a
+// wildcard, or an index out of range.
+std::string FilterExtension(const std::string &Filter, int FilterIndex);
 
 // The dialogs in use.
 TqxDialogs &Dialogs();

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,7 +19,12 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,32 +51,213 @@ bool IsTableName(const std::string &FileName)
     return LowerAscii(ExtractFileExt(FileName)) == TableExtension;
 }
 
-[[noreturn]] void CannotCreate(const std::string &FileName)
+// Why a file could not be written, from the system's error number.
+std::string Reason(int Error)
 {
-    throw EqxError("Cannot create file " + FileName);
+    switch (Error) {
+    case ENOSPC:
+        return "no space left on device";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "the file system is read-only";
+    case ENOENT:
+        return "its folder does not exist";
+    case ENOTDIR:
+        return "a part of its path is not a folder";
+    case EIO:
+        return "the device reported an input/output error";
+    default: {
+        std::string Text = std::strerror(Error);
+        if (!Text.empty() && Text[0] >= 'A' && Text[0] <= 'Z')
+            Text[0] = static_cast<char>(Text[0] - 'A' + 'a');
+        return Text;
+    }
+    }
 }
 
-// Opens the temporary file that becomes FileName on Commit.
-void OpenSaveFile(QSaveFile &File, const std::string &FileName)
+[[noreturn]] void CannotCreate(const std::string &FileName, int Error = 0)
 {
-    File.setFileName(QString::fromStdString(FileName));
-    if (!File.open(QIODevice::WriteOnly))
-        CannotCreate(FileName);
+    throw EqxError("Cannot create file " + FileName + (Error != 0 ? ": " + Reason(Error) : std::string()));
 }
 
-void Commit(QSaveFile &File, const std::string &FileName)
+[[noreturn]] void CannotSave(const std::string &FileName, const std::string &Why)
 {
-    if (!File.commit())
-        CannotCreate(FileName);
+    throw EqxError("Cannot save " + FileName + ": " + Why);
 }
+
+// What a file that is not a regular one is, as in "it is a named pipe".
+std::string KindOfFile(mode_t Mode)
+{
+    if (S_ISFIFO(Mode))
+        return "a named pipe";
+    if (S_ISCHR(Mode))
+        return "a character device";
+    if (S_ISBLK(Mode))
+        return "a block device";
+    if (S_ISSOCK(Mode))
+        return "a socket";
+    if (S_ISDIR(Mode))
+        return "a folder";
+    return "a special file";
+}
+
+// The file an export of FileName writes: FileName itself, or the regular file its symbolic
+// links lead to.
+struct TExportTarget {
+    std::string Path;
+    bool Exists = false;
+    struct stat Stat {};
+};
+
+// Symbolic links followed at most, as the system does before it reports a loop.
+constexpr int MaxLinks = 40;
+
+TExportTarget ResolveTarget(const std::string &FileName)
+{
+    TExportTarget Target;
+    Target.Path = FileName;
+    for (int Links = 0;; ++Links) {
+        if (::lstat(Target.Path.c_str(), &Target.Stat) != 0) {
+            const int Error = errno;
+            if (Error == ELOOP)
+                CannotSave(FileName, "its symbolic links go round in a loop");
+            if (Error != ENOENT)
+                CannotCreate(FileName, Error);
+            if (Links > 0)
+                CannotSave(FileName, "it is a symbolic link to " + Target.Path + ", which does not exist");
+            return Target; // a new file; a missing folder is reported when the file is made
+        }
+        if (S_ISREG(Target.Stat.st_mode)) {
+            Target.Exists = true;
+            return Target;
+        }
+        if (!S_ISLNK(Target.Stat.st_mode)) {
+            const std::string What = KindOfFile(Target.Stat.st_mode) + ", not a regular file";
+            if (Links == 0)
+                CannotSave(FileName, "it is " + What);
+            CannotSave(FileName, "it is a symbolic link to " + Target.Path + ", " + What);
+        }
+        if (Links == MaxLinks)
+            CannotSave(FileName, "its symbolic links go round in a loop");
+        std::string Link(static_cast<std::size_t>(Target.Stat.st_size > 0 ? Target.Stat.st_size : 255) + 1, '\0');
+        const ssize_t Length = ::readlink(Target.Path.c_str(), Link.data(), Link.size());
+        if (Length < 0)
+            CannotCreate(FileName, errno);
+        Link.resize(static_cast<std::size_t>(Length));
+        // A relative link is read from the folder the link lies in.
+        Target.Path = Link.front() == '/' ? Link : ExtractFilePath(Target.Path) + Link;
+    }
+}
+
+// An appending device on the temporary file: collects the bytes in pieces and writes each
+// piece out, remembering the error of the first write that failed.
+class TExportDevice : public QIODevice {
+public:
+    explicit TExportDevice(int Fd) : FFd(Fd) { open(QIODevice::WriteOnly); }
+    ~TExportDevice() override { close(); }
+    bool isSequential() const override { return true; }
+    // The system's error number of the first failed write; 0 while all went well.
+    int Error() const { return FError; }
+    // Writes out what is collected; false when the system refused it.
+    bool WriteOut()
+    {
+        qsizetype Done = 0;
+        while (FError == 0 && Done < FPending.size()) {
+            const ssize_t N = ::write(FFd, FPending.constData() + Done, static_cast<size_t>(FPending.size() - Done));
+            if (N > 0)
+                Done += N;
+            else if (N < 0 && errno != EINTR)
+                FError = errno;
+            else if (N == 0)
+                FError = EIO;
+        }
+        FPending.clear();
+        return FError == 0;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *Data, qint64 Size) override
+    {
+        if (FError != 0)
+            return -1;
+        FPending.append(Data, static_cast<qsizetype>(Size));
+        if (FPending.size() >= Piece && !WriteOut())
+            return -1;
+        return Size;
+    }
+
+private:
+    static constexpr qsizetype Piece = 1 << 16;
+    int FFd;
+    int FError = 0;
+    QByteArray FPending;
+};
+
+// The temporary file beside the target: a hidden name of its own in the target's folder,
+// removed again unless it replaced the target.
+class TTemporaryFile {
+public:
+    TTemporaryFile(const TExportTarget &Target, const std::string &FileName)
+    {
+        const std::string Folder = ExtractFilePath(Target.Path);
+        const std::string Base = "." + ExtractFileName(Target.Path) + ".";
+        // A replaced file keeps its permissions; a new one gets those the user's mask allows.
+        const mode_t Mode = Target.Exists ? (Target.Stat.st_mode & 07777) : 0666;
+        for (int Attempt = 0; FFd < 0; ++Attempt) {
+            FPath = Folder + Base + QString::number(QRandomGenerator::global()->generate(), 36).toStdString() + ".tmp";
+            FFd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+            if (FFd < 0 && (errno != EEXIST || Attempt == 100))
+                CannotCreate(FileName, errno);
+        }
+        if (Target.Exists) {
+            // The old file's owner (where root writes it) and mode, exactly; when either cannot
+            // be given, the new file keeps those it was made with.
+            [[maybe_unused]] const bool Owner =
+                ::geteuid() != 0 || ::fchown(FFd, Target.Stat.st_uid, Target.Stat.st_gid) == 0;
+            [[maybe_unused]] const bool Permissions = ::fchmod(FFd, Mode) == 0;
+        }
+    }
+    ~TTemporaryFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        if (!FPath.empty())
+            ::unlink(FPath.c_str());
+    }
+    TTemporaryFile(const TTemporaryFile &) = delete;
+    TTemporaryFile &operator=(const TTemporaryFile &) = delete;
+
+    int Fd() const { return FFd; }
+    // Flushes the file to the disk and closes it; the system's error number, or 0.
+    int Close()
+    {
+        const int Synced = ::fsync(FFd) == 0 ? 0 : errno;
+        const int Closed = ::close(FFd) == 0 ? 0 : errno;
+        FFd = -1;
+        return Synced != 0 && Synced != EINVAL ? Synced : Closed;
+    }
+    // Puts the file in the target's place; the system's error number, or 0.
+    int Rename(const std::string &Target)
+    {
+        if (::rename(FPath.c_str(), Target.c_str()) != 0)
+            return errno;
+        FPath.clear();
+        return 0;
+    }
+
+private:
+    std::string FPath;
+    int FFd = -1;
+};
 
 void WriteRaster(const QImage &Picture, const std::string &FileName, const char *Format)
 {
-    QSaveFile File;
-    OpenSaveFile(File, FileName);
-    if (Picture.isNull() || !Picture.save(&File, Format))
-        CannotCreate(FileName);
-    Commit(File, FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) { return !Picture.isNull() && Picture.save(&Out, Format); });
 }
 
 // Records the picture's pixel ratio as its resolution, so that it prints at the size it
@@ -92,25 +278,23 @@ QString ChartTitle(TqxChartView &Chart)
 }
 
 // QCustomPlot writes the PDF itself, to a file name of its own; the bytes then go to the
-// target through a save file like every other export.
+// target through the checked writer like every other export.
 void WriteChartPdf(TqxChartView &Chart, const std::string &FileName)
 {
-    QSaveFile File;
-    OpenSaveFile(File, FileName);
-    QTemporaryDir Scratch;
-    if (!Scratch.isValid())
-        CannotCreate(FileName);
-    const QString PdfName = Scratch.filePath("chart.pdf");
-    Chart.SyncNow();
-    if (!Chart.Plot()->savePdf(PdfName, 0, 0, QCP::epNoCosmetic, Creator, ChartTitle(Chart)))
-        CannotCreate(FileName);
-    QFile Pdf(PdfName);
-    if (!Pdf.open(QIODevice::ReadOnly))
-        CannotCreate(FileName);
-    const QByteArray Bytes = Pdf.readAll();
-    if (Bytes.isEmpty() || File.write(Bytes) != Bytes.size())
-        CannotCreate(FileName);
-    Commit(File, FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) {
+        QTemporaryDir Scratch;
+        if (!Scratch.isValid())
+            return false;
+        const QString PdfName = Scratch.filePath("chart.pdf");
+        Chart.SyncNow();
+        if (!Chart.Plot()->savePdf(PdfName, 0, 0, QCP::epNoCosmetic, Creator, ChartTitle(Chart)))
+            return false;
+        QFile Pdf(PdfName);
+        if (!Pdf.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray Bytes = Pdf.readAll();
+        return !Bytes.isEmpty() && Out.write(Bytes) == Bytes.size();
+    });
 }
 
 void SetupSvg(QSvgGenerator &Svg, QIODevice &Device, const QSize &Size, const QString &Title)
@@ -125,56 +309,56 @@ void SetupSvg(QSvgGenerator &Svg, QIODevice &Device, const QSize &Size, const QS
 
 void WriteChartSvg(TqxChartView &Chart, const std::string &FileName)
 {
-    QSaveFile File;
-    OpenSaveFile(File, FileName);
-    const QSize Size = Chart.size();
-    QSvgGenerator Svg;
-    SetupSvg(Svg, File, Size, ChartTitle(Chart));
-    QCPPainter Painter;
-    if (!Painter.begin(&Svg))
-        CannotCreate(FileName);
-    Painter.setMode(QCPPainter::pmVectorized);
-    Painter.setMode(QCPPainter::pmNonCosmetic);
-    Chart.RenderTo(Painter, Size, QColor(Qt::white));
-    Painter.end();
-    Commit(File, FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) {
+        const QSize Size = Chart.size();
+        // The generator writes the last of its text when it goes: it lives in this scope only,
+        // so that every byte has reached Out before the file is checked and closed.
+        QSvgGenerator Svg;
+        // The chart's fonts are sized in points for the screen's resolution, as they are in
+        // the PNG and the PDF; at the generator's own 72 dpi the text would come out smaller.
+        SetupSvg(Svg, Out, Size, ChartTitle(Chart));
+        Svg.setResolution(Chart.logicalDpiY());
+        QCPPainter Painter;
+        if (!Painter.begin(&Svg))
+            return false;
+        Painter.setMode(QCPPainter::pmVectorized);
+        Painter.setMode(QCPPainter::pmNonCosmetic);
+        Chart.RenderTo(Painter, Size, QColor(Qt::white));
+        return Painter.end();
+    });
 }
 
 void WritePicturePdf(const QImage &Picture, const std::string &FileName)
 {
-    QSaveFile File;
-    OpenSaveFile(File, FileName);
-    const QSizeF Size = Picture.deviceIndependentSize();
-    {
-        QPdfWriter Pdf(&File);
+    WriteExportFile(FileName, [&](QIODevice &Out) {
+        const QSizeF Size = Picture.deviceIndependentSize();
+        QPdfWriter Pdf(&Out);
         Pdf.setCreator(Creator);
         Pdf.setResolution(72); // one logical pixel to one point
         Pdf.setPageLayout(QPageLayout(QPageSize(Size, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF()));
         QPainter Painter;
         if (!Painter.begin(&Pdf))
-            CannotCreate(FileName);
+            return false;
         // Without this hint the PDF engine may store the picture as a JPEG.
         Painter.setRenderHint(QPainter::LosslessImageRendering);
         Painter.drawImage(QRectF(QPointF(0, 0), Size), Picture);
-        Painter.end();
-    }
-    Commit(File, FileName);
+        return Painter.end();
+    });
 }
 
 void WritePictureSvg(const QImage &Picture, const std::string &FileName)
 {
-    QSaveFile File;
-    OpenSaveFile(File, FileName);
-    const QSize Size = Picture.deviceIndependentSize().toSize();
-    QSvgGenerator Svg;
-    SetupSvg(Svg, File, Size, QString());
-    QPainter Painter;
-    if (!Painter.begin(&Svg))
-        CannotCreate(FileName);
-    Painter.drawImage(QRect(QPoint(0, 0), Size), Picture);
-    Painter.end();
-    Commit(File, FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) {
+        const QSize Size = Picture.deviceIndependentSize().toSize();
+        QSvgGenerator Svg;
+        SetupSvg(Svg, Out, Size, QString());
+        QPainter Painter;
+        if (!Painter.begin(&Svg))
+            return false;
+        Painter.drawImage(QRect(QPoint(0, 0), Size), Picture);
+        return Painter.end();
+    });
 }
 
 } // namespace
@@ -217,6 +401,32 @@ void CheckChartExportFileName(const std::string &FileName)
                    ".");
 }
 
+bool CheckExportTarget(const std::string &FileName)
+{
+    return ResolveTarget(FileName).Exists;
+}
+
+void WriteExportFile(const std::string &FileName, const std::function<bool(QIODevice &Out)> &Write)
+{
+    const TExportTarget Target = ResolveTarget(FileName);
+    TTemporaryFile Temporary(Target, FileName);
+    {
+        TExportDevice Out(Temporary.Fd());
+        const bool Written = Write(Out);
+        if (!Out.WriteOut())
+            CannotCreate(FileName, Out.Error());
+        if (!Written)
+            CannotCreate(FileName);
+    }
+    if (const int Error = Temporary.Close(); Error != 0)
+        CannotCreate(FileName, Error);
+    // The target may have been replaced while the file was written: a special file there
+    // is still refused.
+    ResolveTarget(Target.Path);
+    if (const int Error = Temporary.Rename(Target.Path); Error != 0)
+        CannotCreate(FileName, Error);
+}
+
 double ScreenPixelRatio(const QWidget &Widget)
 {
     const double Ratio = Widget.devicePixelRatioF();
@@ -242,6 +452,8 @@ QImage WindowPicture(QWidget &Window)
 void ExportChart(TqxChartView &Chart, const std::string &FileName, const QColor &Background)
 {
     CheckChartExportFileName(FileName);
+    // A target that cannot be written is refused before the chart is drawn.
+    CheckExportTarget(FileName);
     const std::string Kind = ExportKind(FileName);
     // A figure of the overlay carries its legend inside the plot.
     const TqxFigureScope Figure(Chart);
@@ -276,6 +488,7 @@ void ExportPicture(const QImage &Picture, const std::string &FileName)
 void ExportWindow(QWidget &Window, const std::string &FileName)
 {
     CheckExportFileName(FileName);
+    CheckExportTarget(FileName);
     ExportPicture(WindowPicture(Window), FileName);
 }
 

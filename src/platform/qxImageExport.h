@@ -7,22 +7,38 @@
 //   .pdf .svg   the chart as vector graphics; a window's picture embedded as an image
 //   .csv        the chart's plotted data as a table (the chart only; see qxPlottedData.h)
 //
-// The chart is drawn as it is shown: the overlay, or the stack of panels.
+// The chart is drawn as it is shown: the overlay, or the stack of panels. Text has the same
+// size relative to the drawing in every format: the SVG is written at the resolution the
+// chart's fonts are laid out for on the screen, as the PDF is.
 //
 // Raster pictures of the chart are drawn at the screen's device pixel ratio, so they are as
-// sharp as what the user sees. Files are written to a temporary file beside the target and
-// renamed over it only when complete: a failed export never destroys an existing file.
-// Every failure raises EqxError: "Cannot create file <name>" when the file cannot be
-// written, and a message naming the file and listing the working extensions for a name
-// this module cannot write (nothing is written then).
+// sharp as what the user sees.
+//
+// Every export file, in every format, goes through one checked writer (WriteExportFile):
+//   - The target is looked at before anything is written. A named pipe, a character or block
+//     device, a socket or a folder is refused with a message naming it ("Cannot save <name>:
+//     it is a named pipe, not a regular file"). A symbolic link is followed to the file it
+//     leads to: the link stays and its final target gets the new contents; a link to a file
+//     that is not regular is refused as that file is, and a link that leads nowhere or round
+//     in a loop gets a message saying so.
+//   - The bytes go to a new temporary file beside the (final) target; every write, the flush
+//     to the disk and the close are checked, and only a complete file is renamed over the
+//     target. A replaced file keeps its permissions.
+//   - A failure leaves the target as it was, byte for byte, and removes the temporary file;
+//     it raises EqxError "Cannot create file <name>: <reason>", such as "no space left on
+//     device", or "Cannot create file <name>" alone when no reason is known.
+// A name this module cannot write gets a message naming the file and listing the working
+// extensions (nothing is written then).
 #pragma once
 
 #include <QColor>
 #include <QImage>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QIODevice;
 class QWidget;
 class TqxChartView;
 
@@ -37,6 +53,15 @@ void CheckExportFileName(const std::string &FileName);
 inline constexpr const char *TableExtension = ".csv";
 // As CheckExportFileName for an export of the chart, which may also be a table.
 void CheckChartExportFileName(const std::string &FileName);
+
+// Raises the refusal when FileName is a name an export cannot write to: a named pipe, a
+// device, a socket, a folder, or a symbolic link to one of those, to nothing, or round in a
+// loop. True when a file is there (which an export replaces), false for a new name.
+bool CheckExportTarget(const std::string &FileName);
+// Writes an export file as described above: Write gets the temporary file's device and
+// returns false when it could not produce the contents. Errors raised by Write pass through,
+// with the temporary file removed.
+void WriteExportFile(const std::string &FileName, const std::function<bool(QIODevice &Out)> &Write);
 
 // The ratio of device pixels to logical pixels on the screen that shows Widget.
 double ScreenPixelRatio(const QWidget &Widget);

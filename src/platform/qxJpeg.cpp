@@ -1,9 +1,10 @@
 #include "qxJpeg.h"
 
 #include "qxErrors.h"
+#include "qxImageExport.h"
 
+#include <QIODevice>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -109,9 +110,7 @@ QByteArray TqxJPEGImage::Encode() const
 void TqxJPEGImage::SaveToFile(const std::string &FileName) const
 {
     const QByteArray Bytes = Encode();
-    QSaveFile File(QString::fromStdString(FileName));
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EqxError("Cannot create file " + FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) { return Out.write(Bytes) == Bytes.size(); });
 }
 
 void SaveJpegFile(const QImage &Picture, const std::string &FileName)

@@ -21,9 +21,10 @@ public:
 
     // The JPEG file's bytes. Raises EqxError when libjpeg refuses the picture.
     QByteArray Encode() const;
-    // Writes the JPEG file: to a temporary file beside it, renamed over the target only once
-    // complete, so a failed save leaves an existing file as it was. Raises EqxError
-    // "Cannot create file <name>" when the file cannot be written.
+    // Writes the JPEG file through the export's checked writer (see WriteExportFile): a
+    // temporary file beside it is renamed over the target only once complete, so a failed save
+    // leaves an existing file as it was, and a target that is no regular file is refused.
+    // Raises EqxError "Cannot create file <name>[: <reason>]" when the file cannot be written.
     void SaveToFile(const std::string &FileName) const;
 
 private:

@@ -1,9 +1,7 @@
 #include "qxPlottedData.h"
 
 #include "qxChartView.h"
-#include "qxErrors.h"
-
-#include <QSaveFile>
+#include "qxImageExport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -101,7 +99,5 @@ void SavePlottedData(TqxChartView &Chart, const std::string &FileName)
         }
         return Name;
     };
-    QSaveFile File(QString::fromStdString(FileName));
-    if (!File.open(QIODevice::WriteOnly) || !WritePlottedData(File, M, XCaption) || !File.commit())
-        throw EqxError("Cannot create file " + FileName);
+    WriteExportFile(FileName, [&](QIODevice &Out) { return WritePlottedData(Out, M, XCaption); });
 }

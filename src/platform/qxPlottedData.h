@@ -28,8 +28,9 @@ std::string CsvField(const std::string &Text);
 // by index. False when Out refuses the bytes.
 bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<std::string(int)> &XCaption);
 
-// Writes the table of the series the view shows to FileName through a temporary file renamed
-// over it when complete. The x quantity of a series comes from the view's SeriesXCaption, else
-// the title of the horizontal axis the series is drawn against, else "x". Raises EqxError
-// "Cannot create file <name>" when the file cannot be written.
+// Writes the table of the series the view shows to FileName through the export's checked
+// writer (see WriteExportFile): a temporary file renamed over it when complete. The x quantity
+// of a series comes from the view's SeriesXCaption, else the title of the horizontal axis the
+// series is drawn against, else "x". Raises EqxError "Cannot create file <name>[: <reason>]"
+// when the file cannot be written, and the export's refusal for a target that is no file.
 void SavePlottedData(TqxChartView &Chart, const std::string &FileName);

@@ -142,16 +142,27 @@ void TqxChartProperties_Form::Button3Click(QObject * /*Sender*/)
 {
     if (!Chart)
         return;
+    const bool JustTheGraph = GeneralImageSelect_UIRadioGroup->ItemIndex() == 0;
+    const char *Filter = JustTheGraph ? SaveChartFilter : SaveImageFilter;
     std::string Name;
-    if (!Dialogs().ExecuteSaveDialog(this, SaveImageFilter, FSaveFilterIndex, Name))
+    if (!Dialogs().ExecuteSaveDialog(this, Filter, FSaveFilterIndex, Name))
         return;
+    // A name without an extension gets the one of the format chosen in the dialog; "All"
+    // names no format and adds none.
+    if (ExtractFileExt(Name).empty())
+        Name += FilterExtension(Filter, FSaveFilterIndex);
     // Only the name's extension decides the kind of file; a name this program cannot write
     // gets a message and nothing is written.
-    if (GeneralImageSelect_UIRadioGroup->ItemIndex() == 0)
+    if (JustTheGraph)
         CheckChartExportFileName(Name);
     else
         CheckExportFileName(Name);
-    if (GeneralImageSelect_UIRadioGroup->ItemIndex() == 0) {
+    // A pipe or a device is refused before any question; a file already there is replaced
+    // only when the user says so.
+    if (CheckExportTarget(Name) &&
+        !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+        return;
+    if (JustTheGraph) {
         // The JPEG and PNG pictures are drawn over the window colour, the bitmap over white.
         ExportChart(*Chart, Name, QApplication::palette().color(QPalette::Base));
     } else {

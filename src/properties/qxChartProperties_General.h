@@ -10,11 +10,17 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// The save dialog's filter: the bitmap and JPEG entries first, then the lossless and vector
-// formats, then the table of the plotted data.
+// The save dialog's filters: "All" with every extension the export writes, then one entry
+// per format, the JPEG and bitmap entries first, then the lossless and vector formats. The
+// chart's filter ("Just the Graph") also offers the table of the plotted data.
 inline constexpr const char *SaveImageFilter =
-    "All (*.jpeg;*.jpg;*.bmp)|*.jpeg;*.jpg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-    "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
+    "All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg|"
+    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+    "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg";
+inline constexpr const char *SaveChartFilter =
+    "All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv|"
+    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+    "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
     "CSV Table (*.csv)|*.csv";
 
 // The controls of the General page, owned by the dialog.

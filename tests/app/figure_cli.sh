@@ -4,35 +4,20 @@
 #   icecore /data DIR /export fig.pdf   writes a PDF that pdftoppm renders,
 #   icecore /data DIR /export fig.png   a PNG of exactly 1200 x 800 pixels,
 # each printing the file's name and ending with status 0; a missing data file ends with
-# status 1, its message on standard error and no file written.
+# status 1, its message on standard error and no file written. On the sample data, which is
+# always there: a figure onto a named pipe ends with status 1, the message naming the pipe,
+# and the pipe left as it was.
 #
 #   figure_cli.sh PROGRAM SOURCE_DIR
-# Ends with 77 (skipped) when the published records are not on this machine.
+# Ends with 77 (skipped) after the checks on the sample data when the published records are
+# not on this machine.
 set -u
 
 program="$1"
 source_dir="$2"
 
-real=""
-for candidate in "${ICECORE_REAL_DATA:-}" "$source_dir/../shared/data/real" /work/shared/data/real; do
-  if [ -n "$candidate" ] && [ -f "$candidate/vostok.icecore.co2" ]; then
-    real="$candidate"
-    break
-  fi
-done
-if [ -z "$real" ]; then
-  echo "SKIP: the published records are not on this machine (set ICECORE_REAL_DATA to their folder)"
-  exit 77
-fi
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-data="$work/records"
-mkdir "$data"
-cp "$real/vostok.icecore.co2" "$data/vostok_icecore_co2.txt"
-cp "$real/deutnat.txt" "$data/vostok_icecore_deutnat.txt"
-cp "$real/dustnat.txt" "$data/vostok_icecore_dustnat.txt"
-cp "$source_dir/data/Greenland_volcano.txt" "$data/Greenland_volcano.txt"
 
 failures=0
 fail() {
@@ -47,6 +32,46 @@ run() {
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$program" /ini "$work/none.ini" "$@" >"$work/out.txt" 2>"$work/err.txt")
 }
+
+# A figure onto a named pipe, on the sample data: refused before anything is written, with
+# status 1 and a message naming the pipe on standard error; the pipe stays a pipe. (A program
+# that opened the pipe to write would wait for a reader: the run is given a minute.)
+sample="$work/sample"
+mkdir "$sample"
+cp "$source_dir"/data/vostok_icecore_*.txt "$source_dir/data/Greenland_volcano.txt" "$sample/"
+mkfifo "$work/pipe.png"
+(cd "$work" && timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  "$program" /ini "$work/none.ini" /data "$sample" /export "$work/pipe.png" /size 320x240 \
+  >"$work/out.txt" 2>"$work/err.txt")
+code=$?
+[ "$code" -eq 1 ] || fail "named pipe: exit status $code: $(cat "$work/err.txt")"
+grep -qF "Cannot save $work/pipe.png: it is a named pipe, not a regular file" "$work/err.txt" ||
+  fail "named pipe: standard error was '$(cat "$work/err.txt")'"
+[ -p "$work/pipe.png" ] || fail "named pipe: it is no longer a named pipe"
+[ ! -s "$work/out.txt" ] || fail "named pipe: printed '$(cat "$work/out.txt")'"
+[ -z "$(find "$work" -maxdepth 1 -name '.pipe.png*')" ] || fail "named pipe: a temporary file was left"
+
+real=""
+for candidate in "${ICECORE_REAL_DATA:-}" "$source_dir/../shared/data/real" /work/shared/data/real; do
+  if [ -n "$candidate" ] && [ -f "$candidate/vostok.icecore.co2" ]; then
+    real="$candidate"
+    break
+  fi
+done
+if [ -z "$real" ]; then
+  if [ "$failures" -gt 0 ]; then
+    exit 1
+  fi
+  echo "SKIP: the published records are not on this machine (set ICECORE_REAL_DATA to their folder)"
+  exit 77
+fi
+
+data="$work/records"
+mkdir "$data"
+cp "$real/vostok.icecore.co2" "$data/vostok_icecore_co2.txt"
+cp "$real/deutnat.txt" "$data/vostok_icecore_deutnat.txt"
+cp "$real/dustnat.txt" "$data/vostok_icecore_dustnat.txt"
+cp "$source_dir/data/Greenland_volcano.txt" "$data/Greenland_volcano.txt"
 
 # PDF, rendered by a program that is not ours.
 run /data "$data" /export fig.pdf

@@ -1,7 +1,9 @@
 // Figures from the command line, made in-process: the figure switches, the file written at
 // the size asked for, and the start errors that end with status 1 and write nothing. Also the
-// data folder of "/data" for a start with the window.
+// data folder of "/data" for a start with the window. Figures onto targets that are no plain
+// file: pipes and devices are refused, a link to a file is followed.
 #include "AppSettings.h"
+#include "ExportTargets.h"
 #include "FigureExport.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::string)
@@ -130,6 +133,9 @@ private slots:
     void failure_exitsOneWritesNothingShowsNoBox_data();
     void failure_exitsOneWritesNothingShowsNoBox();
     void help_printedExitsZero();
+    void specialTarget_refusedLinkFollowed_data();
+    void specialTarget_refusedLinkFollowed();
+    void replacedFile_keepsItsPermissions();
     void dataFolder_startWithWindow_data();
     void dataFolder_startWithWindow();
     void dataFolder_missingFileNamesFolder_data();
@@ -393,6 +399,65 @@ void TestFigureExport::help_printedExitsZero()
     for (const std::string &Line : AppCmdLineHelp())
         QVERIFY2(R.Out.contains(QString::fromStdString(Line)), Line.c_str());
     QVERIFY(!QFile::exists(F.Out("fig.png")));
+}
+
+void TestFigureExport::specialTarget_refusedLinkFollowed_data()
+{
+    using exporttarget::TKind;
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<int>("kind");
+    for (const char *Ext : {".png", ".jpg", ".bmp", ".pdf", ".svg", ".csv"})
+        for (TKind Kind : {TKind::Fifo, TKind::CharDevice, TKind::LinkToFile, TKind::LinkToFifo, TKind::LinkToDevice})
+            QTest::addRow("%s onto a %s", Ext, exporttarget::KindName(Kind)) << QString(Ext) << int(Kind);
+    for (TKind Kind : {TKind::DanglingLink, TKind::LinkLoop})
+        QTest::addRow(".png onto a %s", exporttarget::KindName(Kind)) << ".png" << int(Kind);
+}
+
+void TestFigureExport::specialTarget_refusedLinkFollowed()
+{
+    QFETCH(QString, ext);
+    QFETCH(int, kind);
+    const auto Kind = exporttarget::TKind(kind);
+    TFolders F;
+    TDialogsScope Dialogs;
+    const QString Path = F.Out("fig" + ext);
+    if (const QString Why = exporttarget::Make(Path, Kind); !Why.isEmpty())
+        QSKIP(qPrintable(Why));
+    const QStringList Before = exporttarget::Listing(F.Work.path());
+    const TRun R = Run({"/data", F.DataDir(), "/export", Path.toStdString(), "/size", "320x240"});
+    QVERIFY(Dialogs->Errors.empty());
+    const QString Refusal = exporttarget::Refusal(Path, Kind);
+    if (!Refusal.isEmpty()) {
+        // Status 1, the message naming the file, and everything in the folder as it was: the
+        // pipe or device still one, no file beside it.
+        QCOMPARE(R.Code, 1);
+        QCOMPARE(R.Err, Refusal + "\n");
+        QVERIFY(R.Out.isEmpty());
+        QCOMPARE(exporttarget::Listing(F.Work.path()), Before);
+        return;
+    }
+    // The link stays, the file it leads to holds the whole figure, and nothing else is left.
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    QCOMPARE(R.Out, Path + "\n");
+    QCOMPARE(exporttarget::Describe(Path), "link to real-fig" + ext);
+    const QByteArray Bytes = QByteArray::fromStdString(testutil::ReadFile(exporttarget::LinkedFile(Path)));
+    QVERIFY2(exporttarget::Whole(Bytes, ext), Bytes.left(32).toHex().constData());
+    QCOMPARE(QDir(F.Work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"fig" + ext, "real-fig" + ext}));
+}
+
+void TestFigureExport::replacedFile_keepsItsPermissions()
+{
+    TFolders F;
+    const QString Path = F.Out("fig.png");
+    testutil::WriteFile(Path, "earlier figure");
+    QVERIFY(::chmod(QFile::encodeName(Path).constData(), 0604) == 0);
+    const TRun R = Run({"/data", F.DataDir(), "/export", Path.toStdString(), "/size", "320x240"});
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    QCOMPARE(QImage(Path).size(), QSize(320, 240));
+    struct stat St {};
+    QVERIFY(::stat(QFile::encodeName(Path).constData(), &St) == 0);
+    QCOMPARE(St.st_mode & 07777, mode_t(0604));
 }
 
 void TestFigureExport::dataFolder_startWithWindow_data()

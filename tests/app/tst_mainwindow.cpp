@@ -706,6 +706,7 @@ void TestMainWindow::publishedRecords_co2TableHoldsTheDrawnPoints()
     // Against the age of the air the CO2 columns are named so.
     F.RadioGroup1->Button(2)->click();
     Dialogs->SaveAnswers.push_back(Path.toStdString());
+    Dialogs->YesNoAnswers.push_back(true); // replace the first table
     W.Properties->Button3->click();
     QVERIFY(testutil::ReadFile(Path).rfind("Age of Air (yr BP) [CO2 (ppmv)],CO2 (ppmv)\n", 0) == 0);
 }

@@ -596,7 +596,7 @@ void TestChartStack::table_exportByExtension()
     try {
         ExportChart(F.View, Missing, Qt::white);
     } catch (const EqxError &E) {
-        QCOMPARE(std::string(E.what()), "Cannot create file " + Missing);
+        QCOMPARE(std::string(E.what()), "Cannot create file " + Missing + ": its folder does not exist");
     }
     // A table is no picture of a window.
     try {

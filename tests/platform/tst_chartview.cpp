@@ -475,7 +475,8 @@ void TestChartView::saveToBitmapFileUnwritableThrows()
         View.SaveToBitmapFile(Name);
         QFAIL("no error raised");
     } catch (const EqxError &E) {
-        QCOMPARE(QString::fromStdString(E.Message()), QString::fromStdString("Cannot create file " + Name));
+        QCOMPARE(QString::fromStdString(E.Message()),
+                 QString::fromStdString("Cannot create file " + Name + ": its folder does not exist"));
     }
 }
 

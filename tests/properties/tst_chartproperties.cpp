@@ -1,6 +1,8 @@
+#include "ExportTargets.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
 #include "qxChartProperties.h"
+#include "qxImageExport.h"
 
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -161,6 +163,13 @@ private slots:
     void generalSave_refusedNameWritesNothing_data();
     void generalSave_refusedNameWritesNothing();
     void generalSave_cancelWritesNothing();
+    void generalSave_asksBeforeReplacing_data();
+    void generalSave_asksBeforeReplacing();
+    void generalSave_addsTheChosenExtension_data();
+    void generalSave_addsTheChosenExtension();
+    void generalSave_filterListsEveryFormat_data();
+    void generalSave_filterListsEveryFormat();
+    void generalSave_startsOnTheEntryChosenLast();
     void generalCopyToClipboard_data();
     void generalCopyToClipboard();
     void saveImageAsJpeg_onlyForJpegNames_data();
@@ -922,10 +931,14 @@ void TestChartProperties::generalSave_writesByExtension()
     F.ShowPage(F.Form.TabSheet_General);
     F.Form.GeneralImageSelect_UIRadioGroup->SetItemIndex(item);
     const QString Path = Dir.filePath(name);
-    testutil::WriteFile(Path, "an older file of that name"); // replaced without a question
+    testutil::WriteFile(Path, "an older file of that name"); // replaced when the user says so
     D->SaveAnswers.push_back(Path.toStdString());
+    D->YesNoAnswers.push_back(true);
     F.Form.Button3->click();
     QVERIFY2(D->Errors.empty(), D->Errors.empty() ? "" : D->Errors.front().c_str());
+    QCOMPARE(D->QuestionCaptions, std::vector<std::string>{"Confirm"});
+    QCOMPARE(D->Questions,
+             std::vector<std::string>{Path.toStdString() + " already exists.\nDo you want to replace it?"});
     const std::string Bytes = testutil::ReadFile(Path);
     QVERIFY(QByteArray::fromStdString(Bytes).startsWith(magic));
     QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList{name}); // no temporary left
@@ -980,7 +993,7 @@ void TestChartProperties::generalSave_refusedNameWritesNothing()
         QVERIFY2(Message.contains(".jpg, .jpeg, .bmp, .png, .pdf, .svg"), qPrintable(Message));
         QCOMPARE(testutil::ReadFile(Path), Old);
     } else {
-        QCOMPARE(Message, "Cannot create file " + Path);
+        QCOMPARE(Message, "Cannot create file " + Path + ": its folder does not exist");
         QVERIFY(!QFileInfo::exists(Path));
     }
     QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
@@ -1001,6 +1014,164 @@ void TestChartProperties::generalSave_cancelWritesNothing()
     F.Form.Button3->click();
     QVERIFY(D->SaveAnswers.empty());
     QVERIFY(D->Errors.empty());
+}
+
+void TestChartProperties::generalSave_asksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("new name: no question") << false << false;
+    QTest::newRow("file there, replaced") << true << true;
+    QTest::newRow("file there, kept") << true << false;
+}
+
+void TestChartProperties::generalSave_asksBeforeReplacing()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, answer);
+    TDialogsScope D;
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("chart.png");
+    const std::string Old = "an older file of that name";
+    if (exists)
+        testutil::WriteFile(Path, Old);
+    F.ShowPage(F.Form.TabSheet_General);
+    D->SaveAnswers.push_back(Path.toStdString());
+    D->YesNoAnswers.push_back(answer);
+    F.Form.Button3->click();
+    QVERIFY(D->Errors.empty());
+    QCOMPARE(D->Questions.size(), std::size_t(exists ? 1 : 0));
+    if (exists)
+        QVERIFY2(QString::fromStdString(D->Questions[0]).startsWith(Path + " already exists."),
+                 D->Questions[0].c_str());
+    const bool Written = !exists || answer;
+    if (Written)
+        QCOMPARE(QImage(Path).size(), F.View.size());
+    else
+        QCOMPARE(testutil::ReadFile(Path), Old);
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"chart.png"});
+}
+
+void TestChartProperties::generalSave_addsTheChosenExtension_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("entry"); // the filter entry chosen, 1-based
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: refused
+    QTest::addColumn<bool>("exists");     // a file of the written name is there already
+    // Both filters: 1 All, 2 .jpg, 3 .jpeg, 4 .bmp, 5 .png, 6 .pdf, 7 .svg; the chart's 8 .csv.
+    QTest::newRow("graph, PNG") << 0 << 5 << "fig"
+                                << "fig.png" << false;
+    QTest::newRow("graph, JPEG .jpeg") << 0 << 3 << "fig"
+                                       << "fig.jpeg" << false;
+    QTest::newRow("graph, CSV table") << 0 << 8 << "fig"
+                                      << "fig.csv" << false;
+    QTest::newRow("graph, SVG, a name with its own extension") << 0 << 7 << "fig.pdf"
+                                                               << "fig.pdf" << false;
+    QTest::newRow("graph, PNG, the file with the extension there: asked about it") << 0 << 5 << "fig"
+                                                                                   << "fig.png" << true;
+    QTest::newRow("application, Bitmaps") << 1 << 4 << "shot"
+                                          << "shot.bmp" << false;
+    QTest::newRow("application, SVG") << 1 << 7 << "shot"
+                                      << "shot.svg" << false;
+    QTest::newRow("graph, All: nothing added") << 0 << 1 << "fig" << QString() << false;
+    QTest::newRow("application, All: nothing added") << 1 << 1 << "shot" << QString() << false;
+}
+
+void TestChartProperties::generalSave_addsTheChosenExtension()
+{
+    QFETCH(int, item);
+    QFETCH(int, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    TDialogsScope D;
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    if (exists)
+        testutil::WriteFile(Dir.filePath(written), "an older file of that name");
+    F.ShowPage(F.Form.TabSheet_General);
+    F.Form.GeneralImageSelect_UIRadioGroup->SetItemIndex(item);
+    D->SaveAnswers.push_back(Dir.filePath(typed).toStdString());
+    D->SaveFilterChoices.push_back(entry);
+    D->YesNoAnswers.push_back(true);
+    F.Form.Button3->click();
+    if (written.isEmpty()) {
+        QCOMPARE(D->Errors.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(D->Errors[0])
+                     .startsWith("Cannot save " + Dir.filePath(typed) + ": the name has no extension."),
+                 D->Errors[0].c_str());
+        QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        return;
+    }
+    QVERIFY2(D->Errors.empty(), D->Errors.empty() ? "" : D->Errors[0].c_str());
+    const QString Path = Dir.filePath(written);
+    QCOMPARE(D->Questions,
+             exists ? std::vector<std::string>{Path.toStdString() + " already exists.\nDo you want to replace it?"}
+                    : std::vector<std::string>{});
+    QVERIFY(exporttarget::Whole(QByteArray::fromStdString(testutil::ReadFile(Path)), "." + QFileInfo(Path).suffix()));
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written});
+}
+
+void TestChartProperties::generalSave_filterListsEveryFormat_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("just the graph, with the table") << 0;
+    QTest::newRow("full application") << 1;
+}
+
+void TestChartProperties::generalSave_filterListsEveryFormat()
+{
+    QFETCH(int, item);
+    TDialogsScope D;
+    TAxesFixture F;
+    F.ShowPage(F.Form.TabSheet_General);
+    F.Form.GeneralImageSelect_UIRadioGroup->SetItemIndex(item);
+    D->SaveAnswers.push_back(std::nullopt);
+    F.Form.Button3->click();
+    QCOMPARE(D->SaveFilters.size(), std::size_t(1));
+    const std::string Filter = D->SaveFilters[0];
+    const QStringList Parts = QString::fromStdString(Filter).split('|');
+    QCOMPARE(Parts.size() % 2, 0);
+
+    // One entry per format the export writes, in this order; the table only for the chart.
+    QStringList Expected;
+    for (const std::string &Ext : ExportExtensions())
+        Expected << QString::fromStdString(Ext);
+    if (item == 0)
+        Expected << TableExtension;
+    QStringList Entries;
+    for (int I = 2; I < Parts.size(); I += 2) {
+        QVERIFY2(Parts[I].endsWith("(" + Parts[I + 1] + ")"), qPrintable(Parts[I]));
+        QVERIFY2(Parts[I + 1].startsWith("*."), qPrintable(Parts[I + 1]));
+        Entries << Parts[I + 1].mid(1);
+        QCOMPARE(QString::fromStdString(FilterExtension(Filter, I / 2 + 1)), Parts[I + 1].mid(1));
+    }
+    QCOMPARE(Entries, Expected);
+    // "All" first, listing every one of them, and adding no extension.
+    QCOMPARE(Parts[0], "All (" + Parts[1] + ")");
+    QCOMPARE(Parts[1], "*" + Expected.join(";*"));
+    QCOMPARE(FilterExtension(Filter, 1), std::string());
+    QCOMPARE(Parts.mid(2, 6), QStringList({"JPEG Image File (*.jpg)", "*.jpg", "JPEG Image File (*.jpeg)", "*.jpeg",
+                                           "Bitmaps (*.bmp)", "*.bmp"}));
+}
+
+void TestChartProperties::generalSave_startsOnTheEntryChosenLast()
+{
+    TDialogsScope D;
+    TAxesFixture F;
+    QTemporaryDir Dir;
+    F.ShowPage(F.Form.TabSheet_General);
+    D->SaveAnswers.push_back(Dir.filePath("a").toStdString());
+    D->SaveFilterChoices.push_back(6); // PDF
+    F.Form.Button3->click();
+    D->SaveAnswers.push_back(std::nullopt);
+    F.Form.Button3->click();
+    QCOMPARE(D->SaveFilterStarts, std::vector<int>({1, 6}));
+    QVERIFY(D->Errors.empty());
+    QVERIFY(QFileInfo(Dir.filePath("a.pdf")).isFile());
 }
 
 void TestChartProperties::generalCopyToClipboard_data()

@@ -1,6 +1,8 @@
 // Pictures written by the chart properties dialog, each read back by a program that is not
 // ours: ImageMagick's identify, djpeg, pdftoppm and pdftotext, rsvg-convert. A check whose
-// program is not installed is skipped with a message.
+// program is not installed is skipped with a message. Also the exports onto a full disk,
+// which leave the old file as it was.
+#include "ExportTargets.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
@@ -10,6 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,12 +49,12 @@ struct TProgram {
         W.Form1->SetChartProperties_UIButton->click();
         return W.Properties->isVisible();
     }
-    // Saves through the General page's "Save ..." button.
-    QString Save(int Item, const QString &Name)
+    // Saves through the General page's "Save ..." button, in the working folder.
+    QString Save(int Item, const QString &Name) { return SaveAs(Item, Dir.filePath(Name)); }
+    QString SaveAs(int Item, const QString &Path)
     {
         W.Properties->PageControl1->setCurrentWidget(W.Properties->TabSheet_General);
         W.Properties->GeneralImageSelect_UIRadioGroup->Button(Item)->click();
-        const QString Path = Dir.filePath(Name);
         Dialogs->SaveAnswers.push_back(Path.toStdString());
         W.Properties->Button3->click();
         return Path;
@@ -98,6 +106,59 @@ double MeanDifference(const QImage &Picture, const QImage &Part, const QPoint &A
     return Sum / (3.0 * B.width() * B.height());
 }
 
+// The bounding box of the first line of text from the top of a picture on white: the rows
+// from the first that holds a dark pixel down to the next that holds none.
+QRect TopTextBox(const QImage &Picture)
+{
+    const QImage P = Picture.convertToFormat(QImage::Format_RGB32);
+    QRect Box;
+    for (int Y = 0; Y < P.height(); ++Y) {
+        int Left = P.width(), Right = -1;
+        for (int X = 0; X < P.width(); ++X)
+            if (qGray(P.pixel(X, Y)) < 128) {
+                Left = std::min(Left, X);
+                Right = X;
+            }
+        if (Right < 0 && !Box.isNull())
+            break;
+        if (Right >= 0)
+            Box = Box.united(QRect(Left, Y, Right - Left + 1, 1));
+    }
+    return Box;
+}
+
+// A small file system of its own on a temporary folder (a tmpfs of 64 KiB, which only root
+// can mount), unmounted again when done.
+struct TSmallDisk {
+    QTemporaryDir Dir;
+    QString Why; // empty when mounted
+    TSmallDisk()
+    {
+        if (::mount("tmpfs", QFile::encodeName(Dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            Why = QString("cannot mount a small file system (needs root): ") + std::strerror(errno);
+    }
+    ~TSmallDisk()
+    {
+        if (Why.isEmpty())
+            ::umount2(QFile::encodeName(Dir.path()).constData(), MNT_DETACH);
+    }
+    // Fills what is left with one file; true when the disk then refuses even one byte more.
+    bool Fill()
+    {
+        const int Fd = ::open(QFile::encodeName(Dir.filePath("filler")).constData(), O_WRONLY | O_CREAT, 0644);
+        if (Fd < 0)
+            return false;
+        const char Block[4096] = {};
+        while (::write(Fd, Block, sizeof Block) > 0) {
+        }
+        while (::write(Fd, Block, 1) > 0) {
+        }
+        const bool Full = errno == ENOSPC;
+        ::close(Fd);
+        return Full;
+    }
+};
+
 } // namespace
 
 class TestImageExport : public QObject {
@@ -113,6 +174,12 @@ private slots:
     void fullApplication_showsTheLegendPanels_data();
     void fullApplication_showsTheLegendPanels();
     void stackedPdf_showsEveryPanelsTitle();
+    void svgText_sameSizeAsInPdf_data();
+    void svgText_sameSizeAsInPdf();
+    void fullDisk_messageOldFileKept_data();
+    void fullDisk_messageOldFileKept();
+    void specialTarget_refusedLinkFollowed_data();
+    void specialTarget_refusedLinkFollowed();
 };
 
 void TestImageExport::graphJpeg_isBaseline24BitQuality90()
@@ -271,6 +338,120 @@ void TestImageExport::stackedPdf_showsEveryPanelsTitle()
     for (const char *Part : {"CO2", "d-Depth", "Delta AgeIce", "Delta AgeAir", "Delta T", "Dust", "(ppmv)", "(cm/yr)"})
         QVERIFY2(Text.contains(Part), Part);
     QVERIFY(!Text.contains("Delta Air"));
+}
+
+void TestImageExport::svgText_sameSizeAsInPdf_data()
+{
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("overlay") << false;
+    QTest::newRow("stack") << true;
+}
+
+void TestImageExport::svgText_sameSizeAsInPdf()
+{
+    QFETCH(bool, stacked);
+    TProgram P;
+    QVERIFY(P.Start());
+    if (stacked)
+        P.W.Form1->Stacked_UICheckBox->click();
+    const QString Pdf = P.Save(0, "figure.pdf");
+    const QString Svg = P.Save(0, "figure.svg");
+    QVERIFY(P.Dialogs->Errors.empty());
+    // Both drawn at one pixel to a logical pixel of the chart: the PDF at 72 dpi (a point to
+    // a pixel), the SVG at its view box.
+    const QString Prefix = P.Dir.filePath("pdf");
+    REQUIRE_TOOL(Run("pdftoppm", {"-png", "-r", "72", "-singlefile", Pdf, Prefix}), "pdftoppm");
+    REQUIRE_TOOL(Run("rsvg-convert", {"-o", P.Dir.filePath("svg.png"), Svg}), "rsvg-convert");
+    const QImage FromPdf(Prefix + ".png"), FromSvg(P.Dir.filePath("svg.png"));
+    QCOMPARE(FromPdf.size(), P.ChartSize());
+    QCOMPARE(FromSvg.size(), P.ChartSize());
+    // The title's line of text: as wide and as high in both, within a few percent.
+    const QRect A = TopTextBox(FromPdf), B = TopTextBox(FromSvg);
+    auto Text = [](const QRect &R) { return QString::asprintf("%dx%d at %d,%d", R.width(), R.height(), R.x(), R.y()); };
+    const QString Boxes = "PDF " + Text(A) + "; SVG " + Text(B);
+    QVERIFY2(A.width() > 50 && A.height() > 5, qPrintable(Boxes));
+    QVERIFY2(std::abs(A.width() - B.width()) <= std::max(2.0, 0.03 * A.width()), qPrintable(Boxes));
+    QVERIFY2(std::abs(A.height() - B.height()) <= std::max(2.0, 0.08 * A.height()), qPrintable(Boxes));
+}
+
+void TestImageExport::fullDisk_messageOldFileKept_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    for (const char *Ext : {".png", ".jpg", ".bmp", ".pdf", ".svg", ".csv"})
+        QTest::addRow("graph %s", Ext) << 0 << QString("chart") + Ext;
+    for (const char *Ext : {".png", ".jpeg", ".bmp", ".pdf", ".svg"})
+        QTest::addRow("application %s", Ext) << 1 << QString("window") + Ext;
+}
+
+void TestImageExport::fullDisk_messageOldFileKept()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    TSmallDisk Disk;
+    if (!Disk.Why.isEmpty())
+        QSKIP(qPrintable(Disk.Why));
+    const QString Path = Disk.Dir.filePath(name);
+    testutil::WriteFile(Path, exporttarget::OldBytes);
+    QVERIFY(Disk.Fill());
+    const QStringList Before = exporttarget::Listing(Disk.Dir.path());
+
+    TProgram P;
+    QVERIFY(P.Start());
+    P.Dialogs->YesNoAnswers.push_back(true); // replace the old file
+    P.SaveAs(item, Path);
+    QCOMPARE(P.Dialogs->Questions.size(), std::size_t(1));
+    QCOMPARE(P.Dialogs->Errors,
+             std::vector<std::string>{"Cannot create file " + Path.toStdString() + ": no space left on device"});
+    // The old file byte for byte, and no temporary file left.
+    QCOMPARE(testutil::ReadFile(Path), exporttarget::OldBytes);
+    QCOMPARE(exporttarget::Listing(Disk.Dir.path()), Before);
+}
+
+void TestImageExport::specialTarget_refusedLinkFollowed_data()
+{
+    using exporttarget::TKind;
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    for (const char *Ext : {".png", ".jpg", ".bmp", ".pdf", ".svg"})
+        for (TKind Kind : {TKind::Fifo, TKind::LinkToFile, TKind::LinkToDevice})
+            QTest::addRow("application %s onto a %s", Ext, exporttarget::KindName(Kind))
+                << 1 << QString("window") + Ext << int(Kind);
+    QTest::addRow("graph .csv onto a named pipe") << 0 << "table.csv" << int(TKind::Fifo);
+    QTest::addRow("graph .svg onto a link loop") << 0 << "chart.svg" << int(TKind::LinkLoop);
+}
+
+void TestImageExport::specialTarget_refusedLinkFollowed()
+{
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    const auto Kind = exporttarget::TKind(kind);
+    TProgram P;
+    QVERIFY(P.Start());
+    const QString Path = P.Dir.filePath(name);
+    if (const QString Why = exporttarget::Make(Path, Kind); !Why.isEmpty())
+        QSKIP(qPrintable(Why));
+    const QStringList Before = exporttarget::Listing(P.Dir.path());
+    P.Dialogs->YesNoAnswers.push_back(true);
+    P.SaveAs(item, Path);
+    const QString Refusal = exporttarget::Refusal(Path, Kind);
+    if (!Refusal.isEmpty()) {
+        // Refused before any question, and nothing written.
+        QCOMPARE(P.Dialogs->Errors, std::vector<std::string>{Refusal.toStdString()});
+        QVERIFY(P.Dialogs->Questions.empty());
+        QCOMPARE(exporttarget::Listing(P.Dir.path()), Before);
+        return;
+    }
+    // A link to a file: asked about, and the file it leads to replaced; the link stays.
+    QVERIFY2(P.Dialogs->Errors.empty(), P.Dialogs->Errors.empty() ? "" : P.Dialogs->Errors[0].c_str());
+    QCOMPARE(P.Dialogs->Questions.size(), std::size_t(1));
+    QCOMPARE(exporttarget::Describe(Path), "link to real-" + name);
+    const QByteArray Bytes = QByteArray::fromStdString(testutil::ReadFile(exporttarget::LinkedFile(Path)));
+    QVERIFY(exporttarget::Whole(Bytes, "." + QFileInfo(name).suffix()));
+    if (!name.endsWith(".svg") && !name.endsWith(".pdf"))
+        QCOMPARE(QImage::fromData(Bytes).size(), P.WindowSize());
 }
 
 QTEST_MAIN(TestImageExport)
