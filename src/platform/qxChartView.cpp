@@ -75,12 +75,73 @@ void IncludeExtent(const TValueExtent &E, bool Logarithmic, bool &Any, double &L
     Any = true;
 }
 
+// A text and its font as the chart styles them, kept on the element (an axis' title, the
+// chart's title) so that fitting them into a small figure always starts again from them.
+const char *const StyledText = "qxStyledText";
+const char *const StyledFont = "qxStyledFont";
+
+void SetAxisTitle(QCPAxis *Axis, const QString &Text, const QFont &Font)
+{
+    Axis->setProperty(StyledText, Text);
+    Axis->setProperty(StyledFont, Font);
+    Axis->setLabel(Text);
+    Axis->setLabelFont(Font);
+}
+
+void SetAxisTitle(QCPAxis *Axis, const QString &Text)
+{
+    SetAxisTitle(Axis, Text, Axis->property(StyledFont).isValid() ? Axis->property(StyledFont).value<QFont>()
+                                                                   : Axis->labelFont());
+}
+
+// The styled Text in the styled Font, made to fit Room pixels across (each line): the font
+// smaller by a point at a time down to 6 points, then the lines cut short with an ellipsis.
+// Gives whether the text or font differs from what Text and Font were before.
+bool FitText(const QString &StyledTextValue, const QFont &Styled, double Room, QString &Text, QFont &Font)
+{
+    const QStringList Lines = StyledTextValue.split(QLatin1Char('\n'));
+    auto Widest = [&Lines](const QFont &F) {
+        double W = 0.0;
+        for (const QString &L : Lines)
+            W = std::max(W, QFontMetricsF(F).horizontalAdvance(L));
+        return W;
+    };
+    QFont Fitted = Styled;
+    while (Widest(Fitted) > Room && Fitted.pointSizeF() > 6.0)
+        Fitted.setPointSizeF(std::max(6.0, Fitted.pointSizeF() - 1.0));
+    QString Shown = StyledTextValue;
+    if (Widest(Fitted) > Room) {
+        QStringList Cut;
+        for (const QString &L : Lines)
+            Cut << QFontMetrics(Fitted).elidedText(L, Qt::ElideRight, std::max(0, static_cast<int>(Room)));
+        Shown = Cut.join(QLatin1Char('\n'));
+    }
+    const bool Changed = Shown != Text || Fitted != Font;
+    Text = Shown;
+    Font = Fitted;
+    return Changed;
+}
+
+// Fits an axis' title into the axis' length (a title longer than its axis would run into the
+// chart's title or the other axis' labels at small sizes).
+bool FitAxisTitle(QCPAxis *Axis, int Length)
+{
+    if (!Axis->visible() || !Axis->property(StyledText).isValid() || Length <= 0)
+        return false;
+    QString Text = Axis->label();
+    QFont Font = Axis->labelFont();
+    if (!FitText(Axis->property(StyledText).toString(), Axis->property(StyledFont).value<QFont>(), Length, Text, Font))
+        return false;
+    Axis->setLabel(Text);
+    Axis->setLabelFont(Font);
+    return true;
+}
+
 void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
 {
     Target->setVisible(Visible);
     Target->grid()->setVisible(Visible && Source.GridVisible());
-    Target->setLabel(ToScreenText(Source.TitleCaption()));
-    Target->setLabelFont(ToQFont(Source.TitleFont()));
+    SetAxisTitle(Target, ToScreenText(Source.TitleCaption()), ToQFont(Source.TitleFont()));
     Target->setLabelColor(ToQColor(Source.TitleFont().Color));
 
     const QCPAxis::ScaleType Scale = Source.Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear;
@@ -380,12 +441,26 @@ TqxChartView::TqxChartView(QWidget *Parent)
     // length keeps readable; where that changes a count, the layout is done again with it.
     connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
         bool Changed = false;
-        // Every plot area: the overlay's, or each panel of the stack.
+        // Every plot area: the overlay's, or each panel of the stack. In a small figure the
+        // titles of the axes get smaller, then shorter, so that none runs past its axis.
         for (QCPAxisRect *AxisRect : FPlot->axisRects())
             for (QCPAxis *Axis : AxisRect->axes()) {
                 const QRect Rect = AxisRect->rect();
-                Changed |= FitTickCount(Axis, Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height());
+                const int Length = Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height();
+                Changed |= FitTickCount(Axis, Length);
+                Changed |= FitAxisTitle(Axis, Length);
             }
+        // The chart's title within the figure's width.
+        if (QCPTextElement *Title = FState->Title; Title && Title->property(StyledText).isValid()) {
+            QString Text = Title->text();
+            QFont Font = Title->font();
+            if (FitText(Title->property(StyledText).toString(), Title->property(StyledFont).value<QFont>(),
+                        FPlot->viewport().width() - 8, Text, Font)) {
+                Title->setText(Text);
+                Title->setFont(Font);
+                Changed = true;
+            }
+        }
         if (Changed) {
             QCPLayoutGrid *Layout = FPlot->plotLayout();
             Layout->update(QCPLayoutElement::upPreparation);
@@ -566,15 +641,15 @@ bool TqxChartView::SyncPanels(bool Restyle)
             const bool Last = P + 1 == Count;
             X->setTickLabels(Last);
             if (!Last)
-                X->setLabel(QString());
+                SetAxisTitle(X, QString());
             ApplyAxis(Y, YSource, true);
             if (S) {
                 const std::string Transform = TransformText(S->Transform());
-                Y->setLabel(PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
+                SetAxisTitle(Y, PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
                                          QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size())),
                                          Y->labelFont()));
             } else {
-                Y->setLabel(QString());
+                SetAxisTitle(Y, QString());
             }
             if (S)
                 Y->setLabelColor(ToQColor(S->SeriesColor()));
@@ -718,6 +793,8 @@ void TqxChartView::Sync()
             }
             St.Title->setText(Lines.join(QLatin1Char('\n')));
             St.Title->setFont(ToQFont(M.Title().Font()));
+            St.Title->setProperty(StyledText, St.Title->text());
+            St.Title->setProperty(StyledFont, St.Title->font());
             St.Title->setTextColor(ToQColor(M.Title().Font().Color));
         }
         if (FStacked) {
