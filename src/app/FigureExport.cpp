@@ -13,6 +13,9 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <qcustomplot.h>
+
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -20,9 +23,11 @@
 namespace {
 
 const char *const NoValue = "NullValue_xx";
-// The bounds of a figure's sides, in pixels: room for the titles and axes at the small end,
-// a picture that still fits in memory at the large end.
-constexpr int MinSide = 50;
+// The bounds of a figure's sides, in pixels: the least size at which the chart's title, its
+// axes' titles and tick labels still stand apart (they shrink and thin out towards it), and a
+// picture that still fits in memory at the large end. A stack of panels needs more height.
+constexpr int MinWidth = 240;
+constexpr int MinHeight = 180;
 constexpr int MaxSide = 10000;
 
 struct TAxisName {
@@ -32,13 +37,13 @@ struct TAxisName {
 const TAxisName AxisNames[] = {{"depth", 0}, {"ice", 1}, {"air", 2}};
 
 // A whole number of digits only, within the bounds of a side.
-std::optional<int> SideValue(const std::string &Text)
+std::optional<int> SideValue(const std::string &Text, int Least)
 {
     int Value = 0;
     if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Ec != std::errc() || End != Text.data() + Text.size() || Value < MinSide || Value > MaxSide)
+    if (Ec != std::errc() || End != Text.data() + Text.size() || Value < Least || Value > MaxSide)
         return std::nullopt;
     return Value;
 }
@@ -46,13 +51,15 @@ std::optional<int> SideValue(const std::string &Text)
 void ParseSize(const std::string &Text, TFigureOptions &Options)
 {
     const auto Cross = Text.find_first_of("xX");
-    const std::optional<int> W = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross));
-    const std::optional<int> H = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(Cross + 1));
+    const std::optional<int> W =
+        Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross), MinWidth);
+    const std::optional<int> H =
+        Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(Cross + 1), MinHeight);
     if (!W || !H) {
         const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
-        throw EqxError("The switch /size needs the figure's size as WIDTHxHEIGHT in pixels, each from " +
-                       std::to_string(MinSide) + " to " + std::to_string(MaxSide) + ", as in /size 1200x800; got " +
-                       Given);
+        throw EqxError("The switch /size needs the figure's size as WIDTHxHEIGHT in pixels, the width from " +
+                       std::to_string(MinWidth) + " and the height from " + std::to_string(MinHeight) + " to " +
+                       std::to_string(MaxSide) + ", as in /size 1200x800; got " + Given);
     }
     Options.Width = *W;
     Options.Height = *H;
@@ -142,44 +149,61 @@ void PrintError(const std::string &Message)
     std::fflush(stderr);
 }
 
-// Takes the chart out of the main window and lays it out on its own at the figure's size,
-// without showing it on the screen; puts it back into the window when done.
-class TChartAlone {
-public:
-    TChartAlone(TForm1 &Form, int Width, int Height) : FForm(Form)
-    {
-        TqxChartView &Chart = *Form.Chart1;
-        Chart.setParent(nullptr, Qt::Window);
-        Chart.setAttribute(Qt::WA_DontShowOnScreen, true);
-        Chart.resize(Width, Height);
-        Chart.show();
-    }
-    ~TChartAlone()
-    {
-        TqxChartView &Chart = *FForm.Chart1;
-        Chart.hide();
-        Chart.setParent(&FForm);
-    }
-    TChartAlone(const TChartAlone &) = delete;
-    TChartAlone &operator=(const TChartAlone &) = delete;
-
-private:
-    TForm1 &FForm;
-};
-
 // The figure of a started program, on the axis chosen; raises the error that stops it.
 void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
 {
     TChartAlone Alone(Form, Options.Width, Options.Height);
-    Form.Chart1->SyncNow();
-    if (Form.Chart1->size() != QSize(Options.Width, Options.Height))
+    // Below the least size of what it shows (a stack of many panels needs more room than the
+    // least size of a figure) the chart's parts would run into each other: say how much it needs.
+    TqxChartView &Chart = *Form.Chart1;
+    const QSize Asked(Options.Width, Options.Height);
+    auto LeastNow = [&Chart] {
+        return static_cast<QWidget *>(Chart.Plot())->minimumSizeHint().expandedTo(QSize(MinWidth, MinHeight));
+    };
+    QSize Least = LeastNow();
+    if (Chart.size() != Asked || Options.Width < Least.width() || Options.Height < Least.height()) {
+        // The least size depends a little on the layout (the widest tick label): lay the chart
+        // out at the size it asks for until it asks for no more.
+        QSize Enough = Asked.expandedTo(Least);
+        for (int Round = 0; Round < 6; ++Round) {
+            Chart.resize(Enough);
+            Chart.Plot()->replot();
+            Least = LeastNow();
+            if (Enough.expandedTo(Least) == Enough)
+                break;
+            Enough = Enough.expandedTo(Least);
+        }
+        const int Panels = Chart.PanelCount();
         throw EqxError("Cannot lay the chart out at " + std::to_string(Options.Width) + "x" +
-                       std::to_string(Options.Height) + " pixels");
+                       std::to_string(Options.Height) + " pixels: " +
+                       (Chart.Stacked() ? "the stack of " + std::to_string(Panels) +
+                                              (Panels == 1 ? " panel" : " panels") + " needs"
+                                        : std::string("the chart needs")) +
+                       " at least " + std::to_string(Least.width()) + "x" + std::to_string(Least.height()) +
+                       ", as in /size " + std::to_string(Enough.width()) + "x" + std::to_string(Enough.height()));
+    }
     // A figure is drawn over white whatever the desktop's colours.
     ExportChart(*Form.Chart1, Options.FileName, QColor(Qt::white));
 }
 
 } // namespace
+
+TChartAlone::TChartAlone(TForm1 &Form, int Width, int Height) : FForm(Form)
+{
+    TqxChartView &Chart = *Form.Chart1;
+    Chart.setParent(nullptr, Qt::Window);
+    Chart.setAttribute(Qt::WA_DontShowOnScreen, true);
+    Chart.resize(Width, Height);
+    Chart.show();
+    Chart.SyncNow();
+}
+
+TChartAlone::~TChartAlone()
+{
+    TqxChartView &Chart = *FForm.Chart1;
+    Chart.hide();
+    Chart.setParent(&FForm);
+}
 
 bool FigureRequested(const std::vector<std::string> &Arguments)
 {

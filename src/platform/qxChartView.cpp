@@ -448,8 +448,36 @@ TqxChartView::TqxChartView(QWidget *Parent)
                 const QRect Rect = AxisRect->rect();
                 const int Length = Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height();
                 Changed |= FitTickCount(Axis, Length);
-                Changed |= FitAxisTitle(Axis, Length);
+                // A vertical title may reach into the narrow margins above and below its axis.
+                Changed |= FitAxisTitle(Axis, Axis->orientation() == Qt::Horizontal ? Length : Length + 2 * PanelGap);
             }
+        // The first and last labels of a horizontal axis stand out half their width past the
+        // ends of the axis: the plot area keeps room for them at its sides, so that a small
+        // figure does not cut them off.
+        for (QCPAxisRect *AxisRect : FPlot->axisRects()) {
+            int Left = 15, Right = 15;
+            for (QCPAxis *Axis : AxisRect->axes(QCPAxis::atBottom | QCPAxis::atTop)) {
+                if (!Axis->visible() || !Axis->tickLabels())
+                    continue;
+                const QVector<double> Ticks = Axis->tickVector();
+                const QVector<QString> Labels = Axis->tickVectorLabels();
+                const QFontMetrics Metrics(Axis->tickLabelFont());
+                const QRect Rect = AxisRect->rect();
+                for (qsizetype I = 0; I < Ticks.size() && I < Labels.size(); ++I) {
+                    if (!Axis->range().contains(Ticks[I]))
+                        continue;
+                    const double X = Axis->coordToPixel(Ticks[I]);
+                    const double Half = Metrics.horizontalAdvance(Labels[I]) / 2.0 + 2.0;
+                    Left = std::max(Left, static_cast<int>(std::ceil(Half - (X - Rect.left()))));
+                    Right = std::max(Right, static_cast<int>(std::ceil(Half - (Rect.right() - X))));
+                }
+            }
+            const QMargins M = AxisRect->minimumMargins();
+            if (M.left() != Left || M.right() != Right) {
+                AxisRect->setMinimumMargins(QMargins(Left, M.top(), Right, M.bottom()));
+                Changed = true;
+            }
+        }
         // The chart's title within the figure's width.
         if (QCPTextElement *Title = FState->Title; Title && Title->property(StyledText).isValid()) {
             QString Text = Title->text();

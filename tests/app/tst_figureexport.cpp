@@ -12,7 +12,11 @@
 #include "qxErrors.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
+#include <qcustomplot.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +110,95 @@ TRun Run(const std::vector<std::string> &Args)
     return R;
 }
 
+// A named rectangle of the chart's layout where text is drawn.
+struct TTextBox {
+    QString Name;
+    QRectF Rect;
+};
+
+// Where the chart's texts stand as QCustomPlot lays them out: the title's text, and for each
+// shown axis its tick labels and its title (a vertical title turned up its side).
+std::vector<TTextBox> TextBoxes(TqxChartView &View)
+{
+    QCustomPlot *Plot = View.Plot();
+    std::vector<TTextBox> Boxes;
+    QCPLayoutGrid *Layout = Plot->plotLayout();
+    for (int I = 0; I < Layout->elementCount(); ++I) {
+        if (auto *Title = qobject_cast<QCPTextElement *>(Layout->elementAt(I))) {
+            const QRect Text = QFontMetrics(Title->font()).boundingRect(Title->rect(), Qt::AlignCenter, Title->text());
+            Boxes.push_back({"title", Text});
+        }
+    }
+    for (QCPAxisRect *Area : Plot->axisRects()) {
+        const QRect R = Area->rect();
+        for (QCPAxis *Axis : Area->axes()) {
+            if (!Axis->visible())
+                continue;
+            const bool Horizontal = Axis->orientation() == Qt::Horizontal;
+            const int Side = Axis->axisType() == QCPAxis::atLeft || Axis->axisType() == QCPAxis::atTop ? -1 : 1;
+            const double Out = Axis->offset() + std::max(Axis->tickLengthOut(), Axis->subTickLengthOut()) +
+                               Axis->tickLabelPadding();
+            const QFontMetricsF Tick(Axis->tickLabelFont());
+            double Deepest = 0.0;
+            if (Axis->tickLabels()) {
+                const QVector<double> Ticks = Axis->tickVector();
+                const QVector<QString> Labels = Axis->tickVectorLabels();
+                for (qsizetype I = 0; I < Ticks.size() && I < Labels.size(); ++I) {
+                    if (!Axis->range().contains(Ticks[I]))
+                        continue;
+                    const double P = Axis->coordToPixel(Ticks[I]);
+                    const QSizeF Size(Tick.horizontalAdvance(Labels[I]), Tick.height());
+                    Deepest = std::max(Deepest, Horizontal ? Size.height() : Size.width());
+                    QRectF Box(QPointF(0, 0), Size);
+                    if (Horizontal)
+                        Box.moveCenter(QPointF(P, Side > 0 ? R.bottom() + Out + Size.height() / 2
+                                                           : R.top() - Out - Size.height() / 2));
+                    else
+                        Box.moveCenter(QPointF(Side > 0 ? R.right() + Out + Size.width() / 2
+                                                        : R.left() - Out - Size.width() / 2,
+                                               P));
+                    Boxes.push_back({Axis->objectName() + " tick " + Labels[I], Box});
+                }
+            }
+            if (Axis->label().isEmpty())
+                continue;
+            const QFontMetricsF Label(Axis->labelFont());
+            double Long = 0.0;
+            const QStringList Lines = Axis->label().split('\n');
+            for (const QString &L : Lines)
+                Long = std::max(Long, Label.horizontalAdvance(L));
+            const double Deep = Label.height() * Lines.size();
+            const double From = Out + Deepest + Axis->labelPadding();
+            QRectF Box = Horizontal ? QRectF(0, 0, Long, Deep) : QRectF(0, 0, Deep, Long);
+            if (Horizontal)
+                Box.moveCenter(QPointF(R.center().x(), Side > 0 ? R.bottom() + From + Deep / 2 : R.top() - From - Deep / 2));
+            else
+                Box.moveCenter(QPointF(Side > 0 ? R.right() + From + Deep / 2 : R.left() - From - Deep / 2,
+                                       R.center().y()));
+            Boxes.push_back({"title of an axis: " + Axis->label(), Box});
+        }
+    }
+    return Boxes;
+}
+
+// The texts that run into each other or out of the figure, as lines "a / b".
+QStringList Overlaps(TqxChartView &View)
+{
+    View.Plot()->replot();
+    const std::vector<TTextBox> Boxes = TextBoxes(View);
+    const QRectF Figure(QPointF(0, 0), View.size());
+    QStringList Found;
+    for (std::size_t I = 0; I < Boxes.size(); ++I) {
+        const QRectF A = Boxes[I].Rect.adjusted(1, 1, -1, -1);
+        if (!Figure.contains(A))
+            Found << Boxes[I].Name + " / the figure's edge";
+        for (std::size_t J = I + 1; J < Boxes.size(); ++J)
+            if (A.intersects(Boxes[J].Rect.adjusted(1, 1, -1, -1)))
+                Found << Boxes[I].Name + " / " + Boxes[J].Name;
+    }
+    return Found;
+}
+
 } // namespace
 
 class TestFigureExport : public QObject {
@@ -133,6 +226,8 @@ private slots:
     void failure_exitsOneWritesNothingShowsNoBox_data();
     void failure_exitsOneWritesNothingShowsNoBox();
     void help_printedExitsZero();
+    void leastSize_laidOutWithoutOverlap_data();
+    void leastSize_laidOutWithoutOverlap();
     void specialTarget_refusedLinkFollowed_data();
     void specialTarget_refusedLinkFollowed();
     void replacedFile_keepsItsPermissions();
@@ -180,7 +275,7 @@ void TestFigureExport::options_read_data()
         << "/xaxis ice /stacked /export /tmp/some/fig.jpeg" << std::string("/tmp/some/fig.jpeg") << 1200 << 800 << 1
         << 1;
     QTest::newRow("smallest and largest sides, overlay asked for")
-        << "/export f.bmp /size 50x10000 /stacked no" << std::string("f.bmp") << 50 << 10000 << 1 << 0;
+        << "/export f.bmp /size 240x10000 /stacked no" << std::string("f.bmp") << 240 << 10000 << 1 << 0;
     QTest::newRow("plotted data") << "/export table.CSV" << std::string("table.CSV") << 1200 << 800 << 1 << -1;
 }
 
@@ -214,10 +309,14 @@ void TestFigureExport::badOptions_nameTheSwitch_data()
                                         << "The switch /size needs";
     QTest::newRow("size without a value") << "/export f.png /size"
                                           << "got nothing";
+    QTest::newRow("size below the least width") << "/export f.png /size 239x800"
+                                                << "the width from 240 and the height from 180";
+    QTest::newRow("size below the least height") << "/export f.png /size 800x179"
+                                                 << "the width from 240 and the height from 180";
     QTest::newRow("size zero") << "/export f.png /size 0x800"
                                << "got \"0x800\"";
     QTest::newRow("size too large") << "/export f.png /size 12000x800"
-                                    << "from 50 to 10000";
+                                    << "from 180 to 10000";
     QTest::newRow("size negative") << "/export f.png /size 1200x-800"
                                    << "got \"1200x-800\"";
     QTest::newRow("size with decimals") << "/export f.png /size 1200.5x800"
@@ -517,3 +616,58 @@ void TestFigureExport::dataFolder_missingFileNamesFolder()
 
 QTEST_MAIN(TestFigureExport)
 #include "tst_figureexport.moc"
+
+void TestFigureExport::leastSize_laidOutWithoutOverlap_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<bool>("stacked");
+    QTest::addColumn<QString>("size"); // empty: the least size the error of a smaller one names
+    QTest::newRow("overlay, age of ice, least size") << 1 << false << "240x180";
+    QTest::newRow("overlay, depth, least size") << 0 << false << "240x180";
+    QTest::newRow("overlay, least width, tall") << 2 << false << "240x900";
+    QTest::newRow("overlay, default size") << 1 << false << "1200x800";
+    QTest::newRow("stack, age of ice, its least size") << 1 << true << "";
+    QTest::newRow("stack, depth, its least size") << 0 << true << "";
+    QTest::newRow("stack, default size") << 1 << true << "1200x800";
+}
+
+void TestFigureExport::leastSize_laidOutWithoutOverlap()
+{
+    QFETCH(int, axis);
+    QFETCH(bool, stacked);
+    QFETCH(QString, size);
+    TFolders F;
+    const char *const Axes[] = {"depth", "ice", "air"};
+    std::vector<std::string> Args = {"/data", F.DataDir(), "/xaxis", Axes[axis], "/stacked", stacked ? "yes" : "no"};
+    if (size.isEmpty()) {
+        // Too small for the stack: the error names the least size, which is then accepted.
+        std::vector<std::string> Small = Args;
+        Small.insert(Small.end(), {"/export", F.Out("small.png").toStdString(), "/size", "240x180"});
+        const TRun R = Run(Small);
+        QCOMPARE(R.Code, 1);
+        const QRegularExpressionMatch M = QRegularExpression("needs at least \\d+x\\d+, as in /size (\\d+x\\d+)").match(R.Err);
+        QVERIFY2(M.hasMatch(), qPrintable(R.Err));
+        size = M.captured(1);
+        QVERIFY(!QFile::exists(F.Out("small.png")));
+    }
+    Args.insert(Args.end(), {"/export", F.Out("fig.png").toStdString(), "/size", size.toStdString()});
+    const TRun R = Run(Args);
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    const QStringList Sides = size.split('x');
+    QCOMPARE(QImage(F.Out("fig.png")).size(), QSize(Sides[0].toInt(), Sides[1].toInt()));
+
+    // The same figure laid out again, its texts looked at.
+    SetProgramArguments(Args);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    W.Form1->RadioGroup1->SetItemIndex(axis);
+    W.Form1->Stacked_UICheckBox->setChecked(stacked);
+    {
+        TChartAlone Alone(*W.Form1, Sides[0].toInt(), Sides[1].toInt());
+        QCOMPARE(W.Form1->Chart1->size(), QSize(Sides[0].toInt(), Sides[1].toInt()));
+        const QStringList Found = Overlaps(*W.Form1->Chart1);
+        QVERIFY2(Found.isEmpty(), qPrintable(Found.join("\n")));
+    }
+    SetProgramArguments(std::vector<std::string>{});
+}
