@@ -24,12 +24,17 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
     Note_UILabel->setWordWrap(true);
     {
         QFont Small = Note_UILabel->font();
-        Small.setPointSizeF(Small.pointSizeF() * 0.85);
+        Small.setPointSizeF(Small.pointSizeF() * 0.9);
         Small.setItalic(true);
         Note_UILabel->setFont(Small);
-        QPalette Grey = Note_UILabel->palette();
-        Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Disabled, QPalette::WindowText));
-        Note_UILabel->setPalette(Grey);
+        // The text's colour a little towards the background: set apart from the caption, and
+        // still well readable.
+        QPalette Note = Note_UILabel->palette();
+        const QColor Text = Note.color(QPalette::WindowText);
+        const QColor Back = Note.color(QPalette::Window);
+        Note.setColor(QPalette::WindowText, QColor((Text.red() * 3 + Back.red()) / 4, (Text.green() * 3 + Back.green()) / 4,
+                                                   (Text.blue() * 3 + Back.blue()) / 4));
+        Note_UILabel->setPalette(Note);
     }
     Note_UILabel->hide();
 
