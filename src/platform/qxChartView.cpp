@@ -441,6 +441,10 @@ TqxChartView::TqxChartView(QWidget *Parent)
     // length keeps readable; where that changes a count, the layout is done again with it.
     connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
         bool Changed = false;
+        // Texts are fitted to a plot that is drawn: on the screen, or into a figure. A plot
+        // that is neither has no size of its own yet, and keeps its texts as styled.
+        const bool Fit = FPlot->isVisible() || FRendering > 0;
+        constexpr int Unlimited = 1 << 30;
         // Every plot area: the overlay's, or each panel of the stack. In a small figure the
         // titles of the axes get smaller, then shorter, so that none runs past its axis.
         for (QCPAxisRect *AxisRect : FPlot->axisRects())
@@ -449,7 +453,9 @@ TqxChartView::TqxChartView(QWidget *Parent)
                 const int Length = Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height();
                 Changed |= FitTickCount(Axis, Length);
                 // A vertical title may reach into the narrow margins above and below its axis.
-                Changed |= FitAxisTitle(Axis, Axis->orientation() == Qt::Horizontal ? Length : Length + 2 * PanelGap);
+                Changed |= FitAxisTitle(Axis, !Fit                                      ? Unlimited
+                                              : Axis->orientation() == Qt::Horizontal ? Length
+                                                                                      : Length + 2 * PanelGap);
             }
         // The first and last labels of a horizontal axis stand out half their width past the
         // ends of the axis: the plot area keeps room for them at its sides, so that a small
@@ -483,7 +489,7 @@ TqxChartView::TqxChartView(QWidget *Parent)
             QString Text = Title->text();
             QFont Font = Title->font();
             if (FitText(Title->property(StyledText).toString(), Title->property(StyledFont).value<QFont>(),
-                        FPlot->viewport().width() - 8, Text, Font)) {
+                        Fit ? FPlot->viewport().width() - 8 : Unlimited, Text, Font)) {
                 Title->setText(Text);
                 Title->setFont(Font);
                 Changed = true;
@@ -1057,6 +1063,7 @@ long SegmentsThrough(QCPAbstractPlottable *Plottable, const QRectF &Rect)
 
 void TqxChartView::BeginFigure()
 {
+    ++FRendering;
     SyncNow();
     if (!FFigureLegend || FStacked || FFigureLegendShown)
         return;
@@ -1140,6 +1147,8 @@ void TqxChartView::BeginFigure()
 
 void TqxChartView::EndFigure()
 {
+    if (FRendering > 0)
+        --FRendering;
     if (!FFigureLegendShown)
         return;
     FPlot->legend->setVisible(false);
@@ -1172,7 +1181,9 @@ QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)
     FPlot->setBackground(QBrush(Background));
     {
         QCPPainter Painter(&Image);
+        ++FRendering;
         FPlot->toPainter(&Painter, Size.width(), Size.height());
+        --FRendering;
     }
     FPlot->setBackground(FState->Background);
     // Drawing at another size laid the plot out for that size; lay it out again for the widget.
@@ -1204,7 +1215,9 @@ void TqxChartView::RenderTo(QCPPainter &Painter, const QSize &Size, const QColor
 {
     SyncNow();
     FPlot->setBackground(QBrush(Background));
+    ++FRendering;
     FPlot->toPainter(&Painter, Size.width(), Size.height());
+    --FRendering;
     FPlot->setBackground(FState->Background);
     QCPLayoutGrid *Layout = FPlot->plotLayout();
     Layout->update(QCPLayoutElement::upPreparation);

@@ -160,6 +160,8 @@ private:
     bool FStacked = false;
     bool FFigureLegend = true;
     bool FFigureLegendShown = false;
+    // Set while a figure or a picture is drawn (texts are fitted to its size).
+    int FRendering = 0;
     QSize FLeastSize;
     int FRedrawCount = 0;
     struct TDrawState;
