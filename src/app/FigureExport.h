@@ -36,6 +36,7 @@ void PrepareFigurePlatform();
 // Starts the program on Arguments (they become the program's arguments while it runs) without
 // showing a window and writes the figure. Success prints the file's name on standard output
 // and gives 0. Any error, of the switches, the settings or the data, prints its message on
-// standard error, writes nothing and gives 1; no message box is shown. "/?" prints the help
+// standard error, writes nothing and gives 1; no message box is shown. An unknown switch
+// prints what is wrong, then the help, on standard error and gives 1. "/?" prints the help
 // and gives 0. Needs the application object.
 int RunExport(const std::vector<std::string> &Arguments);
