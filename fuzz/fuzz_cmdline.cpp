@@ -1,7 +1,8 @@
 // The command-line split over any argument list (the input's NUL bytes separate the
 // arguments): it ends, every switch text is trimmed, there are no more texts than arguments,
 // and each text's entry names the switch in upper case; the lookups and the map over the
-// entries end too.
+// entries end too, and the errors about the command line name a switch exactly when one is
+// unknown.
 #include "qxCommon.h"
 #include "qxINI_File.h"
 
@@ -52,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     }
     (void)Ini.CommandLineValid();
     Ini.CmdLineParms = "/ini;/w;/color";
+    // What is wrong is said exactly when a switch other than "/?" is unknown.
+    TqxINI_File Known(nullptr);
+    Known.CmdLineParms = Ini.CmdLineParms;
+    for (const std::string &Entry : Ini.CmdLineValues)
+        if (Entry.substr(0, Entry.find('=')) != "?")
+            Known.CmdLineValues.push_back(Entry);
+    if (TqxINI_File::CommandLineErrors(Arguments, Ini.CmdLineParms).empty() != Known.CommandLineValid())
+        std::abort();
+    (void)TqxINI_File::CommandLineWarnings(Arguments, Ini.CmdLineParms);
     Ini.CmdLineMap = {"w = Window ; Width", "color = Series CO2 ; color"};
     Ini.ApplyCmdLineMap();
     const std::string Width = Ini.GetCmdLineParam("w");

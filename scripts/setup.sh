@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Ice Core Data and builds it.
 #
-#   scripts/setup.sh [BUILD_DIR] [extra CMake arguments...]
+#   scripts/setup.sh [--program] [BUILD_DIR] [extra CMake arguments...]
 #
-# Installs the Debian packages the build, the tests and the screenshots need when they are
-# missing (through sudo when not root), makes a locale with a comma decimal separator
-# available for the tests, then configures and builds into BUILD_DIR (default: build).
+# Installs the Debian packages that are missing (through sudo when not root), then
+# configures and builds into BUILD_DIR (default: build).
+#
+# With --program, only what the program needs to be built and run (also under Xvfb where
+# there is no display), and only the program is built (BUILD_DIR/icecore). Without it, also
+# what the tests, the benchmarks and the fuzzing need, a locale with a comma decimal
+# separator for the tests, and every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+program_only=false
+if [ "${1:-}" = "--program" ]; then
+  program_only=true
+  shift
+fi
 build_dir="${1:-build}"
 shift || true
 
+# The program: compiler and build tools, Qt 6 with SVG, QCustomPlot for Qt 6, libjpeg, and
+# the virtual X server scripts/run.sh starts it under when there is no display.
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libjpeg-dev
   qt6-svg-dev
-  xvfb xauth imagemagick locales
-  libjpeg-turbo-progs poppler-utils librsvg2-bin
-  clang libbenchmark-dev python3-numpy
+  xvfb xauth
 )
+# The tests (pictures and PDF files checked by other programs, the locales), the benchmarks
+# and the fuzzing.
+if ! $program_only; then
+  packages+=(
+    imagemagick locales
+    libjpeg-turbo-progs poppler-utils librsvg2-bin
+    clang libbenchmark-dev python3-numpy
+  )
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -39,7 +57,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The number conversions are tested under a locale whose decimal separator is a comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if ! $program_only && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ -f /etc/locale.gen ]; then
     "${sudo_cmd[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
@@ -48,4 +66,9 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
 fi
 
 cmake -S . -B "$build_dir" -G Ninja "$@"
-cmake --build "$build_dir"
+if $program_only; then
+  # The same build folder serves the tests later: only the program's target is built now.
+  cmake --build "$build_dir" --target icecore
+else
+  cmake --build "$build_dir"
+fi

@@ -2,6 +2,10 @@
 
 #include "qxCommon.h"
 #include "qxErrors.h"
+#include "qxScreenText.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 const TStringList &AppDefaultSettingsText()
 {
@@ -99,8 +103,17 @@ const TStringList &AppCmdLineHelp()
         "   /data folder \t- Reads the data files from the folder instead of the current folder",
         "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
         "   /legend [no] \t- Puts a legend of the series drawn inside the written chart's plot (no: none; default yes)",
+        "A switch given twice keeps its first value.",
+        "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
+        "--name=value, as in --data=/srv.",
     };
     return Lines;
+}
+
+const std::string &AppCmdLineParms()
+{
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend";
+    return Parms;
 }
 
 void ConfigureAppSettings(TqxINI_File &Settings)
@@ -108,7 +121,7 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.OpenOnLoad = true;
     Settings.AutoOpenDialog = false;
     Settings.SetMakeBackup(false);
-    Settings.CmdLineParms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend";
+    Settings.CmdLineParms = AppCmdLineParms();
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
 }
@@ -124,11 +137,30 @@ std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::
     return {};
 }
 
+std::string DataFolderError(const std::string &Folder)
+{
+    if (Folder.empty() || Folder == "NullValue_xx")
+        return {};
+    struct stat St {};
+    if (::stat(Folder.c_str(), &St) != 0) {
+        const int Err = errno;
+        if (Err == ENOENT)
+            return "/data: " + Folder + " does not exist";
+        return "/data: " + Folder + ": " + EInOutError::FromErrno(Err).Reason();
+    }
+    if (S_ISDIR(St.st_mode))
+        return {};
+    const std::string Kind = S_ISREG(St.st_mode) ? std::string("a file") : NonRegularFileKind(Folder);
+    return "/data: " + Folder + " is " + Kind + ", not a folder";
+}
+
 std::string DataFilePath(const std::string &Folder, const std::string &Name)
 {
     if (Folder.empty())
         return Name;
     if (Folder == "NullValue_xx")
         throw EqxError("The switch /data needs the folder that holds the data files, as in /data DIR");
+    if (const std::string Error = DataFolderError(Folder); !Error.empty())
+        throw EqxError(Error);
     return Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
 }

@@ -6,9 +6,12 @@
 
 // The 75 lines of the built-in default settings text.
 const TStringList &AppDefaultSettingsText();
-// The lines of the command-line help: the three of the settings component, then the
-// program's own switches.
+// The lines of the command-line help: the three of the settings component, the program's
+// own switches, then how switches are written (a switch given twice, a value that starts
+// with "/").
 const TStringList &AppCmdLineHelp();
+// The switches the program knows, as the settings component's CmdLineParms lists them.
+const std::string &AppCmdLineParms();
 // Gives the settings component the properties the main window sets on it.
 void ConfigureAppSettings(TqxINI_File &Settings);
 
@@ -19,5 +22,10 @@ void ConfigureAppSettings(TqxINI_File &Settings);
 std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::string &Name);
 // The path of data file Name in the folder given with "/data" (Folder as the switch's value),
 // or Name itself, in the current folder, when no folder is given. Raises EqxError when the
-// switch is given without a folder.
+// switch is given without a folder, or with one that cannot be used (DataFolderError).
 std::string DataFilePath(const std::string &Folder, const std::string &Name);
+// What keeps the folder given with "/data" from being used, naming the switch and the folder:
+// "/data: DIR does not exist", "/data: DIR is a file, not a folder", or the reason the path
+// cannot be followed ("/data: DIR: too many levels of symbolic links"). Empty when the folder
+// is there, and when no folder is given.
+std::string DataFolderError(const std::string &Folder);

@@ -240,6 +240,13 @@ void PrepareFigurePlatform()
 
 int RunExport(const std::vector<std::string> &Arguments)
 {
+    // A switch the program does not know ends it first, with what is wrong and the help: a
+    // value that starts with "/" has become a switch of its own and left its switch empty.
+    if (const TStringList Errors = TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms()); !Errors.empty()) {
+        std::fputs(TqxINI_File::HelpText(Errors, AppCmdLineHelp()).c_str(), stderr);
+        std::fflush(stderr);
+        return 1;
+    }
     TFigureOptions Options;
     try {
         Options = ParseFigureOptions(Arguments);

@@ -55,7 +55,8 @@ void PrepareFigurePlatform();
 // showing a window and writes the figure. What the figure leaves out (a shown series without
 // points and why, rows a data file's reading ignored) is printed on standard error as
 // "warning: ..." lines; they do not change the status. Success prints the file's name on
-// standard output and gives 0. Any error, of the switches, the settings or the data, prints its message on
-// standard error, writes nothing and gives 1; no message box is shown. "/?" prints the help
+// standard output and gives 0. Any error, of the switches, the settings or the data, prints its
+// message on standard error, writes nothing and gives 1; no message box is shown. An unknown
+// switch prints what is wrong, then the help, on standard error and gives 1. "/?" prints the help
 // and gives 0. Needs the application object.
 int RunExport(const std::vector<std::string> &Arguments);

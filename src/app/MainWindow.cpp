@@ -94,8 +94,9 @@ void PreloadDataFiles()
 {
     // The files are looked for where the load sequence will look: in the folder of "/data".
     const std::string Folder = CmdLineSwitch(ProgramArguments(), "data");
-    if (Folder == "NullValue_xx")
-        return; // the load sequence reports the switch without its folder
+    // The load sequence reports the switch without its folder, or with one it cannot use.
+    if (Folder == "NullValue_xx" || !DataFolderError(Folder).empty())
+        return;
     auto Preload = std::make_unique<TPreload>();
     Preload->Files.push_back({DataFilePath(Folder, Co2FileName), std::make_unique<TqxVostok_icecore_co2_file>(), {}});
     Preload->Files.push_back(

@@ -41,9 +41,15 @@ int main(int argc, char *argv[])
     const bool Figure = FigureRequested(Arguments);
     if (Figure)
         PrepareFigurePlatform();
-    // Without a display the window cannot open: the help is printed as it is, anything else
-    // says what to do instead of the window system's error.
+    // Without a display the window cannot open: an unknown switch is reported with the help
+    // (status 2, as with a window), the help is printed as it is, anything else says what to
+    // do instead of the window system's error.
     if (!Figure && !DisplayAvailable()) {
+        const TStringList Errors = TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms());
+        if (!Errors.empty()) {
+            std::fputs(TqxINI_File::HelpText(Errors, AppCmdLineHelp()).c_str(), stderr);
+            return 2;
+        }
         if (HelpRequested(Arguments)) {
             for (const std::string &Line : AppCmdLineHelp())
                 std::printf("%s\n", Line.c_str());

@@ -50,12 +50,21 @@ EInOutError EInOutError::FromErrno(int Errno)
     switch (Errno) {
     case ENOENT:
         return EInOutError(2, "File not found");
+    // A folder on the way to the file is a file, not a folder.
     case ENOTDIR:
-        return EInOutError(3, "Path not found");
+        return EInOutError(3, "A part of the path is not a folder");
     case EACCES:
+        return EInOutError(5, "Permission denied");
     case EPERM:
+        return EInOutError(5, "Operation not permitted");
     case EISDIR:
-        return EInOutError(5, "File access denied");
+        return EInOutError(5, "Is a folder");
+    case ELOOP:
+        return EInOutError(ELOOP, "Too many levels of symbolic links");
+    case ENAMETOOLONG:
+        return EInOutError(ENAMETOOLONG, "File name too long");
+    case EIO:
+        return EInOutError(EIO, "Input/output error");
     // The run-time library's 19 is a write-protected disk, 21 a drive without a disk.
     case EROFS:
         return EInOutError(19, "Read-only file system");
@@ -70,4 +79,12 @@ EInOutError EInOutError::FromErrno(int Errno)
     default:
         return EInOutError(Errno, "I/O error " + std::to_string(Errno));
     }
+}
+
+std::string EInOutError::Reason() const
+{
+    std::string Text = Message();
+    if (Text.size() >= 2 && Text[0] >= 'A' && Text[0] <= 'Z' && !(Text[1] >= 'A' && Text[1] <= 'Z') && Text[1] != '/')
+        Text[0] = static_cast<char>(Text[0] - 'A' + 'a');
+    return Text;
 }

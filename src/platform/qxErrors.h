@@ -53,6 +53,9 @@ public:
 
     // The error for an operating-system error number (errno) met while opening or reading.
     static EInOutError FromErrno(int Errno);
+    // The error's message as the reason in a longer message, after a colon: its first letter
+    // in lower case ("permission denied"), unless the first word is an abbreviation ("I/O").
+    std::string Reason() const;
 
 private:
     int FErrorCode;

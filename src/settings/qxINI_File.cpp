@@ -7,9 +7,12 @@
 #include "qxScreenText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +61,104 @@ bool StartsSwitch(const std::string &Arg, std::string &Rest)
         return true;
     }
     return false;
+}
+
+// One switch of a command line as it was typed.
+struct TSwitchWord {
+    std::string Prefix; // "/", "-" or "--"; empty for words before the first switch
+    std::string Text;   // the switch text: its name and value words joined by one blank, trimmed
+};
+
+std::vector<TSwitchWord> SwitchWords(const std::vector<std::string> &Arguments)
+{
+    std::vector<TSwitchWord> Words;
+    bool InSwitch = false;
+    for (const std::string &Arg : Arguments) {
+        std::string Rest;
+        if (StartsSwitch(Arg, Rest)) {
+            Words.push_back({Arg.substr(0, Arg.size() - Rest.size()), Rest});
+            InSwitch = true;
+        } else if (InSwitch) {
+            Words.back().Text += " " + Arg;
+        } else {
+            // Nothing before the first switch has a switch to belong to: it is a switch of
+            // its own, which CommandLineValid rejects.
+            Words.push_back({std::string(), Arg});
+        }
+    }
+    for (TSwitchWord &W : Words)
+        W.Text = Trim(W.Text);
+    return Words;
+}
+
+// A switch's name as typed: its text up to the first blank, "=" or tab.
+std::string TypedName(const std::string &Text)
+{
+    return Text.substr(0, Text.find_first_of(" =\t"));
+}
+
+bool Listed(const std::string &Parms, const std::string &Name)
+{
+    return PosFrom(Parms + ";", "/" + Name + ";", 1, false) > 0;
+}
+
+// Whether the text of a switch typed with "/" reads as a path that lost its value's place:
+// a file name with an extension, or something that exists at the top of the file system.
+bool ReadsAsPath(const std::string &Text)
+{
+    if (Text.find('.') != std::string::npos)
+        return true;
+    struct stat St {};
+    return ::stat(("/" + Text).c_str(), &St) == 0;
+}
+
+// Editors on some systems open a UTF-8 text with a byte order mark. It belongs to no line:
+// the first line of a file is read without it (and a save writes it back in front).
+const char *const Utf8Bom = "\xEF\xBB\xBF";
+
+std::size_t BomLength(const std::string &FirstLine)
+{
+    return FirstLine.rfind(Utf8Bom, 0) == 0 ? 3 : 0;
+}
+
+std::string WithoutBom(const std::string &FirstLine)
+{
+    return FirstLine.substr(BomLength(FirstLine));
+}
+
+// Why the settings file at Path cannot be read, with the error number of the reason; no
+// reason when it can be read, or when it is absent from a folder that exists (Absent).
+struct TReadProblem {
+    int Code = 0;
+    std::string Reason;
+    bool Absent = false;
+};
+
+TReadProblem SettingsFileProblem(const std::string &Path)
+{
+    TReadProblem P;
+    struct stat St {};
+    if (::stat(Path.c_str(), &St) != 0) {
+        const int Err = errno;
+        if (Err != ENOENT) {
+            const EInOutError E = EInOutError::FromErrno(Err);
+            return {E.ErrorCode(), E.Reason(), false};
+        }
+        // A file that is not there, wherever it was looked for, leaves the built-in settings
+        // in force, as a missing settings file always does.
+        P.Absent = true;
+        return P;
+    }
+    const std::string Kind = NonRegularFileKind(Path);
+    if (!Kind.empty())
+        return {5, "is " + Kind, false};
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) {
+        const EInOutError E = EInOutError::FromErrno(errno);
+        return {E.ErrorCode(), E.Reason(), false};
+    }
+    ::close(Fd);
+    return P;
 }
 
 // The name and the value of a CmdLineValues entry.
@@ -137,9 +238,10 @@ void TqxINI_File::Loaded()
         ReadIniStrings(INI_Default);
         FLoadingDefaults = false;
     }
-    // A folder or other non-regular file in the settings file's place is not a missing file:
-    // the read refuses it with a message.
-    if (IgnoreNotFound && !FileExists(FullPath()) && NonRegularFileKind(FullPath()).empty())
+    // Only a file absent from a folder that exists is a missing file; a folder in its place,
+    // a file that cannot be read or a path that cannot be followed is refused by the read
+    // with a message.
+    if (IgnoreNotFound && SettingsFileProblem(FullPath()).Absent)
         OpenOnLoad = false;
     const int CompletedBefore = ReadCompleteCount();
     TqxCustomFile_IO::Loaded();
@@ -147,26 +249,104 @@ void TqxINI_File::Loaded()
         DoReadComplete();
 }
 
+void TqxINI_File::ReadFromFile()
+{
+    const std::string Path = FullPath();
+    const TReadProblem Problem = SettingsFileProblem(Path);
+    if (Problem.Reason.empty() || LinkedComponent()) {
+        TqxCustomFile_IO::ReadFromFile();
+        return;
+    }
+    const EInOutError E(Problem.Code, "cannot read settings file " + Path + ": " + Problem.Reason);
+    if (!DoReadError(Path, E))
+        throw E;
+}
+
 TStringList TqxINI_File::SplitCommandLine(const std::vector<std::string> &Arguments)
 {
     TStringList Texts;
-    bool InSwitch = false;
-    for (const std::string &Arg : Arguments) {
-        std::string Rest;
-        if (StartsSwitch(Arg, Rest)) {
-            Texts.push_back(Rest);
-            InSwitch = true;
-        } else if (InSwitch) {
-            Texts.back() += " " + Arg;
-        } else {
-            // Nothing before the first switch has a switch to belong to: it is a switch of
-            // its own, which CommandLineValid rejects.
-            Texts.push_back(Arg);
-        }
-    }
-    for (std::string &T : Texts)
-        T = Trim(T);
+    for (const TSwitchWord &W : SwitchWords(Arguments))
+        Texts.push_back(W.Text);
     return Texts;
+}
+
+TStringList TqxINI_File::CommandLineErrors(const std::vector<std::string> &Arguments, const std::string &Parms)
+{
+    TStringList Errors;
+    const std::vector<TSwitchWord> Words = SwitchWords(Arguments);
+    for (std::size_t I = 0; I < Words.size(); ++I) {
+        const TSwitchWord &W = Words[I];
+        const std::string Name = EntryName(SwitchEntry(W.Text));
+        // The same rule as CommandLineValid: a word before the first switch counts as a
+        // switch of its own.
+        if (Name == "?" || Listed(Parms, Name))
+            continue;
+        if (W.Prefix.empty()) {
+            Errors.push_back(W.Text + ": a value without a switch before it");
+            continue;
+        }
+        const std::string Typed = TypedName(W.Text);
+        Errors.push_back("unknown switch " + W.Prefix + (Typed.empty() ? W.Text : Typed));
+        // "/ini /x.ini": the value of /ini began with "/" and became a switch of its own.
+        if (I == 0 || W.Prefix != "/" || !ReadsAsPath(W.Text))
+            continue;
+        const TSwitchWord &Before = Words[I - 1];
+        const std::string BeforeEntry = SwitchEntry(Before.Text);
+        if (Before.Prefix.empty() || EntryValue(BeforeEntry) != NullValue || !Listed(Parms, EntryName(BeforeEntry)))
+            continue;
+        const std::string Value = "/" + W.Text;
+        const std::string Switch = TypedName(Before.Text);
+        Errors.push_back("to give /" + Switch + " a value that starts with \"/\", write --" + Switch + "=" +
+                         (Value.find(' ') == std::string::npos ? Value : "\"" + Value + "\""));
+    }
+    return Errors;
+}
+
+TStringList TqxINI_File::CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms)
+{
+    // Each listed switch with how often it is given and its first value, in the order of
+    // first appearance.
+    struct TGiven {
+        std::string Name;
+        std::string Typed;
+        std::string Value;
+        int Count;
+    };
+    std::vector<TGiven> Given;
+    for (const TSwitchWord &W : SwitchWords(Arguments)) {
+        const std::string Entry = SwitchEntry(W.Text);
+        const std::string Name = EntryName(Entry);
+        if (W.Prefix.empty() || Name == "?" || !Listed(Parms, Name))
+            continue;
+        const auto It = std::find_if(Given.begin(), Given.end(), [&](const TGiven &G) { return G.Name == Name; });
+        if (It != Given.end())
+            ++It->Count;
+        else
+            Given.push_back({Name, TypedName(W.Text), EntryValue(Entry), 1});
+    }
+    TStringList Warnings;
+    for (const TGiven &G : Given) {
+        if (G.Count < 2)
+            continue;
+        const std::string Times = G.Count == 2 ? std::string("twice") : std::to_string(G.Count) + " times";
+        const std::string First = G.Value == NullValue || G.Value.empty()
+                                      ? std::string("the first, without a value, is used")
+                                      : "the first value, " + G.Value + ", is used";
+        Warnings.push_back("warning: /" + G.Typed + " given " + Times + "; " + First);
+    }
+    return Warnings;
+}
+
+std::string TqxINI_File::HelpText(const TStringList &Errors, const TStringList &Help)
+{
+    std::string Text;
+    for (const std::string &Line : Errors)
+        Text += Line + "\n";
+    if (!Errors.empty())
+        Text += "\n";
+    for (const std::string &Line : Help)
+        Text += Line + "\n";
+    return Text;
 }
 
 std::string TqxINI_File::SwitchEntry(const std::string &SwitchText)
@@ -190,17 +370,23 @@ std::string TqxINI_File::SwitchEntry(const std::string &SwitchText)
 
 void TqxINI_File::ReadCommandLine()
 {
-    for (const std::string &Text : SplitCommandLine(ProgramArguments()))
+    const std::vector<std::string> Arguments = ProgramArguments();
+    for (const std::string &Text : SplitCommandLine(Arguments))
         CmdLineValues.push_back(SwitchEntry(Text));
+
+    // A switch given twice keeps its first value (GetCmdLineParam finds the first entry);
+    // the user learns that the later one was not used.
+    for (const std::string &Warning : CommandLineWarnings(Arguments, CmdLineParms))
+        std::fprintf(stderr, "%s\n", Warning.c_str());
+    std::fflush(stderr);
 
     const std::string IniName = GetCmdLineParam("INI");
     if (!IniName.empty())
         SetFilename(IniName);
 
     if (!GetCmdLineParam("?").empty() || !CommandLineValid()) {
-        std::string Text;
-        for (const std::string &Line : CmdLineHelp)
-            Text += Line + "\n";
+        // What is wrong comes first, then the help.
+        std::string Text = HelpText(CommandLineErrors(Arguments, CmdLineParms), CmdLineHelp);
         if (OnCmdLnHelp)
             OnCmdLnHelp(Text);
         if (!Text.empty()) {
@@ -226,7 +412,7 @@ void TqxINI_File::ReadCommandLine()
 
 bool TqxINI_File::SwitchListed(const std::string &Name) const
 {
-    return PosFrom(CmdLineParms + ";", "/" + Name + ";", 1, false) > 0;
+    return Listed(CmdLineParms, Name);
 }
 
 bool TqxINI_File::CommandLineValid()
@@ -365,8 +551,9 @@ std::string TqxINI_File::UpdatedLine(const std::string &Line, const T_qx_ini_Rec
 void TqxINI_File::WriteUpdate(TTextFileWriter &F)
 {
     FCurrentSectionName = StartOfFileSection;
-    for (const std::string &Line : FileLines) {
-        if (T_qx_ini_Record *Record = LocateLine(Line)) {
+    for (std::size_t I = 0; I < FileLines.size(); ++I) {
+        const std::string &Line = FileLines[I];
+        if (T_qx_ini_Record *Record = LocateLine(I == 0 ? WithoutBom(Line) : Line)) {
             F.WriteLine(UpdatedLine(Line, *Record));
             Record->Mark = "W";
         } else {
@@ -378,9 +565,9 @@ void TqxINI_File::WriteUpdate(TTextFileWriter &F)
 void TqxINI_File::UpdateTextFile(TTextFileReader &Input, TTextFileWriter &Output)
 {
     FCurrentSectionName = StartOfFileSection;
-    while (!Input.Eof()) {
+    for (bool First = Input.Position() == 0; !Input.Eof(); First = false) {
         const std::string Line = Input.ReadLine();
-        if (T_qx_ini_Record *Record = LocateLine(Line)) {
+        if (T_qx_ini_Record *Record = LocateLine(First ? WithoutBom(Line) : Line)) {
             Output.WriteLine(UpdatedLine(Line, *Record));
             Record->Mark = "W";
         } else {
@@ -434,7 +621,7 @@ void TqxINI_File::WriteSection(TTextFileWriter &F, const std::string &SectionNam
     bool Matched = false;
     while (I < N && !Matched) {
         F.WriteLine(FileLines[I]);
-        Matched = AsciiUpperCase(FileLines[I]) == Header;
+        Matched = AsciiUpperCase(I == 0 ? WithoutBom(FileLines[I]) : FileLines[I]) == Header;
         ++I;
     }
     if (!Matched) {
@@ -459,8 +646,10 @@ void TqxINI_File::ReadIniText(QObject * /*Sender*/, TTextFileReader &File)
 {
     FCurrentSectionName = StartOfFileSection;
     FParseOrigin = qxVO_File;
-    while (!File.Eof())
-        ParseLine(File.ReadLine());
+    for (bool First = File.Position() == 0; !File.Eof(); First = false) {
+        const std::string Line = File.ReadLine();
+        ParseLine(First ? WithoutBom(Line) : Line);
+    }
     FParseOrigin = qxVO_BuiltIn;
 }
 

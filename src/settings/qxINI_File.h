@@ -75,13 +75,20 @@ public:
     void Loaded() override;
 
     std::string FileDescription() const override;
+    // Reads the settings file. Only an absent file in a folder that exists counts as not
+    // found; anything else that keeps the file from being read is raised (or handed to
+    // OnReadError) as "cannot read settings file <path>: <reason>", such as "permission
+    // denied", "is a folder" or "too many levels of symbolic links".
+    void ReadFromFile() override;
 
-    // Parses an opened file to its end.
+    // Parses an opened file to its end. A UTF-8 byte order mark at the very start of the
+    // file is skipped; anywhere else its bytes stay part of the line.
     virtual void ReadIniText(QObject *Sender, TTextFileReader &File);
     // Parses every line of the list, first to last.
     virtual void ReadIniStrings(const TStringList &Lines);
-    // The command-line step of the load sequence: the switches into CmdLineValues, "/ini"
-    // into Filename, the help for "/?" and unknown switches, then the map.
+    // The command-line step of the load sequence: the switches into CmdLineValues, a
+    // warning on standard error for a switch given twice, "/ini" into Filename, the help
+    // (after what is wrong) for "/?" and unknown switches, then the map.
     virtual void ReadCommandLine();
     // True when every switch found is listed in CmdLineParms.
     virtual bool CommandLineValid();
@@ -98,6 +105,18 @@ public:
     static TStringList SplitCommandLine(const std::vector<std::string> &Arguments);
     // The CmdLineValues entry of one switch text: NAME=value.
     static std::string SwitchEntry(const std::string &SwitchText);
+    // What is wrong with a command line for the switches of Parms ("/ini;/w"), one line each
+    // in command-line order: "unknown switch /x.ini" for each switch not listed ("/?" is
+    // known), and after one that reads as a path while the switch before it has no value,
+    // how to give that value ("to give /ini a value that starts with "/", write
+    // --ini=/x.ini"). Empty when every switch is known.
+    static TStringList CommandLineErrors(const std::vector<std::string> &Arguments, const std::string &Parms);
+    // A warning for each switch of Parms given more than once, which keeps its first value:
+    // "warning: /xaxis given twice; the first value, depth, is used".
+    static TStringList CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms);
+    // The help box's text: the errors, a blank line after them, then the help lines; every
+    // line ends with a line end.
+    static std::string HelpText(const TStringList &Errors, const TStringList &Help);
 
     // The switches found on the command line, "NAME=value", in command-line order.
     TStringList CmdLineValues;

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# The program run as a user runs it to make figures, on a machine without a display: on a
-# folder holding the published records under the program's file names,
+# The program run as a user runs it to make figures, on a machine without a display.
+#
+# First, on the sample data, what a mistake on the command line or in a path prints: the
+# reason on standard error (above the help for a switch it does not know), a warning for a
+# switch given twice, and the exit status; a settings file with a byte order mark.
+#
+# Then on a folder holding the published records under the program's file names,
 #   icecore /data DIR /export fig.pdf   writes a PDF that pdftoppm renders,
 #   icecore /data DIR /export fig.png   a PNG of exactly 1200 x 800 pixels,
 # each printing the file's name and ending with status 0; a missing data file ends with
@@ -32,6 +37,78 @@ run() {
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$program" /ini "$work/none.ini" "$@" >"$work/out.txt" 2>"$work/err.txt")
 }
+# The same without the /ini of run, for the cases that name the settings file themselves.
+run_own_ini() {
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$program" "$@" >"$work/out.txt" 2>"$work/err.txt")
+}
+
+# expect_error NAME STATUS LINE... : the run ended with STATUS, standard error begins with
+# the LINEs, nothing was printed on standard output and no figure was written.
+expect_error() {
+  local name="$1" status="$2" code="$3"
+  shift 3
+  [ "$code" -eq "$status" ] || fail "$name: exit status $code, not $status"
+  local expected
+  expected="$(printf '%s\n' "$@")"
+  [ "$(head -n $# "$work/err.txt")" = "$expected" ] ||
+    fail "$name: standard error was '$(cat "$work/err.txt")', not beginning with '$expected'"
+  [ ! -s "$work/out.txt" ] || fail "$name: printed '$(cat "$work/out.txt")'"
+  [ ! -e "$work/cli.png" ] || fail "$name: a figure was written"
+  rm -f "$work/cli.png"
+}
+
+sample="$source_dir/data"
+ln -s "$work/loop" "$work/loop"
+ln -s "$work/loop.ini" "$work/loop.ini"
+mkdir "$work/folder.ini"
+
+# A value that starts with "/" after a switch that needs one: what is wrong, how to write
+# it, then the help.
+run_own_ini /data "$sample" /export cli.png /ini /x.ini
+expect_error "/ini /x.ini" 1 $? "unknown switch /x.ini" \
+  'to give /ini a value that starts with "/", write --ini=/x.ini' "" "Command line options:"
+run /export cli.png /data /tmp
+expect_error "/data /tmp" 1 $? "unknown switch /tmp" \
+  'to give /data a value that starts with "/", write --data=/tmp' "" "Command line options:"
+# Without /export: the same before the help, with the status of a start with the window.
+run /data "$sample" /bogus
+expect_error "unknown switch" 2 $? "unknown switch /bogus" "" "Command line options:"
+
+# Folders of /data that cannot be used, and data and settings files behind a symbolic link
+# loop or in a folder's place.
+run --data="$sample/Greenland_volcano.txt" /export cli.png
+expect_error "/data a file" 1 $? "/data: $sample/Greenland_volcano.txt is a file, not a folder"
+run /data "$work/none" /export cli.png
+expect_error "/data missing" 1 $? "/data: $work/none does not exist"
+run /data "$work/loop" /export cli.png
+expect_error "/data loop" 1 $? "/data: $work/loop: too many levels of symbolic links"
+run_own_ini /ini "$work/loop.ini" /data "$sample" /export cli.png
+expect_error "/ini loop" 1 $? "cannot read settings file $work/loop.ini: too many levels of symbolic links"
+run_own_ini /ini "$work/folder.ini" /data "$sample" /export cli.png
+expect_error "/ini folder" 1 $? "cannot read settings file $work/folder.ini: is a folder"
+mkdir "$work/loopdata"
+cp "$sample"/*.txt "$work/loopdata/"
+rm "$work/loopdata/vostok_icecore_co2.txt"
+ln -s "$work/loopdata/vostok_icecore_co2.txt" "$work/loopdata/vostok_icecore_co2.txt"
+run /data "$work/loopdata" /export cli.png
+expect_error "data file loop" 1 $? \
+  "$work/loopdata/vostok_icecore_co2.txt: Too many levels of symbolic links (looked for in the folder $work/loopdata)"
+
+# A switch given twice: its first value is used, and standard error says so.
+run /data "$sample" /export twice.svg /xaxis depth /xaxis ice
+code=$?
+[ "$code" -eq 0 ] || fail "twice: exit status $code: $(cat "$work/err.txt")"
+[ "$(cat "$work/err.txt")" = "warning: /xaxis given twice; the first value, depth, is used" ] ||
+  fail "twice: standard error was '$(cat "$work/err.txt")'"
+grep -q ">Depth (m)<" "$work/twice.svg" || fail "twice: the figure is not drawn against depth"
+
+# A settings file that begins with a UTF-8 byte order mark: its first section counts.
+printf '\357\273\277[Chart]\r\nTitle = Title after the mark\r\n' >"$work/bom.ini"
+run_own_ini /ini "$work/bom.ini" /data "$sample" /export bom.svg
+code=$?
+[ "$code" -eq 0 ] || fail "byte order mark: exit status $code: $(cat "$work/err.txt")"
+grep -q ">Title after the mark<" "$work/bom.svg" || fail "byte order mark: the title of [Chart] is not drawn"
 
 # A figure onto a named pipe, on the sample data: refused before anything is written, with
 # status 1 and a message naming the pipe on standard error; the pipe stays a pipe. (A program
@@ -62,7 +139,8 @@ if [ -z "$real" ]; then
   if [ "$failures" -gt 0 ]; then
     exit 1
   fi
-  echo "SKIP: the published records are not on this machine (set ICECORE_REAL_DATA to their folder)"
+  echo "SKIP: the command-line checks passed; the figures of the published records need them on this machine"
+  echo "(set ICECORE_REAL_DATA to their folder)"
   exit 77
 fi
 

@@ -235,6 +235,13 @@ private slots:
     void dataFolder_startWithWindow();
     void dataFolder_missingFileNamesFolder_data();
     void dataFolder_missingFileNamesFolder();
+    void dataFolder_unusable_saysWhy_data();
+    void dataFolder_unusable_saysWhy();
+    void settingsFile_unreadable_named_data();
+    void settingsFile_unreadable_named();
+    void settingsFile_byteOrderMark_firstSectionCounts();
+    void switchGivenTwice_firstValueUsedAndWarned();
+    void unknownSwitch_windowHelpBoxSaysWhatIsWrong();
 };
 
 void TestFigureExport::figureRequested_byEitherSpelling_data()
@@ -448,7 +455,11 @@ void TestFigureExport::failure_exitsOneWritesNothingShowsNoBox_data()
     QTest::newRow("colour that is not an integer")
         << QString() << std::string("[Series CO2]\ncolor = xyz\n") << QString() << "'xyz' is not a valid integer value";
     QTest::newRow("unknown switch") << QString() << std::string() << "/colour red"
-                                    << "Command line options:";
+                                    << "unknown switch /colour\n\nCommand line options:";
+    QTest::newRow("a value read as a switch")
+        << QString() << std::string() << "/ini /x.ini"
+        << "unknown switch /x.ini\nto give /ini a value that starts with \"/\", write --ini=/x.ini\n\n"
+           "Command line options:";
     QTest::newRow("data switch without a folder") << QString() << std::string() << "/data"
                                                   << "The switch /data needs the folder that holds the data files";
 }
@@ -612,6 +623,178 @@ void TestFigureExport::dataFolder_missingFileNamesFolder()
     QCOMPARE(QString::fromStdString(Dialogs->Errors[0]), F.Data.filePath("Greenland_volcano.txt") +
                                                              ": File not found (looked for in the folder " +
                                                              F.Data.path() + ")");
+}
+
+// A "/data" folder that cannot be used, and a data file behind a path that cannot be followed,
+// are reported with the reason: for a figure on standard error with status 1, for a start with
+// the window in the error report, with the files read ahead or not.
+void TestFigureExport::dataFolder_unusable_saysWhy_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("folder");  // the value of /data; %1 the data folder, %2 the work folder
+    QTest::addColumn<QString>("message"); // the same places
+    QTest::newRow("missing") << QString() << "%2/none"
+                             << "/data: %2/none does not exist";
+    QTest::newRow("a file") << QString() << "%1/vostok_icecore_co2.txt"
+                            << "/data: %1/vostok_icecore_co2.txt is a file, not a folder";
+    QTest::newRow("a file on its path") << QString() << "%1/vostok_icecore_co2.txt/sub"
+                                        << "/data: %1/vostok_icecore_co2.txt/sub: a part of the path is not a folder";
+    QTest::newRow("a symbolic link loop") << "folder loop"
+                                          << "%2/loop"
+                                          << "/data: %2/loop: too many levels of symbolic links";
+    QTest::newRow("a data file that is a symbolic link loop")
+        << "file loop"
+        << "%1"
+        << "%1/vostok_icecore_dustnat.txt: Too many levels of symbolic links (looked for in the folder %1)";
+}
+
+void TestFigureExport::dataFolder_unusable_saysWhy()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    TFolders F;
+    if (setup == "folder loop") {
+        QVERIFY(QFile::link(F.Work.filePath("loop"), F.Work.filePath("loop")));
+    } else if (setup == "file loop") {
+        const QString Dust = F.Data.filePath("vostok_icecore_dustnat.txt");
+        QVERIFY(QFile::remove(Dust));
+        QVERIFY(QFile::link(Dust, Dust));
+    }
+    const auto Placed = [&](QString Text) { return Text.replace("%1", F.Data.path()).replace("%2", F.Work.path()); };
+    const std::string Folder = Placed(folder).toStdString();
+    const QString Expected = Placed(message);
+
+    TDialogsScope Dialogs;
+    const TRun R = Run({"/export", F.Out("fig.png").toStdString(), "/data", Folder});
+    QCOMPARE(R.Code, 1);
+    QCOMPARE(R.Err, Expected + "\n");
+    QVERIFY(R.Out.isEmpty());
+    QVERIFY(!QFile::exists(F.Out("fig.png")));
+    QVERIFY(Dialogs->Errors.empty());
+
+    for (const bool ReadAhead : {false, true}) {
+        TDialogsScope WindowDialogs;
+        SetProgramArguments(std::vector<std::string>{"/data", Folder});
+        TProgramWindows W;
+        bool Started = true;
+        QString Err;
+        {
+            TCapture Capture(2, stderr);
+            if (ReadAhead)
+                PreloadDataFiles();
+            Started = StartProgram(W);
+            Err = Capture.Text();
+        }
+        SetProgramArguments(std::vector<std::string>{});
+        QVERIFY(!Started);
+        QCOMPARE(WindowDialogs->Errors, std::vector<std::string>{Expected.toStdString()});
+        QVERIFY2(Err.contains(Expected + "\n"), qPrintable(Err));
+    }
+}
+
+// A settings file that cannot be read is named with the reason, whether it lies beside the
+// program or is named with "/ini".
+void TestFigureExport::settingsFile_unreadable_named_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder beside the program") << "folder"
+                                                 << "is a folder";
+    QTest::newRow("a symbolic link loop named with /ini") << "loop"
+                                                          << "too many levels of symbolic links";
+    QTest::newRow("named with /ini behind a file") << "file on the path"
+                                                   << "a part of the path is not a folder";
+}
+
+void TestFigureExport::settingsFile_unreadable_named()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    TFolders F;
+    QString Path = SettingsPath();
+    std::vector<std::string> Switches = {"/data", F.DataDir()};
+    if (setup == "folder") {
+        QVERIFY(QDir().mkdir(Path));
+    } else {
+        Path = setup == "loop" ? F.Work.filePath("loop.ini") : F.Data.filePath("Greenland_volcano.txt/my.ini");
+        if (setup == "loop")
+            QVERIFY(QFile::link(Path, Path));
+        Switches.insert(Switches.end(), {"/ini", Path.toStdString()});
+    }
+    struct TRemoveFolder {
+        QString Path;
+        ~TRemoveFolder() { QDir().rmdir(Path); }
+    } Remove{SettingsPath()};
+    const QString Expected = "cannot read settings file " + Path + ": " + reason;
+
+    TDialogsScope Dialogs;
+    std::vector<std::string> Args = Switches;
+    Args.insert(Args.end(), {"/export", F.Out("fig.png").toStdString()});
+    const TRun R = Run(Args);
+    QCOMPARE(R.Code, 1);
+    QCOMPARE(R.Err, Expected + "\n");
+    QVERIFY(!QFile::exists(F.Out("fig.png")));
+    QVERIFY(Dialogs->Errors.empty());
+
+    // With the window: the error box and standard error.
+    SetProgramArguments(Switches);
+    TProgramWindows W;
+    bool Started = true;
+    QString Err;
+    {
+        TCapture Capture(2, stderr);
+        Started = StartProgram(W);
+        Err = Capture.Text();
+    }
+    SetProgramArguments(std::vector<std::string>{});
+    QVERIFY(!Started);
+    QCOMPARE(Dialogs->Errors, std::vector<std::string>{Expected.toStdString()});
+    QVERIFY2(Err.contains(Expected + "\n"), qPrintable(Err));
+}
+
+void TestFigureExport::settingsFile_byteOrderMark_firstSectionCounts()
+{
+    TFolders F;
+    testutil::WriteFile(SettingsPath(), "\xEF\xBB\xBF[Chart]\r\nTitle = Title from the file\r\n");
+    const TRun R = Run({"/data", F.DataDir(), "/export", F.Out("fig.svg").toStdString()});
+    QVERIFY2(R.Code == 0, qPrintable(R.Err));
+    QVERIFY(QString::fromStdString(testutil::ReadFile(F.Out("fig.svg"))).contains(">Title from the file<"));
+}
+
+void TestFigureExport::switchGivenTwice_firstValueUsedAndWarned()
+{
+    TFolders F;
+    const TRun R =
+        Run({"/data", F.DataDir(), "/export", F.Out("fig.svg").toStdString(), "/xaxis", "depth", "--xaxis=ice"});
+    QCOMPARE(R.Code, 0);
+    QCOMPARE(R.Err, QString("warning: /xaxis given twice; the first value, depth, is used\n"));
+    QCOMPARE(R.Out, F.Out("fig.svg") + "\n");
+    QVERIFY(QString::fromStdString(testutil::ReadFile(F.Out("fig.svg"))).contains(">Depth (m)<"));
+}
+
+void TestFigureExport::unknownSwitch_windowHelpBoxSaysWhatIsWrong()
+{
+    TFolders F;
+    TDialogsScope Dialogs;
+    SetProgramArguments(std::vector<std::string>{"/data", "/tmp"});
+    PreloadDataFiles();
+    TProgramWindows W;
+    QString Err;
+    {
+        TCapture Capture(2, stderr);
+        QVERIFY(StartProgram(W));
+        Err = Capture.Text();
+    }
+    SetProgramArguments(std::vector<std::string>{});
+    QVERIFY(ProgramEndRequested());
+    QCOMPARE(ProgramEndExitCode(), 2);
+    const std::string WhatIsWrong = "unknown switch /tmp\nto give /data a value that starts with \"/\", write "
+                                    "--data=/tmp\n\nCommand line options:\n";
+    QCOMPARE(Dialogs->Messages.size(), std::size_t(1));
+    QVERIFY2(Dialogs->Messages[0].rfind(WhatIsWrong, 0) == 0, Dialogs->Messages[0].c_str());
+    QVERIFY(Err.startsWith(QString::fromStdString(WhatIsWrong)));
+    QVERIFY(Dialogs->Errors.empty());
 }
 
 QTEST_MAIN(TestFigureExport)

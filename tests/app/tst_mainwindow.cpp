@@ -330,7 +330,7 @@ void TestMainWindow::settingsFileNotRegular_reportedAtStart()
     QVERIFY(!W.Form1);
     QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
     const QString Error = QString::fromStdString(Dialogs->Errors[0]);
-    QVERIFY2(Error.endsWith("/tst_mainwindow.ini is " + kind + ", not a settings file"), qPrintable(Error));
+    QCOMPARE(Error, "cannot read settings file " + Path + ": is " + kind);
 }
 
 void TestMainWindow::axisChoice_refillsAndRetitles()

@@ -2,6 +2,8 @@
 #include "qxErrors.h"
 #include "qxTextFile.h"
 
+#include <cerrno>
+
 Q_DECLARE_METATYPE(std::string)
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
@@ -15,6 +17,9 @@ private slots:
     void lineNumberCountsDeliveredLines();
     void missingFile_raisesFileNotFound();
     void notOpen_raisesFileNotOpen();
+    void systemErrors_readableTexts_data();
+    void systemErrors_readableTexts();
+    void symbolicLinkLoop_saysSo();
 };
 
 void TestTextFile::lineEnds_data()
@@ -96,6 +101,56 @@ void TestTextFile::notOpen_raisesFileNotOpen()
         QFAIL("no error raised");
     } catch (const EInOutError &E) {
         QCOMPARE(E.ErrorCode(), 103);
+    }
+}
+
+// The texts of the errors met while opening a file, whole and as the reason in a longer
+// message ("cannot read settings file a.ini: permission denied").
+void TestTextFile::systemErrors_readableTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<std::string>("message");
+    QTest::addColumn<std::string>("reason");
+    QTest::newRow("ENOENT") << ENOENT << 2 << std::string("File not found") << std::string("file not found");
+    QTest::newRow("ENOTDIR") << ENOTDIR << 3 << std::string("A part of the path is not a folder")
+                             << std::string("a part of the path is not a folder");
+    QTest::newRow("EACCES") << EACCES << 5 << std::string("Permission denied") << std::string("permission denied");
+    QTest::newRow("EPERM") << EPERM << 5 << std::string("Operation not permitted")
+                           << std::string("operation not permitted");
+    QTest::newRow("EISDIR") << EISDIR << 5 << std::string("Is a folder") << std::string("is a folder");
+    QTest::newRow("ELOOP") << ELOOP << ELOOP << std::string("Too many levels of symbolic links")
+                           << std::string("too many levels of symbolic links");
+    QTest::newRow("EIO keeps its abbreviation")
+        << EIO << EIO << std::string("Input/output error") << std::string("input/output error");
+    QTest::newRow("an error without a text of its own")
+        << EXDEV << EXDEV << "I/O error " + std::to_string(EXDEV) << "I/O error " + std::to_string(EXDEV);
+}
+
+void TestTextFile::systemErrors_readableTexts()
+{
+    QFETCH(int, error);
+    QFETCH(int, code);
+    QFETCH(std::string, message);
+    QFETCH(std::string, reason);
+    const EInOutError E = EInOutError::FromErrno(error);
+    QCOMPARE(E.ErrorCode(), code);
+    QCOMPARE(E.Message(), message);
+    QCOMPARE(E.Reason(), reason);
+}
+
+void TestTextFile::symbolicLinkLoop_saysSo()
+{
+    QTemporaryDir Dir;
+    const QString Loop = Dir.filePath("loop.txt");
+    QVERIFY(QFile::link(Dir.filePath("other.txt"), Loop));
+    QVERIFY(QFile::link(Loop, Dir.filePath("other.txt")));
+    TTextFileReader R;
+    try {
+        R.Open(Loop.toStdString());
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(E.Message(), std::string("Too many levels of symbolic links"));
     }
 }
 

@@ -141,6 +141,13 @@ void TestIniWrite::writeModes_data()
     QTest::newRow("update: a Ctrl-Z ends the file, as the read sees it")
         << std::string("[Chart]\r\nTitle = Old\x1a\r\nTitle = hidden\r\n") << qxWM_Update << false << NewTitle
         << std::string() << std::string("[Chart]\r\nTitle = New\r\n");
+    QTest::newRow("update: a byte order mark kept, the first section rewritten behind it")
+        << std::string("\xEF\xBB\xBF[Chart]\r\nTitle = Old\r\n") << qxWM_Update << false << NewTitle << std::string()
+        << std::string("\xEF\xBB\xBF[Chart]\r\nTitle = New\r\n");
+    QTest::newRow("add section: the first section found behind a byte order mark")
+        << std::string("\xEF\xBB\xBF[A]\r\na=1\r\n[B]\r\nb=2\r\n") << qxWM_AddSection << false
+        << TChanges{{"A", "a", "2"}} << std::string("A")
+        << std::string("\xEF\xBB\xBF[A]\r\na = 2\r\n\r\n[B]\r\nb=2\r\n");
     QTest::newRow("add section: a NUL in a later section kept")
         << std::string("[A]\r\na=1\r\n[B]\r\nb=\0x\r\n", 21) << qxWM_AddSection << false
         << TChanges{{"A", "a", "2"}} << std::string("A") << std::string("[A]\r\na = 2\r\n\r\n[B]\r\nb=\0x\r\n", 25);

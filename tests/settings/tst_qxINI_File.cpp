@@ -4,6 +4,7 @@
 #include "qxINI_File.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -71,6 +72,10 @@ private slots:
     void valuePlace_namesWhereTheValueCameFrom();
     void nonRegularSettingsFile_refusedWithItsKind_data();
     void nonRegularSettingsFile_refusedWithItsKind();
+    void unreadableSettingsFile_namedWithTheReason_data();
+    void unreadableSettingsFile_namedWithTheReason();
+    void byteOrderMark_skippedAtTheStartOnly_data();
+    void byteOrderMark_skippedAtTheStartOnly();
 };
 
 void TestQxINIFile::keyBeforeFirstHeader_isInStartOfFileSection()
@@ -544,7 +549,7 @@ void TestQxINIFile::nonRegularSettingsFile_refusedWithItsKind()
         S->Loaded();
         QFAIL("no error raised");
     } catch (const EInOutError &E) {
-        QCOMPARE(QString(E.what()), Path + " is " + kind + ", not a settings file");
+        QCOMPARE(QString(E.what()), "cannot read settings file " + Path + ": is " + kind);
     }
     QCOMPARE(Completed, 0);
     // Saving onto it is refused as well, before anything is opened.
@@ -554,6 +559,134 @@ void TestQxINIFile::nonRegularSettingsFile_refusedWithItsKind()
         QFAIL("no error raised");
     } catch (const EInOutError &E) {
         QCOMPARE(QString(E.what()), Path + " is " + kind + ", not a settings file");
+    }
+}
+
+// Whatever keeps the settings file from being read is named with the file: a missing file is
+// no error (also in a folder that is not there), but a file behind a path that cannot be
+// followed is not a missing file.
+void TestQxINIFile::unreadableSettingsFile_namedWithTheReason_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("name");   // the settings file's name in the temporary folder
+    QTest::addColumn<QString>("reason"); // %1: the temporary folder
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "test.ini"
+                                           << "is a folder";
+    QTest::newRow("a file where a folder of its path should be") << "file on the path"
+                                                                 << "plain.txt/test.ini"
+                                                                 << "a part of the path is not a folder";
+    QTest::newRow("a symbolic link to itself") << "loop"
+                                               << "test.ini"
+                                               << "too many levels of symbolic links";
+    QTest::newRow("no permission to read") << "chmod 000"
+                                           << "test.ini"
+                                           << "permission denied";
+}
+
+void TestQxINIFile::unreadableSettingsFile_namedWithTheReason()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(name);
+    if (setup == "folder") {
+        QVERIFY(QDir().mkdir(Path));
+    } else if (setup == "file on the path") {
+        testutil::WriteFile(Dir.filePath("plain.txt"), "[Chart]\nTitle = not this\n");
+    } else if (setup == "loop") {
+        QVERIFY(QFile::link(Path, Path));
+    } else if (setup == "chmod 000") {
+        testutil::WriteFile(Path, "[Chart]\nTitle = File\n");
+        QVERIFY(QFile::setPermissions(Path, QFileDevice::Permissions()));
+        if (::access(Path.toLocal8Bit().constData(), R_OK) == 0) {
+            // The superuser reads files whatever their permissions; the kernel's write-only
+            // settings refuse reading to everyone.
+            Path = "/proc/sys/vm/compact_memory";
+            if (!QFileInfo::exists(Path) || ::access(Path.toLocal8Bit().constData(), R_OK) == 0)
+                QSKIP("no file that this user cannot read: the superuser reads files whatever their permissions");
+        }
+    }
+    const QString Message = "cannot read settings file " + Path + ": " + reason.arg(Dir.path());
+
+    auto S = std::make_unique<TqxINI_File>(nullptr);
+    S->SetFilename(Path.toStdString());
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    try {
+        S->Loaded();
+        QFAIL("no error raised");
+    } catch (const EInOutError &E) {
+        QCOMPARE(QString(E.what()), Message);
+    }
+    QCOMPARE(Completed, 0);
+
+    // The same error is handed to the error event where there is one.
+    auto Handled = std::make_unique<TqxINI_File>(nullptr);
+    Handled->SetFilename(Path.toStdString());
+    QString Reported;
+    std::string ReportedFile;
+    Handled->OnReadError = [&](QObject *, const std::string &F, const std::exception &E) {
+        Reported = E.what();
+        ReportedFile = F;
+        return true;
+    };
+    Handled->Loaded();
+    QCOMPARE(Reported, Message);
+    QCOMPARE(QString::fromStdString(ReportedFile), Path);
+}
+
+// Editors that write a UTF-8 byte order mark put it in front of the first line only.
+void TestQxINIFile::byteOrderMark_skippedAtTheStartOnly_data()
+{
+    const std::string Bom = "\xEF\xBB\xBF";
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("section");
+    QTest::addColumn<std::string>("key");
+    QTest::addColumn<std::string>("value");
+    QTest::newRow("first section counts") << Bom + "[Chart]\nTitle = From file\n"
+                                          << std::string("Chart") << std::string("Title") << std::string("From file");
+    QTest::newRow("CR LF lines") << Bom + "[Chart]\r\nTitle = From file\r\n[Series CO2]\r\ncolor = 255\r\n"
+                                 << std::string("Series CO2") << std::string("color") << std::string("255");
+    QTest::newRow("CR LF right after the mark")
+        << Bom + "\r\n[Chart]\r\nTitle = From file\r\n"
+        << std::string("Chart") << std::string("Title") << std::string("From file");
+    QTest::newRow("a key before any section")
+        << Bom + "lonely = 1\r\n[Chart]\r\n"
+        << std::string("__StartOfFile") << std::string("lonely") << std::string("1");
+    QTest::newRow("the mark alone: the built-in values")
+        << Bom << std::string("Chart") << std::string("Title") << std::string("Default");
+    QTest::newRow("the mark on a later line is not skipped")
+        << "[Chart]\n" + Bom + "[Other]\nTitle = From file\n"
+        << std::string("Chart") << std::string("Title") << std::string("From file");
+}
+
+void TestQxINIFile::byteOrderMark_skippedAtTheStartOnly()
+{
+    QFETCH(std::string, text);
+    QFETCH(std::string, section);
+    QFETCH(std::string, key);
+    QFETCH(std::string, value);
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("test.ini"), text);
+    auto S = MakeSettings(Dir);
+    S->INI_Default = {"[Chart]", "Title = Default"};
+    int Completed = 0;
+    S->OnReadComplete = [&](QObject *) { ++Completed; };
+    S->Loaded();
+    QCOMPARE(Completed, 1);
+    QCOMPARE(S->ReadString(section, key), value);
+    // No name holds the mark's bytes: it was not taken for part of a header or a key.
+    TStringList Names;
+    S->GetSectionNames(Names);
+    for (const std::string &Name : Names) {
+        QVERIFY2(Name.find("\xEF\xBB\xBF") == std::string::npos, Name.c_str());
+        TStringList Keys;
+        S->GetKeyNames(Name, Keys);
+        for (const std::string &Key : Keys)
+            QVERIFY2(Key.find("\xEF\xBB\xBF") == std::string::npos, Key.c_str());
     }
 }
 
