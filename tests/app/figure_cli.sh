@@ -99,7 +99,7 @@ expect_error "data file loop" 1 $? \
 run /data "$sample" /export twice.svg /xaxis depth /xaxis ice
 code=$?
 [ "$code" -eq 0 ] || fail "twice: exit status $code: $(cat "$work/err.txt")"
-[ "$(cat "$work/err.txt")" = "warning: /xaxis given twice; the first value, depth, is used" ] ||
+[ "$(head -n 1 "$work/err.txt")" = "warning: /xaxis given twice; the first value, depth, is used" ] ||
   fail "twice: standard error was '$(cat "$work/err.txt")'"
 grep -q ">Depth (m)<" "$work/twice.svg" || fail "twice: the figure is not drawn against depth"
 

@@ -61,8 +61,8 @@ void TestAppSettings::builtInText_isExact()
         QCOMPARE(H[I].substr(16, 3), std::string("\t- "));
     }
     // Then how switches are written: a switch given twice, a value that starts with "/".
-    QCOMPARE(H[8], std::string("A switch given twice keeps its first value."));
-    QVERIFY2(H[9].find("--data=/srv") != std::string::npos, H[9].c_str());
+    QCOMPARE(H[9], std::string("A switch given twice keeps its first value."));
+    QVERIFY2(H[10].find("--data=/srv") != std::string::npos, H[10].c_str());
 }
 
 void TestAppSettings::componentConfiguration()

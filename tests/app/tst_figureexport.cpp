@@ -768,7 +768,9 @@ void TestFigureExport::switchGivenTwice_firstValueUsedAndWarned()
     const TRun R =
         Run({"/data", F.DataDir(), "/export", F.Out("fig.svg").toStdString(), "/xaxis", "depth", "--xaxis=ice"});
     QCOMPARE(R.Code, 0);
-    QCOMPARE(R.Err, QString("warning: /xaxis given twice; the first value, depth, is used\n"));
+    // The figure against depth says as well that the dust record is not drawn.
+    QCOMPARE(R.Err, QString("warning: /xaxis given twice; the first value, depth, is used\n"
+                            "warning: Dust (ppm) is not drawn: no depth in this record\n"));
     QCOMPARE(R.Out, F.Out("fig.svg") + "\n");
     QVERIFY(QString::fromStdString(testutil::ReadFile(F.Out("fig.svg"))).contains(">Depth (m)<"));
 }
