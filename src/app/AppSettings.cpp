@@ -97,7 +97,8 @@ const TStringList &AppCmdLineHelp()
         "Command line options:",
         "   /ini filename\t- Specifies the ini file to use",
         "   /?           \t- Gets this help",
-        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg), or its plotted data (.csv), without a window",
+        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg), or its plotted data "
+        "(.csv), without a window",
         "   /size WxH    \t- Size of the written chart in pixels (default 1200x800; at least 240x180, a stack more)",
         "   /xaxis axis  \t- Horizontal axis of the written chart: depth, ice or air (default ice)",
         "   /data folder \t- Reads the data files from the folder instead of the current folder",

@@ -51,8 +51,7 @@ std::optional<int> SideValue(const std::string &Text, int Least)
 void ParseSize(const std::string &Text, TFigureOptions &Options)
 {
     const auto Cross = Text.find_first_of("xX");
-    const std::optional<int> W =
-        Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross), MinWidth);
+    const std::optional<int> W = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross), MinWidth);
     const std::optional<int> H =
         Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(Cross + 1), MinHeight);
     if (!W || !H) {
@@ -176,9 +175,9 @@ void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
         const int Panels = Chart.PanelCount();
         throw EqxError("Cannot lay the chart out at " + std::to_string(Options.Width) + "x" +
                        std::to_string(Options.Height) + " pixels: " +
-                       (Chart.Stacked() ? "the stack of " + std::to_string(Panels) +
-                                              (Panels == 1 ? " panel" : " panels") + " needs"
-                                        : std::string("the chart needs")) +
+                       (Chart.Stacked()
+                            ? "the stack of " + std::to_string(Panels) + (Panels == 1 ? " panel" : " panels") + " needs"
+                            : std::string("the chart needs")) +
                        " at least " + std::to_string(Least.width()) + "x" + std::to_string(Least.height()) +
                        ", as in /size " + std::to_string(Enough.width()) + "x" + std::to_string(Enough.height()));
     }

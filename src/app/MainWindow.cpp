@@ -345,8 +345,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
         }
     };
     connect(Stacked_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
-    connect(StackUnscaled_UICheckBox, &QCheckBox::toggled, this,
-            [this, StackChanged] { Guarded(StackChanged, this); });
+    connect(StackUnscaled_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
     Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
     connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
@@ -463,8 +462,8 @@ std::vector<std::string> TForm1::Problems() const
     for (int I = 0; I < static_cast<int>(ChartTools->SeriesList.size()); ++I)
         if (std::string P = ChartTools->SeriesProblem(I); !P.empty())
             Result.push_back(std::move(P));
-    for (const TqxDatafile *File : std::initializer_list<const TqxDatafile *>{
-             CO2File.get(), DeltaTFile.get(), DustFile.get(), VolcanoFile.get()})
+    for (const TqxDatafile *File :
+         std::initializer_list<const TqxDatafile *>{CO2File.get(), DeltaTFile.get(), DustFile.get(), VolcanoFile.get()})
         if (File)
             if (std::string P = File->IgnoredRowsText(); !P.empty())
                 Result.push_back(std::move(P));

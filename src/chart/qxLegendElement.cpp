@@ -32,8 +32,9 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
         QPalette Note = Note_UILabel->palette();
         const QColor Text = Note.color(QPalette::WindowText);
         const QColor Back = Note.color(QPalette::Window);
-        Note.setColor(QPalette::WindowText, QColor((Text.red() * 3 + Back.red()) / 4, (Text.green() * 3 + Back.green()) / 4,
-                                                   (Text.blue() * 3 + Back.blue()) / 4));
+        Note.setColor(QPalette::WindowText,
+                      QColor((Text.red() * 3 + Back.red()) / 4, (Text.green() * 3 + Back.green()) / 4,
+                             (Text.blue() * 3 + Back.blue()) / 4));
         Note_UILabel->setPalette(Note);
     }
     Note_UILabel->hide();

@@ -34,7 +34,8 @@ void TqxVostok_icecore_dustnat_file::FillSeries(TLineSeries *Series, const std::
     static const std::vector<TYQuantity> YTable = {
         {"Age_of_Ice", [](const double *R) { return R[cIceAge]; }, 0, 0, false, false},
         {"dust", [](const double *R) { return R[cDust]; }, 0, 0, false, false},
-        {"scaled_dust", [](const double *R) { return R[cDust] * 100.0 + 200.0; }, 0, 0, false, false, "dust", 100.0, 200.0},
+        {"scaled_dust", [](const double *R) { return R[cDust] * 100.0 + 200.0; }, 0, 0, false, false, "dust", 100.0,
+         200.0},
         {"DeltaDust", nullptr, cDust, 10.0, true, false},
     };
     static const std::vector<TXQuantity> XTable = {{"Depth", -1}, {"Age_of_Ice", cIceAge}, {"Age_of_Air", cIceAge}};

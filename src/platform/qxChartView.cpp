@@ -90,8 +90,8 @@ void SetAxisTitle(QCPAxis *Axis, const QString &Text, const QFont &Font)
 
 void SetAxisTitle(QCPAxis *Axis, const QString &Text)
 {
-    SetAxisTitle(Axis, Text, Axis->property(StyledFont).isValid() ? Axis->property(StyledFont).value<QFont>()
-                                                                   : Axis->labelFont());
+    SetAxisTitle(Axis, Text,
+                 Axis->property(StyledFont).isValid() ? Axis->property(StyledFont).value<QFont>() : Axis->labelFont());
 }
 
 // The styled Text in the styled Font, made to fit Room pixels across (each line): the font
@@ -453,7 +453,7 @@ TqxChartView::TqxChartView(QWidget *Parent)
                 const int Length = Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height();
                 Changed |= FitTickCount(Axis, Length);
                 // A vertical title may reach into the narrow margins above and below its axis.
-                Changed |= FitAxisTitle(Axis, !Fit                                      ? Unlimited
+                Changed |= FitAxisTitle(Axis, !Fit                                    ? Unlimited
                                               : Axis->orientation() == Qt::Horizontal ? Length
                                                                                       : Length + 2 * PanelGap);
             }
@@ -679,9 +679,10 @@ bool TqxChartView::SyncPanels(bool Restyle)
             ApplyAxis(Y, YSource, true);
             if (S) {
                 const std::string Transform = TransformText(S->Transform());
-                SetAxisTitle(Y, PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
-                                         QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size())),
-                                         Y->labelFont()));
+                SetAxisTitle(Y,
+                             PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
+                                          QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size())),
+                                          Y->labelFont()));
             } else {
                 SetAxisTitle(Y, QString());
             }
@@ -1043,9 +1044,9 @@ long SegmentsThrough(QCPAbstractPlottable *Plottable, const QRectF &Rect)
             ++Crossing;
         } else if (HavePrev) {
             const QLineF Segment(Prev, P);
-            const QLineF Edges[4] = {QLineF(Rect.topLeft(), Rect.topRight()), QLineF(Rect.topRight(), Rect.bottomRight()),
-                                     QLineF(Rect.bottomRight(), Rect.bottomLeft()),
-                                     QLineF(Rect.bottomLeft(), Rect.topLeft())};
+            const QLineF Edges[4] = {
+                QLineF(Rect.topLeft(), Rect.topRight()), QLineF(Rect.topRight(), Rect.bottomRight()),
+                QLineF(Rect.bottomRight(), Rect.bottomLeft()), QLineF(Rect.bottomLeft(), Rect.topLeft())};
             for (const QLineF &E : Edges) {
                 if (Segment.intersects(E, nullptr) == QLineF::BoundedIntersection) {
                     ++Crossing;
@@ -1119,13 +1120,13 @@ void TqxChartView::BeginFigure()
     // side or of the plot; the first of those in this order when several tie.
     const QMargins Gap = Inset->margins();
     const Qt::Alignment Places[9] = {
-        Qt::AlignTop | Qt::AlignRight,     Qt::AlignTop | Qt::AlignLeft,       Qt::AlignBottom | Qt::AlignRight,
-        Qt::AlignBottom | Qt::AlignLeft,   Qt::AlignVCenter | Qt::AlignRight,  Qt::AlignVCenter | Qt::AlignLeft,
-        Qt::AlignTop | Qt::AlignHCenter,   Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignVCenter | Qt::AlignHCenter};
+        Qt::AlignTop | Qt::AlignRight,   Qt::AlignTop | Qt::AlignLeft,       Qt::AlignBottom | Qt::AlignRight,
+        Qt::AlignBottom | Qt::AlignLeft, Qt::AlignVCenter | Qt::AlignRight,  Qt::AlignVCenter | Qt::AlignLeft,
+        Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignVCenter | Qt::AlignHCenter};
     long Best = -1;
     Qt::Alignment Chosen = Places[0];
     for (Qt::Alignment Place : Places) {
-        const int X = (Place & Qt::AlignRight)   ? Plot.right() - Gap.right() - Size.width()
+        const int X = (Place & Qt::AlignRight)  ? Plot.right() - Gap.right() - Size.width()
                       : (Place & Qt::AlignLeft) ? Plot.left() + Gap.left()
                                                 : Plot.center().x() - Size.width() / 2;
         const int Y = (Place & Qt::AlignBottom) ? Plot.bottom() - Gap.bottom() - Size.height()

@@ -21,8 +21,8 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <functional>

@@ -53,8 +53,8 @@ void TestAppSettings::builtInText_isExact()
     QCOMPARE(H[1], std::string("   /ini filename\t- Specifies the ini file to use"));
     QCOMPARE(H[2], std::string("   /?           \t- Gets this help"));
     // The program's own switches follow, in the same columns.
-    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ", "   /stacked [no]",
-                                "   /legend [no] "};
+    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ",
+                               "   /data folder ", "   /stacked [no]", "   /legend [no] "};
     for (std::size_t I = 3; I < 9; ++I) {
         QCOMPARE(H[I].find('\t'), std::size_t(16));
         QCOMPARE(H[I].substr(0, 16), std::string(Own[I - 3]));

@@ -136,8 +136,8 @@ std::vector<TTextBox> TextBoxes(TqxChartView &View)
                 continue;
             const bool Horizontal = Axis->orientation() == Qt::Horizontal;
             const int Side = Axis->axisType() == QCPAxis::atLeft || Axis->axisType() == QCPAxis::atTop ? -1 : 1;
-            const double Out = Axis->offset() + std::max(Axis->tickLengthOut(), Axis->subTickLengthOut()) +
-                               Axis->tickLabelPadding();
+            const double Out =
+                Axis->offset() + std::max(Axis->tickLengthOut(), Axis->subTickLengthOut()) + Axis->tickLabelPadding();
             const QFontMetricsF Tick(Axis->tickLabelFont());
             double Deepest = 0.0;
             if (Axis->tickLabels()) {
@@ -154,9 +154,8 @@ std::vector<TTextBox> TextBoxes(TqxChartView &View)
                         Box.moveCenter(QPointF(P, Side > 0 ? R.bottom() + Out + Size.height() / 2
                                                            : R.top() - Out - Size.height() / 2));
                     else
-                        Box.moveCenter(QPointF(Side > 0 ? R.right() + Out + Size.width() / 2
-                                                        : R.left() - Out - Size.width() / 2,
-                                               P));
+                        Box.moveCenter(QPointF(
+                            Side > 0 ? R.right() + Out + Size.width() / 2 : R.left() - Out - Size.width() / 2, P));
                     Boxes.push_back({Axis->objectName() + " tick " + Labels[I], Box});
                 }
             }
@@ -171,10 +170,11 @@ std::vector<TTextBox> TextBoxes(TqxChartView &View)
             const double From = Out + Deepest + Axis->labelPadding();
             QRectF Box = Horizontal ? QRectF(0, 0, Long, Deep) : QRectF(0, 0, Deep, Long);
             if (Horizontal)
-                Box.moveCenter(QPointF(R.center().x(), Side > 0 ? R.bottom() + From + Deep / 2 : R.top() - From - Deep / 2));
+                Box.moveCenter(
+                    QPointF(R.center().x(), Side > 0 ? R.bottom() + From + Deep / 2 : R.top() - From - Deep / 2));
             else
-                Box.moveCenter(QPointF(Side > 0 ? R.right() + From + Deep / 2 : R.left() - From - Deep / 2,
-                                       R.center().y()));
+                Box.moveCenter(
+                    QPointF(Side > 0 ? R.right() + From + Deep / 2 : R.left() - From - Deep / 2, R.center().y()));
             Boxes.push_back({"title of an axis: " + Axis->label(), Box});
         }
     }
@@ -830,7 +830,8 @@ void TestFigureExport::leastSize_laidOutWithoutOverlap()
         Small.insert(Small.end(), {"/export", F.Out("small.png").toStdString(), "/size", "240x180"});
         const TRun R = Run(Small);
         QCOMPARE(R.Code, 1);
-        const QRegularExpressionMatch M = QRegularExpression("needs at least \\d+x\\d+, as in /size (\\d+x\\d+)").match(R.Err);
+        const QRegularExpressionMatch M =
+            QRegularExpression("needs at least \\d+x\\d+, as in /size (\\d+x\\d+)").match(R.Err);
         QVERIFY2(M.hasMatch(), qPrintable(R.Err));
         size = M.captured(1);
         QVERIFY(!QFile::exists(F.Out("small.png")));

@@ -736,8 +736,7 @@ void TestMainWindow::seriesWithoutPoints_saidInLegendAndStatusLine()
     QCOMPARE(Dust.Note(), std::string("no depth in this record"));
     QVERIFY(Dust.Note_UILabel->isVisible());
     QVERIFY(Dust.Series_UICheckBox->isChecked());
-    QCOMPARE(F.Status_UILabel->text().split('\n').first(),
-             QString("Dust (ppm) is not drawn: no depth in this record"));
+    QCOMPARE(F.Status_UILabel->text().split('\n').first(), QString("Dust (ppm) is not drawn: no depth in this record"));
     QCOMPARE(F.Problems().size(), std::size_t(2));
     // Hidden, it is not missed: the status line leaves it out, the note stays.
     Dust.Series_UICheckBox->click();

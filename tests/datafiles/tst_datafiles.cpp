@@ -545,7 +545,6 @@ void TestDatafiles::numbers_readExactlyAsFromChars()
 QTEST_GUILESS_MAIN(TestDatafiles)
 #include "tst_datafiles.moc"
 
-
 void TestDatafiles::fill_tellsWhyNoPoints_data()
 {
     QTest::addColumn<int>("kind");
@@ -556,26 +555,30 @@ void TestDatafiles::fill_tellsWhyNoPoints_data()
     const std::string Dust = "text\n" + DustTitle + "\n1000 0.25\n1100 0.75\n";
     QTest::newRow("dust on depth") << 2 << Dust << std::string("dust") << std::string("Depth")
                                    << std::string("no depth in this record");
-    QTest::newRow("volcano on depth") << 3 << "t\n" + VolcanoTitle + "\n1000 12.5 0\n" << std::string("total sulfate")
-                                      << std::string("Depth") << std::string("no depth in this record");
+    QTest::newRow("volcano on depth") << 3 << "t\n" + VolcanoTitle + "\n1000 12.5 0\n"
+                                      << std::string("total sulfate") << std::string("Depth")
+                                      << std::string("no depth in this record");
     QTest::newRow("empty file") << 2 << std::string() << std::string("dust") << std::string("Age_of_Ice")
                                 << std::string("d.txt gave no records (its column title line \"Ice age (GT4)\\tDust "
                                                "Conc (ppm)\" was not found)");
-    QTest::newRow("header only") << 1 << "text\n" + DeltaTTitle + "\n" << std::string("deltaT")
-                                 << std::string("Age_of_Ice") << std::string("d.txt gave no records");
+    QTest::newRow("header only") << 1 << "text\n" + DeltaTTitle + "\n"
+                                 << std::string("deltaT") << std::string("Age_of_Ice")
+                                 << std::string("d.txt gave no records");
     QTest::newRow("title in another language")
         << 1 << std::string("text\nTiefe\tEisalter (GT4)\tdeut\tdeltaTS\n0 0 -438 -2\n") << std::string("deltaT")
         << std::string("Depth")
-        << std::string("d.txt gave no records (its column title line \"Depth corrected\\tIce age (GT4)\\tdeut\\tdeltaTS\" "
-                       "was not found)");
-    QTest::newRow("co2 without blank line") << 0 << std::string("CO2\n1 2 3 4\n") << std::string("CO2")
-                                            << std::string("Depth")
-                                            << std::string("d.txt gave no records (it has no blank line after its "
-                                                           "description)");
-    QTest::newRow("unknown SeriesType") << 0 << Co2Header + "1 2 3 4\n" << std::string("CO3") << std::string("Depth")
+        << std::string(
+               "d.txt gave no records (its column title line \"Depth corrected\\tIce age (GT4)\\tdeut\\tdeltaTS\" "
+               "was not found)");
+    QTest::newRow("co2 without blank line")
+        << 0 << std::string("CO2\n1 2 3 4\n") << std::string("CO2") << std::string("Depth")
+        << std::string("d.txt gave no records (it has no blank line after its "
+                       "description)");
+    QTest::newRow("unknown SeriesType") << 0 << Co2Header + "1 2 3 4\n"
+                                        << std::string("CO3") << std::string("Depth")
                                         << std::string("SeriesType \"CO3\" is not a quantity of d.txt");
-    QTest::newRow("a rate of one record") << 0 << Co2Header + "1 2 3 4\n" << std::string("DeltaDepth")
-                                          << std::string("Age_of_Ice")
+    QTest::newRow("a rate of one record") << 0 << Co2Header + "1 2 3 4\n"
+                                          << std::string("DeltaDepth") << std::string("Age_of_Ice")
                                           << std::string("a rate needs two records of different x");
     QTest::newRow("points") << 2 << Dust << std::string("dust") << std::string("Age_of_Air") << std::string();
 }
@@ -611,12 +614,12 @@ void TestDatafiles::fill_tellsTransformAndDrawsUnstretched_data()
     QTest::newRow("plain") << 1 << std::string("deltaT") << false << 1.0 << 0.0 << 0.0 << -2.0 << std::string();
     QTest::newRow("stretch") << 1 << std::string("scaled_deltaT") << false << 1.0 << 0.0 << 0.0 << 230.0
                              << std::string(" \xC3\x97 10 + 250");
-    QTest::newRow("stretch, unstretched") << 1 << std::string("scaled_deltaT") << true << 1.0 << 0.0 << 0.0 << -2.0
-                                          << std::string();
+    QTest::newRow("stretch, unstretched")
+        << 1 << std::string("scaled_deltaT") << true << 1.0 << 0.0 << 0.0 << -2.0 << std::string();
     QTest::newRow("stretch and scaling") << 1 << std::string("scaled_deltaT") << false << 2.0 << 5.0 << 100.0 << 465.0
                                          << std::string(" \xC3\x97 20 + 505, x + 100");
-    QTest::newRow("unstretched and scaling") << 1 << std::string("scaled_deltaT") << true << 2.0 << -5.0 << -3.0
-                                             << -9.0 << std::string(" \xC3\x97 2 - 5, x - 3");
+    QTest::newRow("unstretched and scaling") << 1 << std::string("scaled_deltaT") << true << 2.0 << -5.0 << -3.0 << -9.0
+                                             << std::string(" \xC3\x97 2 - 5, x - 3");
     QTest::newRow("dust stretch") << 2 << std::string("scaled_dust") << false << 1.0 << 0.0 << 0.0 << 225.0
                                   << std::string(" \xC3\x97 100 + 200");
     QTest::newRow("dust unstretched") << 2 << std::string("SCALED_DUST") << true << 1.0 << 0.0 << 0.0 << 0.25
@@ -637,8 +640,9 @@ void TestDatafiles::fill_tellsTransformAndDrawsUnstretched()
     QFETCH(std::string, transform);
     QTemporaryDir Dir;
     const std::unique_ptr<TqxDatafile> F = MakeReader(kind);
-    Load(*F, kind == 1 ? "text\n" + DeltaTTitle + "\n0 0 -438 -2\n10 100 -440 -1\n"
-                       : "text\n" + DustTitle + "\n0 0.25\n100 0.75\n",
+    Load(*F,
+         kind == 1 ? "text\n" + DeltaTTitle + "\n0 0 -438 -2\n10 100 -440 -1\n"
+                   : "text\n" + DustTitle + "\n0 0.25\n100 0.75\n",
          Dir);
     TChart Chart;
     TLineSeries *S = Chart.AddLineSeries();
@@ -663,10 +667,13 @@ void TestDatafiles::rowsOfAnotherFieldCount_areCounted_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<std::string>("said");
     // Titles, notes and blank lines are no data rows and are not counted.
-    QTest::newRow("co2") << 0 << Co2Header + "1 2 3 4\n1 2 3\n\nnote 1 2\n1 2 3 4 5\n2 3 4 5\n" << 2
+    QTest::newRow("co2") << 0 << Co2Header + "1 2 3 4\n1 2 3\n\nnote 1 2\n1 2 3 4 5\n2 3 4 5\n"
+                         << 2
                          << std::string("d.txt: 2 rows with another number of fields than 4 were ignored (lines 6, 9)");
-    QTest::newRow("dust, one row") << 2 << "text\n" + DustTitle + "\n1000 0.25 7\n1100 0.75\n" << 1
-                                   << std::string("d.txt: 1 row with another number of fields than 2 was ignored (line 3)");
+    QTest::newRow("dust, one row") << 2 << "text\n" + DustTitle + "\n1000 0.25 7\n1100 0.75\n"
+                                   << 1
+                                   << std::string(
+                                          "d.txt: 1 row with another number of fields than 2 was ignored (line 3)");
     QTest::newRow("none") << 2 << "text\n" + DustTitle + "\n1000 0.25\n" << 1 << std::string();
     std::string Many = "text\n" + DustTitle + "\n";
     for (int I = 0; I < 7; ++I)

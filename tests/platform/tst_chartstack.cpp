@@ -583,7 +583,7 @@ void TestChartStack::table_exportByExtension()
     const QStringList Lines = QString::fromStdString(testutil::ReadFile(Name)).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(Lines.size(), 1 + 60);
     QCOMPARE(Lines[0], QString("Years BP (yr) [CO2 (ppmv)],CO2 (ppmv),Years BP (yr) [d-Depth (cm/yr)],d-Depth (cm/yr),"
-                     "Years BP (yr) [Delta T (K)],Delta T (K)"));
+                               "Years BP (yr) [Delta T (K)],Delta T (K)"));
     QCOMPARE(Lines[41].split(',').mid(0, 4), QStringList({"", "", "", ""}));
 
     F.View.SeriesXCaption = [](int) { return std::string("Depth (m)"); };

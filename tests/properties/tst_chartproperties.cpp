@@ -285,20 +285,33 @@ void TestChartProperties::typedNumbers_keptAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
-    QTest::newRow("scale 0.1") << 0 << 2 << "0.1" << "0.1" << 0.1;
-    QTest::newRow("scale 0.10") << 0 << 2 << "0.10" << "0.10" << 0.1;
-    QTest::newRow("scale .1") << 0 << 2 << ".1" << ".1" << 0.1;
-    QTest::newRow("scale 2.5") << 0 << 2 << "2.5" << "2.5" << 2.5;
-    QTest::newRow("scale 0.25 at one decimal") << 0 << 1 << "0.25" << "0.25" << 0.25;
-    QTest::newRow("scale 5e-1") << 0 << 2 << "5e-1" << "5e-1" << 0.5;
+    QTest::newRow("scale 0.1") << 0 << 2 << "0.1"
+                               << "0.1" << 0.1;
+    QTest::newRow("scale 0.10") << 0 << 2 << "0.10"
+                                << "0.10" << 0.1;
+    QTest::newRow("scale .1") << 0 << 2 << ".1"
+                              << ".1" << 0.1;
+    QTest::newRow("scale 2.5") << 0 << 2 << "2.5"
+                               << "2.5" << 2.5;
+    QTest::newRow("scale 0.25 at one decimal") << 0 << 1 << "0.25"
+                                               << "0.25" << 0.25;
+    QTest::newRow("scale 5e-1") << 0 << 2 << "5e-1"
+                                << "5e-1" << 0.5;
     // A number no further character brings into the range is clamped, as the bar holds it.
-    QTest::newRow("scale 1e-3 below the range") << 0 << 2 << "1e-3" << "0.01" << 0.01;
-    QTest::newRow("scale 20 beyond the range") << 0 << 2 << "20e0" << "10" << 10.0;
-    QTest::newRow("offset -250") << 1 << 2 << "-250" << "-250" << -250.0;
-    QTest::newRow("offset 5000 beyond the range") << 1 << 2 << "5000" << "1000" << 1000.0;
-    QTest::newRow("shift -25") << 2 << 2 << "-25" << "-25" << -25.0;
-    QTest::newRow("scale minimum -0.25") << 3 << 2 << "-0.25" << "-0.25" << -0.25;
-    QTest::newRow("scale minimum 1e-3") << 3 << 2 << "1e-3" << "1e-3" << 0.001;
+    QTest::newRow("scale 1e-3 below the range") << 0 << 2 << "1e-3"
+                                                << "0.01" << 0.01;
+    QTest::newRow("scale 20 beyond the range") << 0 << 2 << "20e0"
+                                               << "10" << 10.0;
+    QTest::newRow("offset -250") << 1 << 2 << "-250"
+                                 << "-250" << -250.0;
+    QTest::newRow("offset 5000 beyond the range") << 1 << 2 << "5000"
+                                                  << "1000" << 1000.0;
+    QTest::newRow("shift -25") << 2 << 2 << "-25"
+                               << "-25" << -25.0;
+    QTest::newRow("scale minimum -0.25") << 3 << 2 << "-0.25"
+                                         << "-0.25" << -0.25;
+    QTest::newRow("scale minimum 1e-3") << 3 << 2 << "1e-3"
+                                        << "1e-3" << 0.001;
 }
 
 void TestChartProperties::typedNumbers_keptAsTyped()
