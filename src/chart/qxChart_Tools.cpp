@@ -11,6 +11,17 @@
 #include <QTabWidget>
 #include <QWidget>
 
+namespace {
+
+// A legend entry says why its series draws nothing, and nothing while it has points.
+void ShowWhyEmpty(TqxLegendElement *Legend, const TLineSeries &Series)
+{
+    if (Legend)
+        Legend->SetNote(Series.Count() == 0 ? Series.EmptyReason() : std::string());
+}
+
+} // namespace
+
 T_qxChart_Tools::T_qxChart_Tools(TqxChartView *Chart, TqxINI_File *Settings)
     : Chart(Chart), Settings(Settings), OwnerForm(Settings ? qobject_cast<QWidget *>(Settings->parent()) : nullptr)
 {
@@ -101,8 +112,7 @@ void T_qxChart_Tools::BindSeries(int Index, const std::string &Section, TqxDataf
         Datafile->DrawUnstretched = DrawUnstretched;
         TLineSeries *Series = Chart->Model().Series(Index);
         Datafile->FillSeries(Series, SeriesType, XQuantity);
-        if (Legend)
-            Legend->SetNote(Series->Count() == 0 ? Series->EmptyReason() : std::string());
+        ShowWhyEmpty(Legend, *Series);
     }
 }
 
@@ -133,8 +143,7 @@ void T_qxChart_Tools::RefreshSeries(int Index, const std::string &XQuantity)
     }
     Record.Datafile->DrawUnstretched = DrawUnstretched;
     Record.Datafile->FillSeries(Series, Record.SeriesType, XQuantity);
-    if (Record.Legend)
-        Record.Legend->SetNote(Series->Count() == 0 ? Series->EmptyReason() : std::string());
+    ShowWhyEmpty(Record.Legend, *Series);
 }
 
 std::string T_qxChart_Tools::SeriesProblem(int Index) const
