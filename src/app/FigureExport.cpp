@@ -14,7 +14,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <qcustomplot.h>
 
 #include <charconv>
 #include <cstdio>
@@ -157,7 +156,7 @@ void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
     TqxChartView &Chart = *Form.Chart1;
     const QSize Asked(Options.Width, Options.Height);
     auto LeastNow = [&Chart] {
-        return static_cast<QWidget *>(Chart.Plot())->minimumSizeHint().expandedTo(QSize(MinWidth, MinHeight));
+        return Chart.PlotLeastSize().expandedTo(QSize(MinWidth, MinHeight));
     };
     QSize Least = LeastNow();
     if (Chart.size() != Asked || Options.Width < Least.width() || Options.Height < Least.height()) {
@@ -166,7 +165,7 @@ void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
         QSize Enough = Asked.expandedTo(Least);
         for (int Round = 0; Round < 6; ++Round) {
             Chart.resize(Enough);
-            Chart.Plot()->replot();
+            Chart.ReplotNow();
             Least = LeastNow();
             if (Enough.expandedTo(Least) == Enough)
                 break;

@@ -2,7 +2,7 @@
 // tests install scripted answers so that nothing ever blocks on a dialog.
 #pragma once
 
-#include "qxChartModel.h"
+#include "qxGraphics.h"
 
 #include <exception>
 #include <memory>

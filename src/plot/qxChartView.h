@@ -88,6 +88,11 @@ public:
 
     // The drawing component, for inspection.
     QCustomPlot *Plot() const { return FPlot; }
+    // The least size the plot's own layout asks for as it is laid out now (axes, titles,
+    // panels); a figure smaller than this would run its parts into each other.
+    QSize PlotLeastSize() const;
+    // Lays the plot out at the widget's size and draws it, now.
+    void ReplotNow();
 
     // The least size the chart is readable at, whatever it shows; the minimum size hint is
     // this or, when the stack's panels need more, theirs.

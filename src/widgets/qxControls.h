@@ -3,7 +3,7 @@
 // value, exactly as for a user action, and raises nothing when the value stays the same.
 #pragma once
 
-#include "qxChartModel.h"
+#include "qxGraphics.h"
 #include "qxEvents.h"
 
 #include <QCheckBox>

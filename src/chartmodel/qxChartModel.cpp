@@ -158,9 +158,9 @@ int TLineSeries::AddXY(double X, double Y, const std::string &Label, TColor Colo
     }
     const std::size_t At = static_cast<std::size_t>(Index);
     if (Index == XY.size())
-        XY.append(QCPGraphData(X, Y));
+        XY.append(PointXY(X, Y));
     else
-        XY.insert(Index, QCPGraphData(X, Y));
+        XY.insert(Index, PointXY(X, Y));
     if (!Label.empty() && D.Labels.empty())
         D.Labels.resize(static_cast<std::size_t>(XY.size()) - 1);
     if (!D.Labels.empty())
@@ -187,7 +187,7 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
     }
     TLineSeriesData &D = *FData;
     const qsizetype Old = D.XY.size();
-    D.XY.resize(Old + Count);
+    D.XY.resize(Old + Count, PointXY(0.0, 0.0));
     QCPGraphData *Out = D.XY.data() + Old;
     bool Sorted = D.XSorted;
     TExtentScan XScan, YScan;

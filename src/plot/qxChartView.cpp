@@ -732,6 +732,16 @@ bool TqxChartView::SyncPanels(bool Restyle)
     return Changed;
 }
 
+QSize TqxChartView::PlotLeastSize() const
+{
+    return static_cast<QWidget *>(FPlot)->minimumSizeHint();
+}
+
+void TqxChartView::ReplotNow()
+{
+    FPlot->replot();
+}
+
 void TqxChartView::SetLeastSize(const QSize &Size)
 {
     FLeastSize = Size;

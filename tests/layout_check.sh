@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Holds the source folders to what each may use, on the sources and on built programs.
+#
+#   layout_check.sh SOURCE_DIR QTWIDGETS_HEADER_DIR --no-widgets PROGRAM... --no-qcustomplot PROGRAM...
+#
+# 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles and,
+#    once they exist, records and analysis) includes a Qt Widgets header: a name from
+#    QTWIDGETS_HEADER_DIR ("QWidget", "qwidget.h") or one under "QtWidgets/".
+# 2. qcustomplot.h is included only by the plotting folder and by the chart model's point
+#    storage (src/chartmodel/qxSeriesData.h), and that header only by the chart model's
+#    sources and the plotting folder.
+# 3. The programs after --no-widgets load no Qt Widgets, Qt Gui, Print Support or QCustomPlot
+#    library (ldd, so libraries pulled in by other libraries count too); the programs after
+#    --no-qcustomplot load no QCustomPlot library.
+set -uo pipefail
+
+src="$1/src"
+widgets_headers="$2"
+shift 2
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+[ -d "$widgets_headers" ] || { echo "no Qt Widgets header folder at $widgets_headers"; exit 1; }
+[ -d "$src/chartmodel" ] || { echo "no source folder at $src"; exit 1; }
+
+# 1. Qt Widgets headers below the widgets.
+widget_names=$(ls "$widgets_headers")
+for folder in common platform chartmodel datafiles records analysis; do
+  [ -d "$src/$folder" ] || continue
+  while IFS= read -r line; do
+    file="${line%%:*}"
+    rest="${line#*:}"
+    lineno="${rest%%:*}"
+    header=$(sed -E 's/^[^#]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"${rest#*:}")
+    if [[ "$header" == QtWidgets/* || "$header" == QtWidgets ]] ||
+      { [[ "$header" != */* ]] && grep -qxF "$header" <<<"$widget_names"; }; then
+      fail "$file:$lineno includes the Qt Widgets header <$header>"
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$src/$folder" --include='*.h' --include='*.cpp')
+done
+
+# 2. qcustomplot.h and the point storage.
+while IFS= read -r file; do
+  case "$file" in
+    "$src/plot/"* | "$src/chartmodel/qxSeriesData.h") ;;
+    *) fail "$file includes qcustomplot.h outside the plotting folder" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]qcustomplot\.h[>"]' "$src")
+while IFS= read -r file; do
+  case "$file" in
+    "$src/plot/"* | "$src/chartmodel/"*.cpp) ;;
+    *) fail "$file includes the point storage qxSeriesData.h" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*"qxSeriesData\.h"' "$src")
+
+# 3. Libraries the built programs load.
+forbidden=""
+for arg in "$@"; do
+  case "$arg" in
+    --no-widgets) forbidden='libQt6Widgets|libQt6Gui|libQt6PrintSupport|libQCustomPlot' ;;
+    --no-qcustomplot) forbidden='libQCustomPlot' ;;
+    *)
+      [ -n "$forbidden" ] || { echo "a program before --no-widgets or --no-qcustomplot: $arg"; exit 1; }
+      if ! libs=$(ldd "$arg" 2>&1); then
+        fail "ldd $arg: $libs"
+        continue
+      fi
+      if grep -q 'not found' <<<"$libs"; then
+        fail "$arg: a library is not found: $(grep 'not found' <<<"$libs" | head -1)"
+      fi
+      loaded=$(grep -oE "($forbidden)[^ ]*" <<<"$libs" | sort -u | tr '\n' ' ')
+      if [ -n "$loaded" ]; then
+        fail "$(basename "$arg") loads $loaded"
+      else
+        echo "ok: $(basename "$arg") loads none of ${forbidden//|/, }"
+      fi
+      ;;
+  esac
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures layout rule(s) broken"
+  exit 1
+fi
+echo "layout rules hold"
