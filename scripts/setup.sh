@@ -21,21 +21,22 @@ fi
 build_dir="${1:-build}"
 shift || true
 
-# The program: compiler and build tools, Qt 6 with SVG, QCustomPlot for Qt 6, libjpeg, and
-# the virtual X server scripts/run.sh starts it under when there is no display.
+# The program: compiler and build tools, Qt 6 with SVG, QCustomPlot for Qt 6, libjpeg, libzip
+# and fast_float (the archive readers), and the virtual X server scripts/run.sh starts it
+# under when there is no display.
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libjpeg-dev
-  qt6-svg-dev
+  qt6-svg-dev libzip-dev libfast-float-dev
   xvfb xauth
 )
 # The tests (pictures and PDF files checked by other programs, the locales), the benchmarks
-# and the fuzzing.
+# (NumPy and pandas as references) and the fuzzing.
 if ! $program_only; then
   packages+=(
     imagemagick locales
     libjpeg-turbo-progs poppler-utils librsvg2-bin
-    clang libbenchmark-dev python3-numpy
+    clang libbenchmark-dev python3-numpy python3-pandas
   )
 fi
 

@@ -1,0 +1,61 @@
+#include "qxRecordReader.h"
+
+#include "qxRecordText.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// What the message for a file no reader recognises says was looked for.
+constexpr const char *LookedFor =
+    "looked for a NOAA template file (\"#\" header lines with \"##\" variable lines), a PANGAEA "
+    "export (\"/* DATA DESCRIPTION:\"), a LiPD file (a zip or folder with a .jsonld file), a CSV "
+    "or TSV table with one header line, and a text table under a line of column titles";
+
+void CheckTables(const TRecord &Record)
+{
+    for (const TRecordTable &T : Record.Tables)
+        if (T.Loaded && T.HasNumericColumn())
+            return;
+    if (Record.Tables.empty())
+        throw ERecordError(Record.FileName + ": no table found; " + LookedFor);
+    throw ERecordError(Record.FileName + ": no table with a numeric column (" + Record.Format + ")");
+}
+
+} // namespace
+
+TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Options)
+{
+    struct stat St {};
+    if (::stat(FileName.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) {
+        if (!IsLipdFolder(FileName))
+            throw ERecordError("cannot read " + FileName + ": it is a folder without a LiPD record (a .jsonld file)");
+        TRecord Record = ReadLipdFolder(FileName, Options);
+        CheckTables(Record);
+        return Record;
+    }
+    const std::string Bytes = ReadRecordBytes(FileName);
+    TRecord Record;
+    if (IsLipdZip(Bytes)) {
+        Record = ReadLipdZip(FileName, Bytes, Options);
+    } else {
+        std::string_view Raw = Bytes;
+        if (Raw.substr(0, Bom.size()) == Bom)
+            Raw.remove_prefix(Bom.size());
+        if (Raw.find('\0') != std::string_view::npos)
+            throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " + LookedFor);
+        const std::string Text = RecordTextToUtf8(Raw);
+        if (IsPangaeaText(Text))
+            Record = ReadPangaeaText(FileName, Text);
+        else if (IsNoaaTemplateText(Text))
+            Record = ReadNoaaTemplateText(FileName, Text);
+        else if (IsDelimitedText(Text))
+            Record = ReadDelimitedText(FileName, Text);
+        else
+            Record = ReadNoaaPlainText(FileName, Text);
+    }
+    CheckTables(Record);
+    return Record;
+}
