@@ -29,6 +29,17 @@ for corpus in fuzz/corpus/*/; do
 done
 cmake --build build-fuzz --target "${targets[@]}"
 
+# The parsers' targets stand on no widget or drawing library (the layout's rule).
+for t in "${targets[@]}"; do
+  case "$t" in
+    fuzz_ini | fuzz_cmdline) continue ;; # the settings: Qt Widgets for their message boxes
+  esac
+  if loaded=$(ldd "build-fuzz/fuzz/$t" | grep -oE 'libQt6Widgets[^ ]*|libQt6Gui[^ ]*|libQCustomPlot[^ ]*'); then
+    echo "fuzz target $t loads $loaded"
+    exit 1
+  fi
+done
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
