@@ -104,7 +104,12 @@ const TStringList &AppCmdLineHelp()
         "   /data folder \t- Reads the data files from the folder instead of the current folder",
         "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
         "   /legend [no] \t- Puts a legend of the series drawn inside the written chart's plot (no: none; default yes)",
-        "A switch given twice keeps its first value.",
+        "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
+        "may be given several times",
+        "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
+        "   /describe file\t- Prints what the program reads in an archive record, one tab-separated line per item, "
+        "and ends",
+        "A switch given twice keeps its first value (but /add and /columns).",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
     };
@@ -113,8 +118,40 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe";
     return Parms;
+}
+
+const std::string &AppCmdLineRepeatable()
+{
+    static const std::string Parms = "/add;/columns";
+    return Parms;
+}
+
+std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arguments)
+{
+    std::vector<TRecordArgument> Result;
+    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments)) {
+        const std::string Entry = TqxINI_File::SwitchEntry(Text);
+        const auto Eq = Entry.find('=');
+        const std::string Name = Entry.substr(0, Eq);
+        const std::string Value = Entry.substr(Eq + 1);
+        const bool NoValue = Value.empty() || Value == "NullValue_xx";
+        if (SameTextAscii(Name, "add")) {
+            if (NoValue)
+                throw EqxError("The switch /add needs the file of a record, as in /add FILE");
+            Result.push_back({Value, {}});
+        } else if (SameTextAscii(Name, "columns")) {
+            if (Result.empty())
+                throw EqxError("The switch /columns chooses columns of the /add before it: write /add FILE /columns LIST");
+            if (NoValue)
+                throw EqxError("The switch /columns needs the columns, as in /columns d18O,temp");
+            if (!Result.back().Columns.empty())
+                throw EqxError("/columns is given twice for " + Result.back().File + ": name all its columns in one list");
+            Result.back().Columns = Value;
+        }
+    }
+    return Result;
 }
 
 void ConfigureAppSettings(TqxINI_File &Settings)
@@ -123,6 +160,7 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.AutoOpenDialog = false;
     Settings.SetMakeBackup(false);
     Settings.CmdLineParms = AppCmdLineParms();
+    Settings.CmdLineRepeatable = AppCmdLineRepeatable();
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
 }

@@ -12,6 +12,19 @@ const TStringList &AppDefaultSettingsText();
 const TStringList &AppCmdLineHelp();
 // The switches the program knows, as the settings component's CmdLineParms lists them.
 const std::string &AppCmdLineParms();
+// The switches that may be given more than once ("/add" and "/columns").
+const std::string &AppCmdLineRepeatable();
+
+// An archive record named on the command line: "/add FILE", with the "/columns LIST" that
+// follows it before the next "/add" (empty: every value column).
+struct TRecordArgument {
+    std::string File;
+    std::string Columns;
+};
+// The records of a command line in the order given. Raises EqxError for /add without a file,
+// /columns without a list, before any /add, or twice for one /add.
+std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arguments);
+
 // Gives the settings component the properties the main window sets on it.
 void ConfigureAppSettings(TqxINI_File &Settings);
 

@@ -5,6 +5,9 @@
 #include "qxChartInteraction.h"
 #include "qxChartProperties.h"
 #include "qxDialogs.h"
+#include "qxFileUtil.h"
+#include "qxNumText.h"
+#include "qxRecordReader.h"
 #include "qxWindowPlacement.h"
 
 #include <QApplication>
@@ -15,7 +18,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -275,6 +282,18 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     P2->addWidget(Label2, 0, Qt::AlignHCenter);
     P2->addItem(Gap(3));
 
+    Panel3 = new QFrame(Column);
+    Panel3->setObjectName("Panel3");
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    auto *P3 = new QVBoxLayout(Panel3);
+    P3->setContentsMargins(6, 3, 6, 3);
+    P3->setSpacing(6);
+    Panel3->hide();
+    AddRecord_UIButton = new QPushButton("Add record...", Column);
+    AddRecord_UIButton->setObjectName("AddRecord_UIButton");
+    AddRecord_UIButton->setToolTip("Chart columns of an archive record (NOAA, PANGAEA, LiPD, CSV) beside these "
+                                   "(Ctrl+O; files can also be dropped on the window)");
+
     RadioGroup1 = new TqxRadioGroup("X-Axis", {"Depth (m)", "Age of Ice (yr BP)", "Age of Air (yr BP) CO2 "}, Column);
     RadioGroup1->setObjectName("RadioGroup1");
     Stacked_UICheckBox = new QCheckBox("Stacked", Column);
@@ -291,6 +310,9 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     ColumnLayout->addWidget(Panel1);
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(Panel2);
+    ColumnLayout->addItem(Gap(5));
+    ColumnLayout->addWidget(Panel3);
+    ColumnLayout->addWidget(AddRecord_UIButton);
     ColumnLayout->addItem(Gap(5));
     ColumnLayout->addWidget(RadioGroup1);
     ColumnLayout->addWidget(Stacked_UICheckBox);
@@ -347,6 +369,12 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     connect(Stacked_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
     connect(StackUnscaled_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
     Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
+    connect(AddRecord_UIButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
+    auto *OpenRecord = new QShortcut(QKeySequence::Open, this);
+    connect(OpenRecord, &QShortcut::activated, this,
+            [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
+    setAcceptDrops(true);
     connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
 
@@ -404,6 +432,9 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     // Loaded and kept; no series shows it.
     VolcanoFile = LoadDataFile<TqxGreenland_volcano_file>(DataFilePath(Folder, VolcanoFileName));
 
+    // Records from the archives, after the seven series.
+    AddStartRecords();
+
     // The age difference series always starts hidden; the check box's change hides it.
     Legend[4]->Series_UICheckBox->SetChecked(false);
     // Selecting the item refills every series against the age of the ice.
@@ -454,6 +485,128 @@ void TForm1::RefreshAllSeriesNow()
     UpdateStatus();
 }
 
+std::string TForm1::CurrentXQuantity() const
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)))
+        return "Age_of_Ice";
+    return AxisChoices[Item].XQuantity;
+}
+
+bool TForm1::AddRecordFile(const std::string &FileName)
+{
+    auto Record = std::make_shared<const TRecord>(ReadRecordFile(FileName));
+    std::vector<TRecordColumnRef> Chosen;
+    if (!ChooseRecordColumns(this, *Record, Chosen))
+        return false;
+    for (const TRecordColumnRef Ref : Chosen)
+        AddRecordColumn(Record, Ref, {});
+    // Shown series changed: the horizontal axes span them all again.
+    Chart1->Model().BottomAxis().SetAutomatic(true);
+    Chart1->Model().TopAxis().SetAutomatic(true);
+    UpdateStatus();
+    return true;
+}
+
+int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecordColumnRef Ref,
+                            const TRecordSeriesSetup &Setup)
+{
+    auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
+    auto *Legend = new TqxLegendElement(Panel3);
+    Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
+    Legend->SetRemovable(true);
+    Panel3->layout()->addWidget(Legend);
+    Panel3->show();
+    const int Index = ChartTools->AddRecordSeries(std::move(File), Setup, Legend, CurrentXQuantity());
+    // The caption may be long: its full text is the tool tip, the legend shows its start.
+    const QString Caption = Legend->Series_UICheckBox->text();
+    Legend->Series_UICheckBox->setToolTip(Caption);
+    const QFontMetrics Metrics(Legend->Series_UICheckBox->font());
+    Legend->Series_UICheckBox->setText(Metrics.elidedText(Caption, Qt::ElideRight, 220));
+    if (!Legend->Note().empty())
+        Legend->Series_UICheckBox->setToolTip(Caption + "\n" + QString::fromStdString(Legend->Note()));
+    connect(Legend->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
+    connect(Legend, &TqxLegendElement::RemoveClicked, this,
+            [this, Legend] { Guarded([this, Legend] { RemoveRecord(Legend); }, this); });
+    // The column widens for the caption, up to a limit.
+    QWidget *Column = Panel3->parentWidget();
+    Column->setFixedWidth(std::max(Column->width(), std::min(300, Column->sizeHint().width())));
+    return Index;
+}
+
+void TForm1::RemoveRecord(TqxLegendElement *Legend)
+{
+    if (!ChartTools || !Legend || !ChartTools->RemoveRecordSeries(Legend->SeriesIndex))
+        return;
+    Legend->hide();
+    Legend->deleteLater();
+    bool Any = false;
+    for (const auto &R : ChartTools->SeriesList)
+        Any = Any || R->RecordFile;
+    Panel3->setVisible(Any);
+    UpdateStatus();
+}
+
+void TForm1::AddRecord_UIButtonClick(QObject * /*Sender*/)
+{
+    TqxFileDialogSetup Setup;
+    Setup.Title = "Add record";
+    Setup.Filter = "Archive records (*.txt *.tab *.lpd *.jsonld *.csv *.tsv *.dat)|*.txt;*.tab;*.lpd;*.jsonld;*.csv;*.tsv;*.dat|"
+                   "All files (*)|*";
+    std::string FileName;
+    if (!Dialogs().ExecuteOpenFileDialog(this, Setup, FileName))
+        return;
+    AddRecordFile(FileName);
+}
+
+void TForm1::AddStartRecords()
+{
+    // "[Record N]": File, Columns, Caption, Color, Display. A relative file name counts from
+    // the settings file's folder.
+    for (int N = 1; N <= 99; ++N) {
+        const std::string Section = "Record " + std::to_string(N);
+        const std::string File = qxINI_File1->ReadString(Section, "File");
+        if (File.empty())
+            continue;
+        std::string Path = File;
+        if (Path.front() != '/' && !qxINI_File1->Directory().empty())
+            Path = qxINI_File1->Directory() + Path;
+        auto Record = std::make_shared<const TRecord>(ReadRecordFile(Path));
+        const std::string Columns = qxINI_File1->ReadString(Section, "Columns");
+        const std::vector<TRecordColumnRef> Refs =
+            Columns.empty() ? RecordValueColumns(*Record) : RecordColumnsByNames(*Record, Columns);
+        TRecordSeriesSetup Setup;
+        Setup.Display = SameTextAscii(qxINI_File1->ReadStringDefault(Section, "Display", "yes"), "yes");
+        if (const std::string Color = qxINI_File1->ReadString(Section, "Color"); !Color.empty()) {
+            try {
+                Setup.Color = StrToInt(Color);
+                Setup.ColorGiven = true;
+            } catch (const EConvertError &E) {
+                throw EConvertError(qxINI_File1->ValuePlace(Section, "Color") + ": " + E.Message());
+            }
+        }
+        const std::string Caption = qxINI_File1->ReadString(Section, "Caption");
+        for (std::size_t I = 0; I < Refs.size(); ++I) {
+            TRecordSeriesSetup One = Setup;
+            // The caption and colour name the first column; the others take their own.
+            if (I == 0)
+                One.Caption = Caption;
+            else
+                One.ColorGiven = false;
+            AddRecordColumn(Record, Refs[I], One);
+        }
+    }
+    for (const TRecordArgument &A : RecordArguments(ProgramArguments())) {
+        auto Record = std::make_shared<const TRecord>(ReadRecordFile(A.File));
+        const std::vector<TRecordColumnRef> Refs =
+            A.Columns.empty() ? RecordValueColumns(*Record) : RecordColumnsByNames(*Record, A.Columns);
+        if (Refs.empty())
+            throw EqxError(A.File + ": no value column to chart (name one with /columns)");
+        for (const TRecordColumnRef Ref : Refs)
+            AddRecordColumn(Record, Ref, {});
+    }
+}
+
 std::vector<std::string> TForm1::Problems() const
 {
     std::vector<std::string> Result;
@@ -467,6 +620,18 @@ std::vector<std::string> TForm1::Problems() const
         if (File)
             if (std::string P = File->IgnoredRowsText(); !P.empty())
                 Result.push_back(std::move(P));
+    // What the readers noticed in the added records, once per record.
+    std::vector<const TRecord *> Said;
+    for (const auto &R : ChartTools->SeriesList) {
+        if (!R->RecordFile)
+            continue;
+        const TRecord *Record = &R->RecordFile->Record();
+        if (std::find(Said.begin(), Said.end(), Record) != Said.end())
+            continue;
+        Said.push_back(Record);
+        for (const std::string &Note : Record->Notes)
+            Result.push_back(ExtractFileName(Record->FileName) + ": " + Note);
+    }
     return Result;
 }
 
@@ -487,6 +652,19 @@ std::string TForm1::SeriesXQuantityName(int Index) const
     const int Item = RadioGroup1->ItemIndex();
     if (Item < 0 || Item >= static_cast<int>(std::size(XQuantityNames)))
         return {};
+    // An added record names the column it is drawn against when it is not the age chosen
+    // ("gas age (age_gas_calBP)" against the age of ice).
+    if (ChartTools && ChartTools->IsRecordSeries(Index)) {
+        const TqxRecordDatafile &File = *ChartTools->SeriesList[static_cast<std::size_t>(Index)]->RecordFile;
+        const int X = File.XColumn(AxisChoices[Item].XQuantity);
+        if (Item == 0 || X < 0)
+            return XQuantityNames[Item];
+        const TRecordColumn &C = File.Table().Columns[static_cast<std::size_t>(X)];
+        if ((Item == 1 && C.AgeKind == TAgeKind::Ice) || (Item == 2 && C.AgeKind == TAgeKind::Gas))
+            return XQuantityNames[Item];
+        const char *Kind = C.AgeKind == TAgeKind::Gas ? "Gas age" : C.AgeKind == TAgeKind::Ice ? "Ice age" : "Age";
+        return std::string(Kind) + " [" + C.Name + "]";
+    }
     // The temperature and dust files have no age of air: their series stay on the age of ice.
     if (Item == 2 && ChartTools && Index >= 0 && Index < static_cast<int>(ChartTools->SeriesList.size()) &&
         ChartTools->SeriesList[static_cast<std::size_t>(Index)]->Datafile != CO2File.get())
@@ -531,6 +709,31 @@ void TForm1::Timer1Timer(QObject * /*Sender*/)
     qxChartProperties_Form->Timer1->Enabled = false;
     RefreshOneSeries(qxChartProperties_Form->Series_UIListBox->ItemIndex());
     UpdateStatus();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (Event->mimeData()->hasUrls())
+        for (const QUrl &Url : Event->mimeData()->urls())
+            if (Url.isLocalFile()) {
+                Event->acceptProposedAction();
+                return;
+            }
+    QWidget::dragEnterEvent(Event);
+}
+
+void TForm1::dropEvent(QDropEvent *Event)
+{
+    std::vector<std::string> Files;
+    for (const QUrl &Url : Event->mimeData()->urls())
+        if (Url.isLocalFile())
+            Files.push_back(Url.toLocalFile().toStdString());
+    if (Files.empty())
+        return;
+    Event->acceptProposedAction();
+    // Each file on its own: one that cannot be read is said and the next is still offered.
+    for (const std::string &File : Files)
+        Guarded([this, &File] { AddRecordFile(File); }, this);
 }
 
 void TForm1::changeEvent(QEvent *Event)

@@ -4,6 +4,7 @@
 // ties settings, data files, series and legend together.
 #pragma once
 
+#include "RecordColumns.h"
 #include "Read_Greenland_volcano.h"
 #include "Read_vostok_icecore_co2.h"
 #include "Read_vostok_icecore_deltaT.h"
@@ -53,6 +54,12 @@ public:
     // measured: each panel has an axis of its own.
     QCheckBox *StackUnscaled_UICheckBox;
     QPushButton *SetChartProperties_UIButton;
+    // The legend entries of the series added from archive records, under the seven; hidden
+    // while there are none.
+    QFrame *Panel3;
+    // Opens an archive record and adds the columns chosen (also Ctrl+O, and files dropped on
+    // the window).
+    QPushButton *AddRecord_UIButton;
     TqxINI_File *qxINI_File1;
     // Zoom and pan on the chart, and the value readout in the status line under it.
     TqxChartInteraction *ChartInteraction;
@@ -89,8 +96,28 @@ public:
     // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table.
     std::string SeriesXCaption(int Index) const;
 
+    // The x quantity the X-Axis group chooses ("Age_of_Ice" before a choice).
+    std::string CurrentXQuantity() const;
+    // Reads an archive record, lets the user choose its columns (ChooseRecordColumns) and
+    // adds them; false when the choice is cancelled. Raises the reading error, which names
+    // the file.
+    bool AddRecordFile(const std::string &FileName);
+    // Adds column Ref of a record read before as a series after the others, with a legend
+    // entry of its own; gives the series' index.
+    int AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecordColumnRef Ref,
+                        const TRecordSeriesSetup &Setup);
+    // Removes the series of an added record whose legend entry is Legend, and the entry.
+    void RemoveRecord(TqxLegendElement *Legend);
+    void AddRecord_UIButtonClick(QObject *Sender);
+    // The records the settings file ("[Record N]" sections) and the command line ("/add")
+    // name, added by the load sequence after the seven series. Raises the error of a record
+    // that cannot be read or a column that is not there.
+    void AddStartRecords();
+
 protected:
     void changeEvent(QEvent *Event) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 };

@@ -1,5 +1,6 @@
 // Ice Core Data: charts palaeoclimate ice-core records.
 #include "AppSettings.h"
+#include "DescribeRecord.h"
 #include "FigureExport.h"
 #include "Program.h"
 #include "qxApplication.h"
@@ -38,6 +39,10 @@ int main(int argc, char *argv[])
     // A figure from the command line needs no window and no display: the platform is chosen
     // before the application object exists.
     const std::vector<std::string> Arguments(argv + 1, argv + argc);
+    // "/describe FILE" prints what is read in an archive record and ends: no window, no
+    // display, no settings.
+    if (const std::string Described = DescribeRequested(Arguments); !Described.empty())
+        return RunDescribe(Described);
     const bool Figure = FigureRequested(Arguments);
     if (Figure)
         PrepareFigurePlatform();

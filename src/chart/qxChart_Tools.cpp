@@ -13,12 +13,24 @@
 
 namespace {
 
-// A legend entry says why its series draws nothing, and nothing while it has points.
-void ShowWhyEmpty(TqxLegendElement *Legend, const TLineSeries &Series)
+// A legend entry says why its series draws nothing, or, while it has points, what its data
+// file says about the fill (the age column an added record is drawn against).
+void ShowWhyEmpty(TqxLegendElement *Legend, const TLineSeries &Series, const TqxDatafile *Datafile,
+                  const std::string &XQuantity)
 {
-    if (Legend)
-        Legend->SetNote(Series.Count() == 0 ? Series.EmptyReason() : std::string());
+    if (!Legend)
+        return;
+    if (Series.Count() == 0)
+        Legend->SetNote(Series.EmptyReason());
+    else
+        Legend->SetNote(Datafile ? Datafile->FillNote(XQuantity) : std::string());
 }
+
+// Colours that stay apart for colour-blind eyes (Okabe and Ito): orange, sky blue, bluish
+// green, blue, vermilion, reddish purple, yellow, black.
+constexpr TColor RecordPalette[] = {RGBColor(230, 159, 0),  RGBColor(86, 180, 233), RGBColor(0, 158, 115),
+                                    RGBColor(0, 114, 178),  RGBColor(213, 94, 0),   RGBColor(204, 121, 167),
+                                    RGBColor(240, 228, 66), RGBColor(0, 0, 0)};
 
 } // namespace
 
@@ -112,7 +124,7 @@ void T_qxChart_Tools::BindSeries(int Index, const std::string &Section, TqxDataf
         Datafile->DrawUnstretched = DrawUnstretched;
         TLineSeries *Series = Chart->Model().Series(Index);
         Datafile->FillSeries(Series, SeriesType, XQuantity);
-        ShowWhyEmpty(Legend, *Series);
+        ShowWhyEmpty(Legend, *Series, Datafile, XQuantity);
     }
 }
 
@@ -143,7 +155,86 @@ void T_qxChart_Tools::RefreshSeries(int Index, const std::string &XQuantity)
     }
     Record.Datafile->DrawUnstretched = DrawUnstretched;
     Record.Datafile->FillSeries(Series, Record.SeriesType, XQuantity);
-    ShowWhyEmpty(Record.Legend, *Series);
+    ShowWhyEmpty(Record.Legend, *Series, Record.Datafile, XQuantity);
+}
+
+int T_qxChart_Tools::AddRecordSeries(std::unique_ptr<TqxRecordDatafile> File, const TRecordSeriesSetup &Setup,
+                                     TqxLegendElement *Legend, const std::string &XQuantity)
+{
+    TChart &Model = Chart->Model();
+    const TColor Color = Setup.ColorGiven ? Setup.Color : RecordColor();
+    const std::string Caption = Setup.Caption.empty() ? File->DefaultCaption() : Setup.Caption;
+    TLineSeries *Series = Model.AddLineSeries();
+    Series->SetXValuesOrder(loNone);
+    Series->SetActive(false);
+    Series->SetSeriesColor(Color);
+    Series->SetIdentifier(Caption);
+    const int N = Model.SeriesCount() - 1;
+
+    auto Record = std::make_unique<T_qx_Series_Record>();
+    Record->Section = "Record";
+    Record->SeriesType = File->ValueColumn().Name;
+    Record->Legend = Legend;
+    Record->Datafile = File.get();
+    Record->RecordFile = std::move(File);
+    SeriesList.push_back(std::move(Record));
+
+    if (Legend) {
+        Legend->Tools = this;
+        Legend->SetSeriesIndex(N);
+        Legend->Series_Color_UIPanel->SetColor(Color);
+        Legend->Series_UICheckBox->setText(ToScreenText(Caption));
+        Legend->Series_UICheckBox->SetChecked(Setup.Display);
+        SeriesCheckBoxClick(Legend->Series_UICheckBox);
+    } else {
+        Series->SetActive(Setup.Display);
+    }
+    if (qxChartProperties_Form)
+        qxChartProperties_Form->SeriesAdded();
+    RefreshSeries(N, XQuantity);
+    return N;
+}
+
+bool T_qxChart_Tools::IsRecordSeries(int Index) const
+{
+    return Index >= 0 && Index < static_cast<int>(SeriesList.size()) &&
+           SeriesList[static_cast<std::size_t>(Index)]->RecordFile != nullptr;
+}
+
+bool T_qxChart_Tools::RemoveRecordSeries(int Index)
+{
+    if (!IsRecordSeries(Index))
+        return false;
+    SeriesList.erase(SeriesList.begin() + Index);
+    TChart &Model = Chart->Model();
+    // Shown series change: the horizontal axes span what is left, as for a hidden series.
+    Model.BottomAxis().SetAutomatic(AxisAutomaticOnToggle);
+    Model.TopAxis().SetAutomatic(AxisAutomaticOnToggle);
+    Model.DeleteSeries(Index);
+    for (int I = Index; I < static_cast<int>(SeriesList.size()); ++I)
+        if (TqxLegendElement *Legend = SeriesList[static_cast<std::size_t>(I)]->Legend)
+            Legend->SetSeriesIndex(I);
+    if (qxChartProperties_Form)
+        qxChartProperties_Form->SeriesRemoved(Index);
+    return true;
+}
+
+TColor T_qxChart_Tools::RecordColor() const
+{
+    const TChart &Model = Chart->Model();
+    auto Used = [&Model](TColor C) {
+        for (int I = 0; I < Model.SeriesCount(); ++I)
+            if (Model.Series(I)->SeriesColor() == C)
+                return true;
+        return false;
+    };
+    for (const TColor C : RecordPalette)
+        if (!Used(C))
+            return C;
+    int Added = 0;
+    for (int I = 0; I < static_cast<int>(SeriesList.size()); ++I)
+        Added += IsRecordSeries(I) ? 1 : 0;
+    return RecordPalette[static_cast<std::size_t>(Added) % std::size(RecordPalette)];
 }
 
 std::string T_qxChart_Tools::SeriesProblem(int Index) const

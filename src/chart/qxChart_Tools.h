@@ -4,12 +4,15 @@
 //
 // The record at position i of SeriesList, the chart's series i, the SeriesIndex of the
 // legend element bound to it and its controls' tags all denote the same series: every
-// series of the chart is created here, in order, and none is ever removed.
+// series of the chart is created here, in order. The series of the settings file stay for
+// the whole run; a series added from an archive record comes after them and may be removed
+// again, which moves the ones after it up by one (their legend elements are told).
 #pragma once
 
 #include "qxChartView.h"
 #include "qxDatafile.h"
 #include "qxINI_File.h"
+#include "qxRecordDatafile.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +26,16 @@ struct T_qx_Series_Record {
     std::string SeriesType; // y quantity name handed to FillSeries
     TqxLegendElement *Legend = nullptr;
     TqxDatafile *Datafile = nullptr; // shared by the series that show quantities of one file
+    // A series added from an archive record owns its data file (Datafile points to it).
+    std::unique_ptr<TqxRecordDatafile> RecordFile;
+};
+
+// How a series added from an archive record starts.
+struct TRecordSeriesSetup {
+    std::string Caption; // empty: the column's own caption (TqxRecordDatafile::DefaultCaption)
+    bool ColorGiven = false;
+    TColor Color = clBlack; // with ColorGiven; else the next colour not shown (RecordColor)
+    bool Display = true;
 };
 
 class T_qxChart_Tools {
@@ -51,6 +64,20 @@ public:
     void RefreshAllSeries(const std::string &XQuantity);
     // Refills one series with its scaling from the chart properties dialog.
     void RefreshSeries(int Index, const std::string &XQuantity);
+
+    // Adds a series for a column of an archive record after the others, bound to Legend, and
+    // fills it against XQuantity; gives its index.
+    int AddRecordSeries(std::unique_ptr<TqxRecordDatafile> File, const TRecordSeriesSetup &Setup,
+                        TqxLegendElement *Legend, const std::string &XQuantity);
+    // True for a series added from an archive record.
+    bool IsRecordSeries(int Index) const;
+    // Removes a series added from an archive record: its series and its entry in SeriesList
+    // go, the legend elements after it get their new indexes; Legend is not deleted (the
+    // window owns it). False, and nothing changes, for a series of the settings file.
+    bool RemoveRecordSeries(int Index);
+    // A colour for a new series that no series of the chart has yet, from a palette whose
+    // colours stay apart for colour-blind eyes; after the palette, its colours again.
+    TColor RecordColor() const;
 
     // Why the shown series Index draws nothing, or empty when it has points (or is hidden).
     std::string SeriesProblem(int Index) const;

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
@@ -39,6 +40,13 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
     }
     Note_UILabel->hide();
 
+    Remove_UIButton = new QToolButton(this);
+    Remove_UIButton->setObjectName("Remove_UIButton");
+    Remove_UIButton->setText(QStringLiteral("\u00D7"));
+    Remove_UIButton->setToolTip("Remove this record's series from the chart");
+    Remove_UIButton->setAutoRaise(true);
+    Remove_UIButton->hide();
+
     auto *Column = new QVBoxLayout(this);
     Column->setContentsMargins(0, 0, 0, 0);
     Column->setSpacing(0);
@@ -46,6 +54,7 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
     Layout->setSpacing(6);
     Layout->addWidget(Series_UICheckBox, 1);
     Layout->addWidget(Series_Color_UIPanel, 0, Qt::AlignVCenter);
+    Layout->addWidget(Remove_UIButton, 0, Qt::AlignVCenter);
     Column->addLayout(Layout);
     Column->addWidget(Note_UILabel);
 
@@ -53,6 +62,7 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
             [this] { Guarded([this] { Series_UICheckBoxClick(Series_UICheckBox); }, window()); });
     connect(Series_Color_UIPanel, &TqxColorPanel::Click, this,
             [this] { Guarded([this] { Series_Color_UIPanelClick(Series_Color_UIPanel); }, window()); });
+    connect(Remove_UIButton, &QToolButton::clicked, this, &TqxLegendElement::RemoveClicked);
     connect(Series_UICheckBox, &TqxCheckBox::ContextPopup, this, [this](const QPoint &Pos) {
         Guarded(
             [&] {
@@ -78,6 +88,11 @@ void TqxLegendElement::SetNote(const std::string &Text)
     Note_UILabel->setText(Note);
     Note_UILabel->setVisible(!Note.isEmpty());
     Series_UICheckBox->setToolTip(Note);
+}
+
+void TqxLegendElement::SetRemovable(bool Value)
+{
+    Remove_UIButton->setVisible(Value);
 }
 
 std::string TqxLegendElement::Note() const

@@ -9,6 +9,7 @@
 #include <QFrame>
 
 class QLabel;
+class QToolButton;
 class T_qxChart_Tools;
 
 class TqxLegendElement : public QFrame {
@@ -21,6 +22,9 @@ public:
     // A short line under the check box saying why the series draws nothing ("no depth in this
     // record"); hidden while there is nothing to say.
     QLabel *Note_UILabel;
+    // A small button that removes the entry's series; shown only for a series added from an
+    // archive record (SetRemovable). A click sends RemoveClicked: the window removes it.
+    QToolButton *Remove_UIButton;
     // The chart tools object that owns the series; none until bound.
     T_qxChart_Tools *Tools = nullptr;
     int SeriesIndex = 0;
@@ -30,6 +34,12 @@ public:
     // Shows Text (UTF-8) under the check box and as its tool tip; an empty text hides it.
     void SetNote(const std::string &Text);
     std::string Note() const;
+    void SetRemovable(bool Value);
+
+signals:
+    void RemoveClicked();
+
+public:
 
     void Series_UICheckBoxClick(QObject *Sender);
     void Series_Color_UIPanelClick(QObject *Sender);

@@ -555,6 +555,14 @@ TLineSeries *TChart::AddLineSeries()
     return FSeries.back().get();
 }
 
+void TChart::DeleteSeries(int Index)
+{
+    if (Index < 0 || Index >= SeriesCount())
+        return;
+    FSeries.erase(FSeries.begin() + Index);
+    Changed();
+}
+
 void TChart::SetBackColor(TColor Value)
 {
     FBackColor = Value;

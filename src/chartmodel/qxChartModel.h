@@ -255,6 +255,8 @@ public:
     // Creates a line series owned by the chart, attached as its last series, coloured with
     // the next automatic colour.
     TLineSeries *AddLineSeries();
+    // Removes series Index (the series after it move up by one) and frees it.
+    void DeleteSeries(int Index);
     int SeriesCount() const { return static_cast<int>(FSeries.size()); }
     TLineSeries *Series(int Index) const { return FSeries.at(static_cast<std::size_t>(Index)).get(); }
 

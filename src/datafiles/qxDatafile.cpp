@@ -351,6 +351,11 @@ void TqxDatafile::FillSeries(TLineSeries *Series, const std::string &YType, cons
     LastSeries = Series;
 }
 
+std::string TqxDatafile::FillNote(const std::string & /*XType*/) const
+{
+    return {};
+}
+
 void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, const std::string &XType,
                                  const std::vector<TYQuantity> &YTable, const std::vector<TXQuantity> &XTable,
                                  int AgeColumn)

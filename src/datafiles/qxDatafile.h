@@ -48,6 +48,9 @@ public:
 
     // Records the quantities and the series of this fill; readers then fill the series.
     virtual void FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType);
+    // What a legend entry says under its caption about a fill against XType that gave
+    // points; empty (the readers of the four data files) for nothing.
+    virtual std::string FillNote(const std::string &XType) const;
 
     // How often a fill put points into a series; a fill that would give a series exactly the
     // points it already has from this file leaves it alone and is not counted.

@@ -390,6 +390,8 @@ QString SeriesFigureCaption(const TLineSeries &Series, int Index)
 // What the view has drawn of one series: its plottable (a graph while x never decreases,
 // else a curve) on a layer of its own, and the data revision it shows.
 struct TSeriesDrawing {
+    // The series drawn, to know when one was removed before it.
+    const TLineSeries *Source = nullptr;
     QPointer<QCPLayer> Layer;
     QPointer<QCPAbstractPlottable> Plottable;
     QPointer<TValueMarks> Marks;
@@ -898,20 +900,33 @@ void TqxChartView::Sync()
 
     // Plottables stay in series order: from the first series that needs a new plottable (a
     // new series, or x no longer sorted or sorted again) on, all are made anew.
+    // A series removed from the model moves the ones after it up: they are drawn anew, and
+    // the drawings left over at the end go with their layers.
     int FirstNew = M.SeriesCount();
+    bool Moved = false;
     for (int I = 0; I < M.SeriesCount(); ++I) {
         const TSeriesDrawing *D =
             I < static_cast<int>(St.Series.size()) ? &St.Series[static_cast<std::size_t>(I)] : nullptr;
-        if (!D || !D->Plottable || D->IsGraph != M.Series(I)->XNeverDecreases()) {
+        Moved = D && D->Source && D->Source != M.Series(I);
+        if (!D || !D->Plottable || Moved || D->IsGraph != M.Series(I)->XNeverDecreases()) {
             FirstNew = I;
             break;
         }
     }
+    Moved = Moved || static_cast<int>(St.Series.size()) > M.SeriesCount();
     for (int I = FirstNew; I < static_cast<int>(St.Series.size()); ++I) {
         TSeriesDrawing &D = St.Series[static_cast<std::size_t>(I)];
         delete D.Marks.data();
         if (D.Plottable)
             FPlot->removePlottable(D.Plottable);
+        if (Moved)
+            D.PanelManual = false;
+    }
+    while (static_cast<int>(St.Series.size()) > M.SeriesCount()) {
+        if (QCPLayer *Layer = St.Series.back().Layer)
+            FPlot->removeLayer(Layer);
+        St.Series.pop_back();
+        Full = true;
     }
 
     std::vector<QCPLayer *> Dirty;
@@ -949,6 +964,7 @@ void TqxChartView::Sync()
                 D.Plottable = new QCPCurve(KeyAxis, ValueAxis);
             }
             D.Plottable->setLayer(D.Layer);
+            D.Source = &S;
             D.IsGraph = WantGraph;
             D.HasData = false;
             Restyle = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 std::string RoundTripNumberText(double Value)
@@ -75,9 +76,11 @@ bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<s
             if (C > 0)
                 Text += ',';
             const TLineSeries &S = *Shown[C];
-            if (Row < S.Count())
-                Text += RoundTripNumberText(S.XValue(Row)) + "," + RoundTripNumberText(S.YValue(Row));
-            else
+            if (Row < S.Count()) {
+                // A point without a value (a gap in the line) leaves its value cell empty.
+                const double Y = S.YValue(Row);
+                Text += RoundTripNumberText(S.XValue(Row)) + "," + (std::isnan(Y) ? std::string() : RoundTripNumberText(Y));
+            } else
                 Text += ',';
         }
         Text += '\n';

@@ -69,6 +69,12 @@ public:
     // Calls the handler in Timer1's OnTimer slot, if any, at once.
     void NotifySeriesChanged();
     void UpdateScalingControls();
+    // Keep the Series page in step with series added to or removed from the chart after the
+    // first show (which lists the series there are then): SeriesAdded gives each new series
+    // its row and scaling record; SeriesRemoved drops those of series Index, and the row
+    // after it (or before it, at the end) is selected.
+    void SeriesAdded();
+    void SeriesRemoved(int Index);
     // The record of series Index, or none (also before the first show).
     TSeriesScaling *GetSeriesScaling(std::int32_t Index) const;
 

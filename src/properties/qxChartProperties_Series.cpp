@@ -2,6 +2,7 @@
 #include "qxChartProperties_Build.h"
 
 #include "qxNumText.h"
+#include "qxScreenText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -166,6 +167,34 @@ void TqxChartProperties_Form::ConnectSeriesPage()
 void TqxChartProperties_Form::AddSeriesScaling()
 {
     FScalingList.push_back(std::make_unique<TSeriesScaling>());
+}
+
+void TqxChartProperties_Form::SeriesAdded()
+{
+    if (FScalingList.empty() || !Chart)
+        return; // the first show lists them
+    const TChart &Model = Chart->Model();
+    for (int I = static_cast<int>(FScalingList.size()); I < Model.SeriesCount(); ++I) {
+        Series_UIListBox->addItem(ToScreenText(Model.Series(I)->Identifier()));
+        AddSeriesScaling();
+    }
+}
+
+void TqxChartProperties_Form::SeriesRemoved(int Index)
+{
+    if (Index < 0 || Index >= static_cast<int>(FScalingList.size()))
+        return;
+    const bool WasCurrent = FCurrentScaling == FScalingList[static_cast<std::size_t>(Index)].get();
+    const int Row = Series_UIListBox->ItemIndex();
+    FScalingList.erase(FScalingList.begin() + Index);
+    delete Series_UIListBox->takeItem(Index);
+    if (!WasCurrent && Row != Index)
+        return;
+    FCurrentScaling = nullptr;
+    if (FScalingList.empty())
+        return;
+    Series_UIListBox->SetItemIndex(std::min(Index, static_cast<int>(FScalingList.size()) - 1));
+    Series_UIListBoxClick(nullptr);
 }
 
 TSeriesScaling *TqxChartProperties_Form::GetSeriesScaling(std::int32_t Index) const

@@ -36,6 +36,16 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
         CheckTables(Record);
         return Record;
     }
+    // The JSON-LD file of an unzipped LiPD record stands for its folder, which holds the tables.
+    if (FileName.size() > 7 && std::string_view(FileName).substr(FileName.size() - 7) == ".jsonld") {
+        const auto Slash = FileName.rfind('/');
+        const std::string Folder = Slash == std::string::npos ? std::string(".") : FileName.substr(0, Slash + 1);
+        if (IsLipdFolder(Folder)) {
+            TRecord Record = ReadLipdFolder(Folder, Options);
+            CheckTables(Record);
+            return Record;
+        }
+    }
     const std::string Bytes = ReadRecordBytes(FileName);
     TRecord Record;
     if (IsLipdZip(Bytes)) {

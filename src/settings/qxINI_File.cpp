@@ -302,7 +302,8 @@ TStringList TqxINI_File::CommandLineErrors(const std::vector<std::string> &Argum
     return Errors;
 }
 
-TStringList TqxINI_File::CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms)
+TStringList TqxINI_File::CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms,
+                                             const std::string &Repeatable)
 {
     // Each listed switch with how often it is given and its first value, in the order of
     // first appearance.
@@ -316,7 +317,7 @@ TStringList TqxINI_File::CommandLineWarnings(const std::vector<std::string> &Arg
     for (const TSwitchWord &W : SwitchWords(Arguments)) {
         const std::string Entry = SwitchEntry(W.Text);
         const std::string Name = EntryName(Entry);
-        if (W.Prefix.empty() || Name == "?" || !Listed(Parms, Name))
+        if (W.Prefix.empty() || Name == "?" || !Listed(Parms, Name) || Listed(Repeatable, Name))
             continue;
         const auto It = std::find_if(Given.begin(), Given.end(), [&](const TGiven &G) { return G.Name == Name; });
         if (It != Given.end())
@@ -376,7 +377,7 @@ void TqxINI_File::ReadCommandLine()
 
     // A switch given twice keeps its first value (GetCmdLineParam finds the first entry);
     // the user learns that the later one was not used.
-    for (const std::string &Warning : CommandLineWarnings(Arguments, CmdLineParms))
+    for (const std::string &Warning : CommandLineWarnings(Arguments, CmdLineParms, CmdLineRepeatable))
         std::fprintf(stderr, "%s\n", Warning.c_str());
     std::fflush(stderr);
 

@@ -61,6 +61,9 @@ public:
     TStringEvent OnCmdLnHelp;
     TNotifyEvent OnMapCmdLine;
     std::string CmdLineParms = "/ini";
+    // Switches of CmdLineParms that may be given more than once, each time with a value of
+    // its own ("/add;/columns"): no warning when they are; GetCmdLineParam gives the first.
+    std::string CmdLineRepeatable;
     TStringList CmdLineHelp;
     bool WindowsCompatible = false;
     TqxINI_File_WriteMode WriteMode = qxWM_Update;
@@ -112,8 +115,10 @@ public:
     // --ini=/x.ini"). Empty when every switch is known.
     static TStringList CommandLineErrors(const std::vector<std::string> &Arguments, const std::string &Parms);
     // A warning for each switch of Parms given more than once, which keeps its first value:
-    // "warning: /xaxis given twice; the first value, depth, is used".
-    static TStringList CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms);
+    // "warning: /xaxis given twice; the first value, depth, is used". The switches of
+    // Repeatable may be given more than once.
+    static TStringList CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms,
+                                           const std::string &Repeatable = std::string());
     // The help box's text: the errors, a blank line after them, then the help lines; every
     // line ends with a line end.
     static std::string HelpText(const TStringList &Errors, const TStringList &Help);

@@ -1,0 +1,101 @@
+#include "DescribeRecord.h"
+
+#include "AppSettings.h"
+#include "qxRecordReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// A field of a line: tabs and line ends inside it become blanks.
+std::string Field(std::string Text)
+{
+    for (char &C : Text)
+        if (C == '\t' || C == '\n' || C == '\r')
+            C = ' ';
+    return Text;
+}
+
+std::string Exact(double V)
+{
+    char Buffer[64];
+    const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
+    return std::string(Buffer, R.ptr);
+}
+
+} // namespace
+
+std::vector<std::string> DescribeRecordLines(const TRecord &Record)
+{
+    std::vector<std::string> Lines;
+    auto Item = [&Lines](const char *Name, const std::string &Value) {
+        if (!Value.empty())
+            Lines.push_back(std::string(Name) + "\t" + Field(Value));
+    };
+    Item("format", Record.Format);
+    Item("title", Record.Title);
+    Item("site", Record.Site);
+    Item("citation", Record.Citation);
+    Item("doi", Record.Doi);
+    if (!std::isnan(Record.Latitude))
+        Item("latitude", Exact(Record.Latitude));
+    if (!std::isnan(Record.Longitude))
+        Item("longitude", Exact(Record.Longitude));
+    for (std::size_t T = 0; T < Record.Tables.size(); ++T) {
+        const TRecordTable &Table = Record.Tables[T];
+        Lines.push_back("table\t" + std::to_string(T + 1) + "\t" + Field(Table.Name) + "\t" + Field(Table.Kind) + "\t" +
+                        std::to_string(Table.Rows) + "\t" + (Table.Loaded ? "loaded" : "listed"));
+    }
+    for (std::size_t T = 0; T < Record.Tables.size(); ++T) {
+        const TRecordTable &Table = Record.Tables[T];
+        for (std::size_t C = 0; C < Table.Columns.size(); ++C) {
+            const TRecordColumn &Col = Table.Columns[C];
+            bool Any = false;
+            double Lo = 0.0, Hi = 0.0;
+            for (const double V : Col.Values) {
+                if (std::isnan(V))
+                    continue;
+                if (!Any || V < Lo)
+                    Lo = V;
+                if (!Any || V > Hi)
+                    Hi = V;
+                Any = true;
+            }
+            Lines.push_back("column\t" + std::to_string(T + 1) + "\t" + std::to_string(C + 1) + "\t" + Field(Col.Name) +
+                            "\t" + Field(Col.Unit) + "\t" + RoleName(Col.Role) + "\t" + std::to_string(Col.Count()) +
+                            "\t" + std::to_string(Table.Loaded ? Col.Missing() : 0) + "\t" +
+                            (Any ? Exact(Lo) : std::string()) + "\t" + (Any ? Exact(Hi) : std::string()));
+        }
+    }
+    for (const std::string &Note : Record.Notes)
+        Item("note", Note);
+    return Lines;
+}
+
+std::string DescribeRequested(const std::vector<std::string> &Arguments)
+{
+    return CmdLineSwitch(Arguments, "describe");
+}
+
+int RunDescribe(const std::string &FileName)
+{
+    if (FileName.empty() || FileName == "NullValue_xx") {
+        std::fprintf(stderr, "The switch /describe needs the file of a record, as in /describe FILE\n");
+        return 1;
+    }
+    try {
+        const TRecord Record = ReadRecordFile(FileName);
+        std::string Text;
+        for (const std::string &Line : DescribeRecordLines(Record))
+            Text += Line + "\n";
+        std::fwrite(Text.data(), 1, Text.size(), stdout);
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception &E) {
+        std::fprintf(stderr, "%s\n", E.what());
+        return 1;
+    }
+}

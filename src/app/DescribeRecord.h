@@ -1,0 +1,23 @@
+// "/describe FILE": what the program reads in an archive record, for people and scripts.
+#pragma once
+
+#include "qxRecord.h"
+
+#include <string>
+#include <vector>
+
+// The lines /describe prints for Record, each tab-separated, without line ends: "format",
+// "title", "site", "citation", "doi", "latitude", "longitude" (where the file gives them),
+// "table<TAB>TABLE<TAB>name<TAB>kind<TAB>rows<TAB>loaded|listed", and per column
+// "column<TAB>TABLE<TAB>INDEX<TAB>name<TAB>unit<TAB>role<TAB>count<TAB>missing<TAB>min<TAB>max"
+// (TABLE and INDEX from 1 in file order; min and max in the file's unit, as short as reads
+// back exactly; empty for a column without numbers), then a "note" line per note.
+std::vector<std::string> DescribeRecordLines(const TRecord &Record);
+
+// The switch's value on a command line, or empty when it is not given ("NullValue_xx"
+// without a value).
+std::string DescribeRequested(const std::vector<std::string> &Arguments);
+
+// Prints the description of FileName on standard output and gives 0, or prints why it
+// cannot be read on standard error and gives 1.
+int RunDescribe(const std::string &FileName);

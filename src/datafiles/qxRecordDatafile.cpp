@@ -1,0 +1,177 @@
+#include "qxRecordDatafile.h"
+
+#include "qxCommon.h"
+#include "qxErrors.h"
+#include "qxFileUtil.h"
+#include "qxRecordUnits.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsAgeType(const std::string &XType)
+{
+    return SameTextAscii(XType, "Age_of_Ice") || SameTextAscii(XType, "Age_of_Air");
+}
+
+// How a column's values become the chart's x: depth in m, ages in years before 1950.
+TUnitConversion XConversion(const TRecordColumn &Column)
+{
+    if (Column.Role == TRecordRole::Depth)
+        return DepthToMetres(Column.Unit, Column.Name);
+    return AgeToYearsBP(Column.Unit, Column.Name);
+}
+
+const char *AgeKindText(TAgeKind Kind)
+{
+    switch (Kind) {
+    case TAgeKind::Ice:
+        return "ice age";
+    case TAgeKind::Gas:
+        return "gas age";
+    case TAgeKind::Unknown:
+        break;
+    }
+    return "age";
+}
+
+} // namespace
+
+TqxRecordDatafile::TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int Table, int Column)
+    : FRecord(std::move(Record)), FTable(Table), FColumn(Column)
+{
+    if (!FRecord || FTable < 0 || FTable >= static_cast<int>(FRecord->Tables.size()))
+        throw EqxError("no table " + std::to_string(Table + 1) + " in " + (FRecord ? FRecord->FileName : std::string()));
+    const TRecordTable &T = this->Table();
+    if (FColumn < 0 || FColumn >= static_cast<int>(T.Columns.size()) || !T.Columns[static_cast<std::size_t>(FColumn)].Numeric())
+        throw EqxError("no numeric column " + std::to_string(Column + 1) + " in table " + std::to_string(Table + 1) +
+                       " of " + FRecord->FileName);
+    FileName = FRecord->FileName;
+    for (int I = 0; I < static_cast<int>(T.Columns.size()); ++I) {
+        const TRecordColumn &C = T.Columns[static_cast<std::size_t>(I)];
+        if (C.Role == TRecordRole::Depth && FDepth < 0)
+            FDepth = I;
+        if (C.Role != TRecordRole::Age)
+            continue;
+        int &Slot = C.AgeKind == TAgeKind::Ice ? FIceAge : C.AgeKind == TAgeKind::Gas ? FGasAge : FAnyAge;
+        if (Slot < 0)
+            Slot = I;
+    }
+}
+
+TqxRecordDatafile::~TqxRecordDatafile() = default;
+
+const TRecordTable &TqxRecordDatafile::Table() const
+{
+    return FRecord->Tables[static_cast<std::size_t>(FTable)];
+}
+
+const TRecordColumn &TqxRecordDatafile::ValueColumn() const
+{
+    return Table().Columns[static_cast<std::size_t>(FColumn)];
+}
+
+int TqxRecordDatafile::XColumn(const std::string &XType) const
+{
+    if (SameTextAscii(XType, "Depth"))
+        return FDepth;
+    // The age the choice asks for, else one that does not say which, else the other one.
+    if (SameTextAscii(XType, "Age_of_Ice"))
+        return FIceAge >= 0 ? FIceAge : FAnyAge >= 0 ? FAnyAge : FGasAge;
+    if (SameTextAscii(XType, "Age_of_Air"))
+        return FGasAge >= 0 ? FGasAge : FAnyAge >= 0 ? FAnyAge : FIceAge;
+    return -1;
+}
+
+std::string TqxRecordDatafile::FillNote(const std::string &XType) const
+{
+    const int X = XColumn(XType);
+    if (X < 0)
+        return {};
+    const TRecordColumn &C = Table().Columns[static_cast<std::size_t>(X)];
+    std::string Note = "against " + C.Name;
+    if (IsAgeType(XType))
+        Note += std::string(" (") + AgeKindText(C.AgeKind) + ")";
+    const TUnitConversion Conv = XConversion(C);
+    if (!Conv.Known)
+        Note += ": " + Conv.Note;
+    return Note;
+}
+
+std::string TqxRecordDatafile::DefaultCaption() const
+{
+    const TRecordColumn &C = ValueColumn();
+    std::string Caption = C.Name;
+    if (!C.Unit.empty())
+        Caption += " (" + C.Unit + ")";
+    std::string Source = FRecord->Site;
+    if (Source.empty()) {
+        Source = ExtractFileName(FRecord->FileName);
+        const auto Dot = Source.rfind('.');
+        if (Dot != std::string::npos && Dot > 0)
+            Source.erase(Dot);
+    }
+    if (Source.size() > 40)
+        Source = Source.substr(0, 37) + "...";
+    if (!Source.empty())
+        Caption += " - " + Source;
+    return Caption;
+}
+
+void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType)
+{
+    TqxDatafile::FillSeries(Series, YType, XType);
+    Series->SetXValuesOrder(loNone);
+    Series->Clear();
+    Series->SetTransform({YScale, YOffset, XOffset});
+    const int X = XColumn(XType);
+    if (X < 0) {
+        Series->SetEmptyReason(SameTextAscii(XType, "Depth") ? std::string("no depth in this record")
+                                                             : std::string("no age in this record"));
+        return;
+    }
+    const TRecordTable &T = Table();
+    const TRecordColumn &XCol = T.Columns[static_cast<std::size_t>(X)];
+    const TRecordColumn &YCol = ValueColumn();
+    const TUnitConversion Conv = XConversion(XCol);
+    const double XScale = Conv.Known ? Conv.Scale : 1.0;
+    const double XShift = Conv.Known ? Conv.Offset : 0.0;
+    const std::size_t Rows = std::min(XCol.Values.size(), YCol.Values.size());
+    Series->Reserve(static_cast<int>(Rows));
+    constexpr int Chunk = 1024;
+    double Xs[Chunk];
+    double Ys[Chunk];
+    int Held = 0;
+    bool Any = false;
+    bool LastWasGap = true;
+    for (std::size_t R = 0; R < Rows; ++R) {
+        const double XV = XCol.Values[R];
+        if (std::isnan(XV))
+            continue;
+        const double YV = YCol.Values[R];
+        if (std::isnan(YV)) {
+            // One point without a value is enough to break the line.
+            if (LastWasGap)
+                continue;
+            LastWasGap = true;
+            Ys[Held] = NAN;
+        } else {
+            LastWasGap = false;
+            Any = true;
+            Ys[Held] = YV * YScale + YOffset;
+        }
+        Xs[Held] = XV * XScale + XShift + XOffset;
+        if (++Held == Chunk) {
+            Series->AddXYs(Xs, Ys, Held);
+            Held = 0;
+        }
+    }
+    if (Held > 0)
+        Series->AddXYs(Xs, Ys, Held);
+    if (!Any) {
+        Series->Clear();
+        Series->SetEmptyReason(YCol.Name + " has no values where " + XCol.Name + " has one");
+    } else {
+        Series->SetEmptyReason({});
+    }
+}

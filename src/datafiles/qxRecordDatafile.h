@@ -1,0 +1,55 @@
+// An archive record's column as a data file of the chart: one value column of one table of a
+// record read by the archive readers, drawn against the table's depth or age, converted to
+// the chart's units (depth in m, ages in years before 1950).
+//
+// The x quantities are the chart's: "Depth" takes the table's depth column; "Age_of_Ice" its
+// ice age column and "Age_of_Air" its gas age column, and a table with one age column (or
+// ages that do not say which) draws against it on both age choices, as its note says. A
+// missing value breaks the line: it goes into the series as a point without a value (NaN),
+// which the view draws as a gap and the plotted data table as an empty cell. Rows without
+// an x value are left out.
+#pragma once
+
+#include "qxDatafile.h"
+#include "qxRecord.h"
+
+#include <memory>
+#include <string>
+
+class TqxRecordDatafile : public TqxDatafile {
+public:
+    // Column Column of table Table of Record; throws EqxError when there is no such numeric
+    // column.
+    TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int Table, int Column);
+    ~TqxRecordDatafile() override;
+
+    const TRecord &Record() const { return *FRecord; }
+    std::shared_ptr<const TRecord> SharedRecord() const { return FRecord; }
+    int TableIndex() const { return FTable; }
+    int ColumnIndex() const { return FColumn; }
+    const TRecordTable &Table() const;
+    const TRecordColumn &ValueColumn() const;
+
+    // The column of the table an x quantity is drawn against, -1 for none.
+    int XColumn(const std::string &XType) const;
+    // What the legend says about the x of a fill beside the caption: which age column is
+    // used when one serves both ages, a unit that could not be read. Empty for nothing.
+    std::string FillNote(const std::string &XType) const override;
+    // The caption a new legend entry gets: the column's name with its unit, and the record
+    // ("d18O (permil) - Law Dome").
+    std::string DefaultCaption() const;
+
+    // Fills Series with the value column against XType; YType is not used (the column is
+    // fixed). Tells the series its transform (the dialog's scaling) and, when it gets no
+    // points, why.
+    void FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType) override;
+
+private:
+    std::shared_ptr<const TRecord> FRecord;
+    int FTable;
+    int FColumn;
+    int FDepth = -1;
+    int FIceAge = -1;
+    int FGasAge = -1;
+    int FAnyAge = -1; // an age column that does not say which age it is
+};

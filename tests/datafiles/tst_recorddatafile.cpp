@@ -1,0 +1,158 @@
+// A column of an archive record drawn as a series: the x column each axis choice takes, the
+// units converted to the chart's, gaps for missing values, the dialog's scaling, and what
+// the legend is told.
+#include "TestUtil.h"
+#include "qxErrors.h"
+#include "qxRecordDatafile.h"
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+TRecordColumn Column(const std::string &Name, const std::string &Unit, TRecordRole Role, std::vector<double> Values,
+                     TAgeKind Kind = TAgeKind::Unknown)
+{
+    TRecordColumn C;
+    C.Name = Name;
+    C.Unit = Unit;
+    C.Role = Role;
+    C.AgeKind = Kind;
+    C.Values = std::move(Values);
+    return C;
+}
+
+// A record of one table from Columns, rows as many as the first column's values.
+std::shared_ptr<const TRecord> Record(std::vector<TRecordColumn> Columns, const std::string &Site = "Law Dome")
+{
+    auto R = std::make_shared<TRecord>();
+    R->FileName = "/tmp/law.txt";
+    R->Site = Site;
+    TRecordTable T;
+    T.Name = "data";
+    T.Rows = Columns.empty() ? 0 : Columns.front().Values.size();
+    T.Columns = std::move(Columns);
+    R->Tables.push_back(std::move(T));
+    return R;
+}
+
+// The points as "x:y" with "gap" for a point without a value, for comparisons that hold
+// for NaN too.
+QString PointsText(const TLineSeries &S)
+{
+    QStringList Out;
+    for (int I = 0; I < S.Count(); ++I) {
+        const double Y = S.YValue(I);
+        Out << QString::number(S.XValue(I), 'g', 10) + ":" + (std::isnan(Y) ? QString("gap") : QString::number(Y, 'g', 10));
+    }
+    return Out.join(' ');
+}
+
+const double Nan = std::nan("");
+
+} // namespace
+
+class TestRecordDatafile : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsAgainstEachAxis_data();
+    void fillsAgainstEachAxis();
+    void scalingIsAppliedAndSaid();
+    void badColumnIsRefused();
+    void captionNamesColumnUnitAndRecord();
+};
+
+void TestRecordDatafile::fillsAgainstEachAxis_data()
+{
+    QTest::addColumn<QString>("xType");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("note");
+    // Depth in cm becomes m; the ice age in ka BP becomes yr BP; the gas age is in years CE.
+    // The third value is missing: one gap point, not joined over; a row without x (the last
+    // depth) is left out.
+    QTest::newRow("depth") << "Depth" << "0.1:1 0.2:2 0.3:gap 0.4:4" << "against depth" << "";
+    QTest::newRow("ice age") << "Age_of_Ice" << "1000:1 2000:2 3000:gap 4000:4 5000:5" << "against age_ice (ice age)" << "";
+    QTest::newRow("air age") << "Age_of_Air" << "-50:1 -40:2 -30:gap -20:4 -10:5" << "against age_gas (gas age)" << "";
+}
+
+void TestRecordDatafile::fillsAgainstEachAxis()
+{
+    QFETCH(QString, xType);
+    QFETCH(QString, points);
+    QFETCH(QString, note);
+    auto R = Record({Column("depth", "cm", TRecordRole::Depth, {10, 20, 30, 40, Nan}),
+                     Column("age_ice", "ka BP", TRecordRole::Age, {1, 2, 3, 4, 5}, TAgeKind::Ice),
+                     Column("age_gas", "year CE", TRecordRole::Age, {2000, 1990, 1980, 1970, 1960}, TAgeKind::Gas),
+                     Column("d18O", "permil", TRecordRole::Value, {1, 2, Nan, 4, 5})});
+    TqxRecordDatafile File(R, 0, 3);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    File.FillSeries(S, "", xType.toStdString());
+    QCOMPARE(PointsText(*S), points);
+    QCOMPARE(QString::fromStdString(File.FillNote(xType.toStdString())), note);
+    QVERIFY(S->EmptyReason().empty());
+}
+
+void TestRecordDatafile::scalingIsAppliedAndSaid()
+{
+    // One age column that does not say which age: both age choices draw against it.
+    auto R = Record({Column("age", "yr BP", TRecordRole::Age, {100, 200, 300}),
+                     Column("co2", "ppm", TRecordRole::Value, {280, Nan, Nan})});
+    TqxRecordDatafile File(R, 0, 1);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    File.YScale = 2.0;
+    File.YOffset = -5.0;
+    File.XOffset = 100.0;
+    File.FillSeries(S, "", "Age_of_Air");
+    // A gap at the end is one point; a second missing value adds nothing.
+    QCOMPARE(PointsText(*S), QString("200:555 300:gap"));
+    QCOMPARE(S->Transform(), (TValueTransform{2.0, -5.0, 100.0}));
+    QCOMPARE(File.FillNote("Age_of_Ice"), std::string("against age (age)"));
+
+    // Against depth there is nothing: the series says why.
+    File.FillSeries(S, "", "Depth");
+    QCOMPARE(S->Count(), 0);
+    QCOMPARE(S->EmptyReason(), std::string("no depth in this record"));
+
+    // A column without a value where its x has one draws nothing either.
+    auto Empty = Record({Column("age", "yr BP", TRecordRole::Age, {100, 200}),
+                         Column("co2", "ppm", TRecordRole::Value, {Nan, Nan})});
+    TqxRecordDatafile EmptyFile(Empty, 0, 1);
+    EmptyFile.FillSeries(S, "", "Age_of_Ice");
+    QCOMPARE(S->Count(), 0);
+    QCOMPARE(S->EmptyReason(), std::string("co2 has no values where age has one"));
+
+    // An age unit that cannot be read: the values are drawn as given, and the note says so.
+    auto Odd = Record({Column("age", "moons", TRecordRole::Age, {1, 2}), Column("v", "", TRecordRole::Value, {3, 4})});
+    TqxRecordDatafile OddFile(Odd, 0, 1);
+    OddFile.FillSeries(S, "", "Age_of_Ice");
+    QCOMPARE(PointsText(*S), QString("1:3 2:4"));
+    QVERIFY2(OddFile.FillNote("Age_of_Ice").find("against age (age): ") == 0, OddFile.FillNote("Age_of_Ice").c_str());
+}
+
+void TestRecordDatafile::badColumnIsRefused()
+{
+    auto R = Record({Column("age", "yr BP", TRecordRole::Age, {1}), Column("lab", "", TRecordRole::Text, {})});
+    for (const auto &[Table, Col] : std::vector<std::pair<int, int>>{{1, 0}, {0, 2}, {0, 1}, {-1, 0}}) {
+        try {
+            TqxRecordDatafile File(R, Table, Col);
+            QFAIL("a column that cannot be drawn was taken");
+        } catch (const EqxError &E) {
+            QVERIFY2(std::string(E.what()).find("/tmp/law.txt") != std::string::npos, E.what());
+        }
+    }
+}
+
+void TestRecordDatafile::captionNamesColumnUnitAndRecord()
+{
+    auto R = Record({Column("age", "yr BP", TRecordRole::Age, {1}), Column("d18O", "permil", TRecordRole::Value, {1})});
+    QCOMPARE(TqxRecordDatafile(R, 0, 1).DefaultCaption(), std::string("d18O (permil) - Law Dome"));
+    // Without a site, the file's name without its extension.
+    auto NoSite = Record({Column("age", "", TRecordRole::Age, {1}), Column("T", "", TRecordRole::Value, {1})}, "");
+    QCOMPARE(TqxRecordDatafile(NoSite, 0, 1).DefaultCaption(), std::string("T - law"));
+}
+
+QTEST_MAIN(TestRecordDatafile)
+#include "tst_recorddatafile.moc"
