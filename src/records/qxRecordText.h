@@ -21,3 +21,39 @@ std::string_view TrimBlanks(std::string_view Text);
 // decimal separator, an exponent, "nan" and "inf" in any case. True and the value when the
 // whole cell is one number; false for an empty cell or anything else.
 bool ParseNumberCell(std::string_view Cell, double &Value);
+
+// The line of Text that starts at Pos, without its line end (LF, CR LF, or a lone CR); Pos
+// moves past the line end. At the end of Text it gives an empty line and leaves Pos at
+// Text.size().
+std::string_view NextTextLine(std::string_view Text, std::size_t &Pos);
+
+// How many lines Text has (a last line without a line end counts): a quick count for
+// reserving the columns' vectors.
+std::size_t CountTextLines(std::string_view Text);
+
+// A number written with commas grouping its thousands ("122,950", "-1,234,567.5"), blanks
+// around it allowed. False for anything else, including a number without commas.
+bool ParseGroupedNumber(std::string_view Cell, double &Value);
+
+// A number with a comma as its decimal separator ("-12,5"), as semicolon-separated files
+// write them. False for anything else, including a number with a decimal point.
+bool ParseDecimalCommaNumber(std::string_view Cell, double &Value);
+
+// A column title split into the name and the unit it gives in a last pair of brackets:
+// "Temperature (C)" gives "Temperature" and "C", "d18O [per mil SMOW]" gives "d18O" and
+// "per mil SMOW". A title without such brackets is all name; so is a title that is only
+// brackets.
+struct TNameUnit {
+    std::string Name;
+    std::string Unit;
+};
+TNameUnit SplitNameUnit(std::string_view Title);
+
+// Text compared letter by letter without regard to ASCII case.
+bool EqualNoCase(std::string_view A, std::string_view B);
+
+// The unit a column description gives at its end, for files that describe their columns in
+// prose ("Column 2: Top depth (m)", "Column 1: Age, ss09sea, years before 2000 AD"): the
+// text of a last pair of brackets, or else of a last comma-separated part, when it is short
+// enough to be a unit (six words at most, not starting with a digit). Empty otherwise.
+std::string UnitFromDescription(std::string_view Description);
