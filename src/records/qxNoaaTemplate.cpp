@@ -267,32 +267,63 @@ bool MostlyNumbers(std::string_view Line)
     return Numbers > 0 && Numbers >= Others;
 }
 
+// One row's cells lined up with the header's columns: OnRow(cells, count).
+template <class F>
+void SplitRow(std::string_view Line, const THeader &H, std::vector<std::string_view> &Cells, F &&OnRow)
+{
+    const std::size_t N = H.Names.size();
+    if (H.Tabs) {
+        SplitAt(Line, '\t', Cells);
+        if (Cells.size() == 1 && N > 1)
+            SplitBlanks(Line, Cells); // a row written with spaces under a tab-separated header
+    } else {
+        SplitBlanks(Line, Cells);
+    }
+    std::size_t Count = Cells.size();
+    // Trailing tabs; leading tabs on a row (or on the header) that shift no value.
+    while (Count > N && TrimBlanks(Cells[Count - 1]).empty())
+        --Count;
+    std::size_t Skip = 0;
+    while (Count - Skip > N && TrimBlanks(Cells[Skip]).empty())
+        ++Skip;
+    OnRow(Cells.data() + Skip, Count - Skip);
+}
+
 // Reads a segment's rows: each row's cells, lined up with the header's columns.
 template <class F> void ForEachRow(std::string_view Text, const TSegment &S, const THeader &H, F &&OnRow)
 {
     std::vector<std::string_view> Cells;
     Cells.reserve(H.Names.size() + H.Lead + 4);
-    const std::size_t N = H.Names.size();
     std::size_t Pos = S.RowsBegin;
     while (Pos < S.RowsEnd) {
         const std::string_view Line = NextTextLine(Text, Pos);
         if (Line.empty() || Line.front() == '#')
             continue;
-        if (H.Tabs) {
-            SplitAt(Line, '\t', Cells);
-            if (Cells.size() == 1 && N > 1)
-                SplitBlanks(Line, Cells); // a row written with spaces under a tab-separated header
-        } else {
-            SplitBlanks(Line, Cells);
-        }
-        std::size_t Count = Cells.size();
-        // Trailing tabs; leading tabs on a row (or on the header) that shift no value.
-        while (Count > N && TrimBlanks(Cells[Count - 1]).empty())
-            --Count;
-        std::size_t Skip = 0;
-        while (Count - Skip > N && TrimBlanks(Cells[Skip]).empty())
-            ++Skip;
-        OnRow(Cells.data() + Skip, Count - Skip);
+        SplitRow(Line, H, Cells, OnRow);
+    }
+}
+
+// The first reading of a segment's rows, rows of plain numbers the fast way.
+void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table)
+{
+    const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
+    if (!H.Tabs || H.Lead != 0) {
+        ForEachRow(Text, S, H, Add);
+        return;
+    }
+    std::vector<std::string_view> Cells;
+    Cells.reserve(H.Names.size() + 4);
+    const char *P = Text.data() + S.RowsBegin;
+    const char *End = Text.data() + S.RowsEnd;
+    while (P < End) {
+        if (*P != '#' && Table.AddTabNumberRow(P, End))
+            continue;
+        std::size_t Pos = static_cast<std::size_t>(P - Text.data());
+        const std::string_view Line = NextTextLine(Text, Pos);
+        P = Text.data() + Pos;
+        if (Line.empty() || Line.front() == '#')
+            continue;
+        SplitRow(Line, H, Cells, Add);
     }
 }
 
@@ -352,6 +383,9 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
     std::string Section;
     bool AfterRule = false;
 
+    // Lines end in LF (or CR LF): the rows can be counted with one search a line. Old Mac
+    // files end them in CR alone.
+    const bool LfLines = Text.find('\n') != std::string_view::npos;
     std::size_t Pos = 0;
     std::size_t LineNo = 0;
     while (Pos < Text.size()) {
@@ -369,7 +403,13 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             S.MissingLine = static_cast<int>(MissingDeclarations.size()) - 1;
             S.InChronology = Section.rfind("chronology", 0) == 0;
             while (Pos < Text.size() && Text[Pos] != '#') {
-                NextTextLine(Text, Pos);
+                if (LfLines) {
+                    // One search a line: a CR before the LF needs no look.
+                    const void *Lf = std::memchr(Text.data() + Pos, '\n', Text.size() - Pos);
+                    Pos = Lf ? static_cast<std::size_t>(static_cast<const char *>(Lf) - Text.data()) + 1 : Text.size();
+                } else {
+                    NextTextLine(Text, Pos);
+                }
                 ++LineNo;
                 ++S.Lines;
             }
@@ -594,7 +634,7 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             Rules.MissingTokens = MissingDeclarations.front();
         const std::string Where = Table.Name;
         TCellTable Cells(H.Names.size(), S.Lines, Rules);
-        ForEachRow(Text, S, H, [&](const std::string_view *Row, std::size_t Count) { Cells.AddRow(Row, Count); });
+        AddRows(Text, S, H, Cells);
         if (Cells.Rows() == 0) {
             if (IsMain)
                 throw ERecordError(FileName + ": line " + std::to_string(S.HeaderLine) +

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +36,30 @@ std::string ReadRecordBytes(const std::string &FileName)
         throw Fail("it is not a regular file");
     }
     std::string Bytes;
+    Bytes.reserve(static_cast<std::size_t>(St.st_size));
+    AdviseLargeBuffer(Bytes.data(), Bytes.capacity());
     Bytes.resize(static_cast<std::size_t>(St.st_size));
     std::size_t Got = 0;
     while (true) {
-        if (Got == Bytes.size())
-            Bytes.resize(Bytes.size() + 65536); // the file grew while being read
+        if (Got == Bytes.size()) {
+            // The end, unless the file grew while being read: look before growing the text,
+            // which would copy all of it.
+            char Probe[4096];
+            const ssize_t More = ::read(Fd, Probe, sizeof Probe);
+            if (More < 0 && errno == EINTR)
+                continue;
+            if (More < 0) {
+                const int E = errno;
+                ::close(Fd);
+                throw Fail(std::strerror(E));
+            }
+            if (More == 0)
+                break;
+            Bytes.append(Probe, static_cast<std::size_t>(More));
+            Got = Bytes.size();
+            Bytes.resize(Bytes.size() + 65536);
+            continue;
+        }
         const ssize_t N = ::read(Fd, Bytes.data() + Got, Bytes.size() - Got);
         if (N < 0) {
             if (errno == EINTR)
@@ -135,12 +155,42 @@ void AppendUtf8(std::string &Out, unsigned Cp)
 
 } // namespace
 
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
+    if (Bytes < 4 * Huge)
+        return;
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
+    const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
+    if (Last > First)
+        ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
+#else
+    (void)Data;
+    (void)Bytes;
+#endif
+}
+
+std::string RecordTextToUtf8(std::string &&Bytes)
+{
+    if (ValidUtf8(Bytes))
+        return std::move(Bytes);
+    return RecordTextToUtf8(std::string_view(Bytes));
+}
+
 std::string RecordTextToUtf8(std::string_view Text)
 {
-    if (ValidUtf8(Text))
-        return std::string(Text);
+    if (ValidUtf8(Text)) {
+        std::string Out;
+        Out.reserve(Text.size());
+        AdviseLargeBuffer(Out.data(), Out.capacity());
+        Out.append(Text);
+        return Out;
+    }
     std::string Out;
     Out.reserve(Text.size() + Text.size() / 8);
+    AdviseLargeBuffer(Out.data(), Out.capacity());
     for (const char Ch : Text) {
         const auto C = static_cast<unsigned char>(Ch);
         if (C < 0x80)

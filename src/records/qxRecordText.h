@@ -13,6 +13,14 @@ std::string ReadRecordBytes(const std::string &FileName);
 // Text as UTF-8: valid UTF-8 is kept as it is; otherwise each byte is taken as
 // Windows-1252 (a superset of Latin-1's printable characters) and converted.
 std::string RecordTextToUtf8(std::string_view Text);
+// The same for a whole file's bytes, which are moved, not copied, when they are valid UTF-8
+// (a byte order mark is kept): a large file is then held once, not twice.
+std::string RecordTextToUtf8(std::string &&Bytes);
+
+// Asks the system to back a large buffer (a file's text, a column's values) with huge
+// pages where it can: filling hundreds of megabytes then costs far fewer page faults. A hint
+// only; nothing happens for small buffers or where the system has no such pages.
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes);
 
 // Text without leading and trailing blanks (spaces, tabs, CR, LF, vertical tab, form feed).
 std::string_view TrimBlanks(std::string_view Text);

@@ -7,8 +7,11 @@
 TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules)
     : Cols(Columns), Rules(Rules)
 {
-    for (TColumnCells &C : Cols)
+    for (TColumnCells &C : Cols) {
         C.Values.reserve(RowsHint);
+        AdviseLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
+    }
+    RowValues.resize(Columns);
     for (const std::string &T : this->Rules.MissingTokens) {
         double V;
         if (ParseNumberCell(T, V) && !std::isnan(V))

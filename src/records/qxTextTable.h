@@ -56,6 +56,45 @@ public:
         }
     }
 
+    // The fast way for the common row: every cell a plain number, cells parted by single
+    // tabs, as many as there are columns. P is at the start of a line in [P, End); when the
+    // line is such a row it is added and P moves past its line end; otherwise nothing
+    // happens and the caller reads the line the general way.
+    bool AddTabNumberRow(const char *&P, const char *End)
+    {
+        const std::size_t N = Cols.size();
+        const char *Q = P;
+        for (std::size_t I = 0; I < N; ++I) {
+            const auto R = fast_float::from_chars(Q, End, RowValues[I]);
+            if (R.ec != std::errc() || std::isnan(RowValues[I]) || MissingNumber(RowValues[I]))
+                return false;
+            Q = R.ptr;
+            if (I + 1 < N) {
+                if (Q == End || *Q != '\t')
+                    return false;
+                ++Q;
+            }
+        }
+        if (Q < End) {
+            if (*Q == '\r') {
+                ++Q;
+                if (Q < End && *Q == '\n')
+                    ++Q;
+            } else if (*Q == '\n') {
+                ++Q;
+            } else {
+                return false;
+            }
+        }
+        for (std::size_t I = 0; I < N; ++I) {
+            Cols[I].Values.push_back(RowValues[I]);
+            ++Cols[I].Numbers;
+        }
+        ++RowCount;
+        P = Q;
+        return true;
+    }
+
     // Decides which columns are text: those most of whose non-missing cells are not numbers,
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
     // or fewer numbers than words.
@@ -141,6 +180,7 @@ private:
     std::vector<TColumnCells> Cols;
     TCellRules Rules;
     std::vector<double> MissingNumbers;
+    std::vector<double> RowValues; // one row's numbers before they are added
     std::size_t RowCount = 0;
     std::size_t LongRows = 0;
     std::size_t ShortRows = 0;
