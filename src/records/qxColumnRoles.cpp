@@ -109,13 +109,6 @@ bool IsDepthWord(const std::string &W)
     return OneOf(W, Depth) || StartsWith(W, "depth") || (W.size() > 5 && EndsWith(W, "depth"));
 }
 
-// top, bottom, mid, z: a depth when the unit is a length.
-bool IsDepthPartWord(const std::string &W)
-{
-    constexpr std::array<std::string_view, 7> Part = {"top", "bottom", "bot", "mid", "middle", "z", "midpoint"};
-    return OneOf(W, Part);
-}
-
 std::string LowerText(std::string_view S)
 {
     std::string Out(S);
@@ -232,7 +225,13 @@ TColumnRole DecideColumnRole(std::string_view Name, std::string_view Unit, std::
     if (std::any_of(N.begin(), N.end(), [](const std::string &W) { return W == "time"; }) &&
         (Unit.empty() || TimeUnit))
         return MakeAge(N, D);
-    if (LengthUnit && std::any_of(N.begin(), N.end(), IsDepthPartWord)) {
+    // A length that is not a depth: an elevation, a thickness, a size.
+    constexpr std::array<std::string_view, 17> OtherLength = {
+        "elevation", "height", "altitude", "accumulation", "length", "diameter", "width", "size", "distance",
+        "radius", "layer", "precipitation", "sea", "level", "grain", "crystal", "snowfall"};
+    const bool OtherLengthName =
+        std::any_of(N.begin(), N.end(), [&](const std::string &W) { return OneOf(W, OtherLength); });
+    if (LengthUnit && !OtherLengthName && !N.empty()) {
         TColumnRole R;
         R.Role = TRecordRole::Depth;
         return R;

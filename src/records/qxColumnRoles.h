@@ -13,7 +13,8 @@ struct TColumnRole {
 };
 
 // Depth: a name that says depth (depth, depth_m, depth_top, Depth ice/snow, ztop, zbot,
-// mid-depth), or top/bottom/mid/z with a length unit (m, cm, mm). Age: a name that says age
+// mid-depth), or any other name with a length unit (m, cm, mm) unless it names another
+// length (elevation, height, thickness, accumulation, size). Age: a name that says age
 // or time (age, age_calBP, gas_ageBP, age_CE, year, Age of the ice, Gas age, kyr BP), a
 // column with a time unit (yr BP, ka, b2k, AD, CE, years) whose name is not that of an
 // error, a rate or a difference, or a cryptic name whose description starts with an age

@@ -334,7 +334,7 @@ bool IsNoaaTemplateText(std::string_view Text)
     std::size_t Pos = 0;
     bool First = true;
     int Lines = 0;
-    while (Pos < Text.size() && Lines < 5000) {
+    while (Pos < Text.size() && Pos < (std::size_t(1) << 20) && Lines < 5000) {
         const std::string_view Line = NextTextLine(Text, Pos);
         ++Lines;
         if (First) {
@@ -344,10 +344,10 @@ bool IsNoaaTemplateText(std::string_view Text)
                 return false;
             First = false;
         }
-        if (Line.empty())
+        // Lines without "#" may come before the template's signs (a table left outside the
+        // comments); the signs are looked for in the "#" lines of the file's start.
+        if (Line.empty() || Line.front() != '#')
             continue;
-        if (Line.front() != '#')
-            return false; // the header block ended without a sign of the template
         if (Line.size() > 2 && Line[1] == '#') {
             std::size_t I = 2;
             while (I < Line.size() && IsBlank(Line[I]))
@@ -454,6 +454,14 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             continue;
         }
         const std::size_t Colon = Content.find(':');
+        // A section's name starts a section after a rule line, or alone on its line.
+        if (!AfterRule && (Colon == std::string_view::npos || TrimBlanks(Content.substr(Colon + 1)).empty())) {
+            const std::string Name =
+                LowerKey(Colon == std::string_view::npos ? Content : Content.substr(0, Colon));
+            AfterRule = Name == "chronology" || Name == "chronology_information" || Name == "variables" ||
+                        Name == "data" || Name == "publication" || Name == "site_information" ||
+                        Name == "data_collection";
+        }
         if (AfterRule) {
             AfterRule = false;
             const std::string_view Name = Colon == std::string_view::npos ? Content : Content.substr(0, Colon);

@@ -157,6 +157,24 @@ TLineInfo Classify(std::string_view Line, std::vector<TWord> &Words, std::vector
     return Info;
 }
 
+// The words of a title line, without the "#" that comments it out in some files.
+void TitleWords(std::string_view Line, std::vector<TWord> &Out)
+{
+    PlacedWords(Line, Out);
+    std::size_t Keep = 0;
+    for (TWord W : Out) {
+        std::size_t Hash = 0;
+        while (Hash < W.Text.size() && W.Text[Hash] == '#')
+            ++Hash;
+        if (Hash == W.Text.size())
+            continue;
+        W.Text.remove_prefix(Hash);
+        W.Start += Hash;
+        Out[Keep++] = W;
+    }
+    Out.resize(Keep);
+}
+
 struct TSpan {
     std::size_t Start = 0;
     std::size_t End = 0;
@@ -581,6 +599,9 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
             std::string_view D;
             if (ColumnLine(L, N, D))
                 break;
+            // A commented line may title the rows right under it, but starts no stack.
+            if (Top < I && TrimBlanks(L).front() == '#')
+                break;
             bool TitleLike = false;
             if (Info[Top - 1].Tab && Info[Top - 1].TabCount == T.Columns) {
                 TitleLike = true;
@@ -613,7 +634,7 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
         std::vector<std::string> Titles(C);
         std::vector<std::size_t> NameLines; // title lines that are not only units in brackets
         for (std::size_t L = T.TitleFirst; L < T.TitleFirst + T.TitleLines; ++L) {
-            PlacedWords(Lines[L], Words);
+            TitleWords(Lines[L], Words);
             const bool UnitsOnly = std::all_of(Words.begin(), Words.end(), [](const TWord &W) {
                 return W.Text.front() == '(' || W.Text.back() == ')';
             });
@@ -637,7 +658,7 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
                 TabCells(TrimBlanks(L), Parts);
             } else {
                 // Phrases: words parted by one space belong together ("Temperature (C)").
-                PlacedWords(L, Words);
+                TitleWords(L, Words);
                 for (std::size_t K = 0; K < Words.size(); ++K) {
                     const bool Joined = K > 0 && Words[K].Start == Words[K - 1].End + 1 &&
                                         L.substr(Words[K - 1].Text.data() + Words[K - 1].Text.size() - L.data(), 1) == " ";
@@ -655,8 +676,12 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
                 }
             }
             if (Parts.size() == C)
-                for (std::size_t K = 0; K < C; ++K)
-                    Titles[K] = std::string(Parts[K]);
+                for (std::size_t K = 0; K < C; ++K) {
+                    std::string_view P = Parts[K];
+                    while (K == 0 && !P.empty() && P.front() == '#')
+                        P = TrimBlanks(P.substr(1));
+                    Titles[K] = std::string(P);
+                }
         }
         const bool SingleLine = std::any_of(Titles.begin(), Titles.end(), [](const std::string &S) { return !S.empty(); });
         // Otherwise, stacked or uneven titles: each word (a bracketed unit kept whole) to the
@@ -664,7 +689,7 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
         std::vector<std::vector<std::string>> PerLine;
         if (!SingleLine)
             for (std::size_t L = T.TitleFirst; L < T.TitleFirst + T.TitleLines; ++L) {
-                PlacedWords(Lines[L], Words);
+                TitleWords(Lines[L], Words);
                 std::vector<std::string> Here(C);
                 for (std::size_t K = 0; K < Words.size(); ++K) {
                     std::size_t E = K;
