@@ -260,21 +260,23 @@ std::string_view NextTextLine(std::string_view Text, std::size_t &Pos)
 
 std::size_t CountTextLines(std::string_view Text)
 {
-    std::size_t Lines = 0;
-    std::size_t Crs = 0;
+    if (Text.empty())
+        return 0;
+    std::size_t Lfs = 0;
     const char *P = Text.data();
     const char *End = P + Text.size();
     while (P < End) {
         const void *Lf = std::memchr(P, '\n', static_cast<std::size_t>(End - P));
         if (!Lf)
             break;
-        ++Lines;
+        ++Lfs;
         P = static_cast<const char *>(Lf) + 1;
     }
-    if (Lines == 0 && !Text.empty()) // a file with CR line ends only
-        for (const char C : Text)
-            Crs += C == '\r';
-    return std::max(Lines, Crs) + 1;
+    if (Lfs > 0)
+        return Lfs + (Text.back() != '\n');
+    // A file with CR line ends only.
+    const auto Crs = static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\r'));
+    return Crs + (Text.back() != '\r');
 }
 
 namespace {

@@ -35,8 +35,9 @@ bool ParseNumberCell(std::string_view Cell, double &Value);
 // Text.size().
 std::string_view NextTextLine(std::string_view Text, std::size_t &Pos);
 
-// How many lines Text has (a last line without a line end counts): a quick count for
-// reserving the columns' vectors.
+// How many lines Text has, as NextTextLine reads them (a last line without a line end
+// counts): a quick count for reserving the columns' vectors. A file whose lines end in
+// LF or CR LF is counted by its LFs; one without any LF by its CRs.
 std::size_t CountTextLines(std::string_view Text);
 
 // A number written with commas grouping its thousands ("122,950", "-1,234,567.5"), blanks
