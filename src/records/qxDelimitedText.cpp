@@ -144,40 +144,56 @@ bool MostlyNumbers(const std::vector<std::string_view> &Cells, bool DecimalComma
     return Numbers * 2 > Cells.size();
 }
 
+bool AllBlank(const std::vector<std::string_view> &Cells)
+{
+    return std::all_of(Cells.begin(), Cells.end(), [](std::string_view C) { return BlankLine(C); });
+}
+
 // The delimiter that splits the header and the first rows alike into two or more fields,
-// with a number among the rows' fields; 0 when none does.
+// with numbers among the rows' fields; 0 when none does. A row is like the header when it
+// has as many fields (trailing empty ones aside), or fewer but at least two with a number.
 char DetectDelimiter(std::string_view Text)
 {
     std::size_t LineNo;
     const std::size_t Start = HeaderStart(Text, LineNo);
     const std::string Name = "text";
     std::vector<std::string_view> Cells;
+    const std::string_view Head = Text.substr(Start, std::min<std::size_t>(Text.size() - Start, 1 << 16));
     for (const char Delim : {'\t', ';', ','}) {
+        TCsvReader R(Name, Head, Delim);
         try {
-            TCsvReader R(Name, Text.substr(Start, std::min<std::size_t>(Text.size() - Start, 1 << 16)), Delim);
             R.Next(Cells);
-            const std::size_t Fields = Cells.size();
-            if (Fields < 2)
-                continue;
-            std::size_t Rows = 0;
-            std::size_t Alike = 0;
-            bool Number = false;
-            while (!R.AtEnd() && Rows < 10) {
-                R.Next(Cells);
-                if (Cells.size() == 1 && BlankLine(Cells[0]))
-                    continue;
-                ++Rows;
-                Alike += Cells.size() == Fields;
-                for (const std::string_view C : Cells) {
-                    double V;
-                    Number = Number || ParseNumberCell(C, V) || (Delim == ';' && ParseDecimalCommaNumber(C, V));
-                }
-            }
-            if (Rows > 0 && Number && Alike * 5 >= Rows * 4)
-                return Delim;
         } catch (const ERecordError &) {
-            // An open quote in the first 64 KiB: not this delimiter's file, or no CSV.
+            continue; // the header opens a quote it does not close
         }
+        const std::size_t Fields = Cells.size();
+        if (Fields < 2)
+            continue;
+        std::size_t Rows = 0;
+        std::size_t Alike = 0;
+        std::size_t WithNumber = 0;
+        while (!R.AtEnd() && Rows < 10) {
+            try {
+                R.Next(Cells);
+            } catch (const ERecordError &) {
+                break; // the rows read so far decide
+            }
+            if (AllBlank(Cells))
+                continue;
+            std::size_t Count = Cells.size();
+            while (Count > 1 && BlankLine(Cells[Count - 1]))
+                --Count;
+            bool Number = false;
+            for (std::size_t I = 0; I < Count && !Number; ++I) {
+                double V;
+                Number = ParseNumberCell(Cells[I], V) || (Delim == ';' && ParseDecimalCommaNumber(Cells[I], V));
+            }
+            ++Rows;
+            WithNumber += Number;
+            Alike += Count == Fields || (Count < Fields && Count >= 2 && Number);
+        }
+        if (Rows > 0 && WithNumber * 2 >= Rows && Alike * 4 >= Rows * 3)
+            return Delim;
     }
     return 0;
 }
