@@ -200,13 +200,20 @@ std::size_t Overlap(const TSpan &S, std::size_t Start, std::size_t End)
 std::size_t NearestColumn(const std::vector<TSpan> &Spans, std::size_t Lo, std::size_t Hi, std::size_t Start,
                           std::size_t End)
 {
-    std::size_t Best = Lo;
-    for (std::size_t J = Lo; J <= Hi; ++J) {
+    // Columns run left to right: start at the last one that ends before the word.
+    const auto After = std::partition_point(Spans.begin() + static_cast<std::ptrdiff_t>(Lo),
+                                            Spans.begin() + static_cast<std::ptrdiff_t>(Hi) + 1,
+                                            [&](const TSpan &S) { return S.End <= Start; });
+    std::size_t From = static_cast<std::size_t>(After - Spans.begin());
+    if (From > Lo)
+        --From;
+    std::size_t Best = From;
+    for (std::size_t J = From; J <= Hi; ++J) {
         const std::size_t O = Overlap(Spans[J], Start, End);
         const std::size_t BO = Overlap(Spans[Best], Start, End);
         if (O > BO || (O == BO && O == 0 && Gap(Spans[J], Start, End) < Gap(Spans[Best], Start, End)))
             Best = J;
-        // Columns run left to right: past the word, none is nearer.
+        // Past the word, none is nearer.
         if (Spans[J].Start >= End && J > Best)
             break;
     }

@@ -98,6 +98,8 @@ private slots:
     void bomAndCrLf();
     void trailingTabAndLeadingTab();
     void shortRow();
+    void lineEnds_data();
+    void lineEnds();
     void textColumns();
     void spaceAfterName();
     void missingValueLabels_data();
@@ -367,6 +369,42 @@ void TestNoaaTemplate::shortRow()
     QVERIFY(std::isnan(T.Columns[1].Values[2])); // "nan"
     QCOMPARE(T.Columns[2].Values[2], -40.3);
     QCOMPARE(int(T.Columns[2].Missing()), 1);
+}
+
+void TestNoaaTemplate::lineEnds_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<bool>("mixed");
+    QTest::newRow("LF") << "\n" << false;
+    QTest::newRow("CR LF") << "\r\n" << false;
+    QTest::newRow("CR alone") << "\r" << false;
+    QTest::newRow("CR LF and LF") << "\r\n" << true;
+    QTest::newRow("CR and LF") << "\r" << true;
+}
+
+void TestNoaaTemplate::lineEnds()
+{
+    QFETCH(QString, lineEnd);
+    QFETCH(bool, mixed);
+    // The short-row fixture with other line ends: every other line keeps its LF when mixed.
+    const std::string Lf = testutil::ReadFile(Fixture("noaa_short_row.txt"));
+    std::string Text;
+    int Line = 0;
+    for (const char C : Lf) {
+        if (C != '\n')
+            Text += C;
+        else
+            Text += mixed && ++Line % 2 ? std::string("\n") : lineEnd.toStdString();
+    }
+    const TRecord R = ReadNoaaTemplateText("ends.txt", Text);
+    QCOMPARE(QString::fromStdString(R.Title), QString("Short row test"));
+    const TRecordTable &T = R.Tables.front();
+    QCOMPARE(Names(T), (QStringList{"depth", "age", "d18O"}));
+    QCOMPARE(QString::fromStdString(T.Columns[2].Unit), QString("permil"));
+    QCOMPARE(T.Columns[0].Values, (std::vector<double>{10, 11, 12}));
+    QCOMPARE(T.Columns[2].Values[0], -40.1);
+    QVERIFY(std::isnan(T.Columns[2].Values[1]));
+    QCOMPARE(T.Columns[2].Values[2], -40.3);
 }
 
 void TestNoaaTemplate::textColumns()
