@@ -77,10 +77,9 @@ bool EndsWith(std::string_view S, std::string_view Suffix)
 // Words that make a column about an age or a depth something else: its error, its rate, a
 // difference of two ages.
 constexpr std::array<std::string_view, 28> NotAPosition = {
-    "err",        "error",      "errors",   "sigma",    "sd",       "std",      "stdev",
-    "stddev",     "unc",        "uncert",   "uncertainty", "1s",    "2s",       "1sigma",
-    "2sigma",     "range",      "resolution", "duration", "interval", "rate", "thickness",
-    "count",      "delta",      "diff",     "difference", "dage",   "offset",   "correction"};
+    "err",         "error", "errors", "sigma",  "sd",         "std",   "stdev",      "stddev",    "unc",      "uncert",
+    "uncertainty", "1s",    "2s",     "1sigma", "2sigma",     "range", "resolution", "duration",  "interval", "rate",
+    "thickness",   "count", "delta",  "diff",   "difference", "dage",  "offset",     "correction"};
 
 bool SaysNotAPosition(const std::vector<std::string> &W)
 {
@@ -92,9 +91,8 @@ bool SaysNotAPosition(const std::vector<std::string> &W)
 bool IsAgeWord(const std::string &W)
 {
     constexpr std::array<std::string_view, 4> NotAge = {"agent", "agents", "agency", "agenda"};
-    constexpr std::array<std::string_view, 13> Time = {"year", "years", "yr",      "yrs",   "yearce",
-                                                       "yearad", "yearbp", "yrbp", "yrsbp", "kyr",
-                                                       "kyrbp",  "calbp",  "b2k"};
+    constexpr std::array<std::string_view, 13> Time = {"year", "years", "yr",  "yrs",   "yearce", "yearad", "yearbp",
+                                                       "yrbp", "yrsbp", "kyr", "kyrbp", "calbp",  "b2k"};
     if (W == "age" || W == "ages" || W == "gasage" || W == "iceage" || W == "airage")
         return true;
     if (StartsWith(W, "age") && W.size() <= 10 && !OneOf(W, NotAge))
@@ -104,8 +102,8 @@ bool IsAgeWord(const std::string &W)
 
 bool IsDepthWord(const std::string &W)
 {
-    constexpr std::array<std::string_view, 9> Depth = {"depth", "depths", "dep",  "ztop", "zbot",
-                                                       "zbottom", "zmid",  "mbs", "mbsf"};
+    constexpr std::array<std::string_view, 9> Depth = {"depth",   "depths", "dep", "ztop", "zbot",
+                                                       "zbottom", "zmid",   "mbs", "mbsf"};
     return OneOf(W, Depth) || StartsWith(W, "depth") || (W.size() > 5 && EndsWith(W, "depth"));
 }
 
@@ -125,17 +123,17 @@ bool IsLengthUnit(std::string_view Unit)
     const std::vector<std::string> W = Words(U);
     if (W.empty())
         return false;
-    constexpr std::array<std::string_view, 12> Length = {"m",     "cm",     "mm",     "km",   "meter", "meters",
-                                                         "metre", "metres", "mbs",    "mbsf", "mcd",   "rmcd"};
+    constexpr std::array<std::string_view, 12> Length = {"m",     "cm",     "mm",  "km",   "meter", "meters",
+                                                         "metre", "metres", "mbs", "mbsf", "mcd",   "rmcd"};
     return OneOf(W.front(), Length);
 }
 
 bool IsTimeWord(const std::string &W)
 {
     constexpr std::array<std::string_view, 31> Time = {
-        "bp",   "yrbp", "calbp", "b2k",  "ka",    "kyr",  "kyrs",   "ky",    "kabp",  "kyrbp", "myr",
-        "ma",   "yr",   "yrs",   "year", "years", "a",    "ad",     "ce",    "bc",    "bce",   "cal",
-        "annum", "era", "kaa",   "kybp", "ybp",   "myrs", "millennia", "century", "centuries"};
+        "bp",    "yrbp", "calbp", "b2k",  "ka",    "kyr",  "kyrs",      "ky",      "kabp",     "kyrbp", "myr",
+        "ma",    "yr",   "yrs",   "year", "years", "a",    "ad",        "ce",      "bc",       "bce",   "cal",
+        "annum", "era",  "kaa",   "kybp", "ybp",   "myrs", "millennia", "century", "centuries"};
     return OneOf(W, Time);
 }
 
@@ -144,7 +142,8 @@ bool IsTimeWord(const std::string &W)
 bool IsTimeUnit(std::string_view Unit)
 {
     std::string U = LowerText(Unit);
-    for (const std::string_view Era : {std::string_view("ad/ce"), std::string_view("ce/ad"), std::string_view("bc/bce")}) {
+    for (const std::string_view Era :
+         {std::string_view("ad/ce"), std::string_view("ce/ad"), std::string_view("bc/bce")}) {
         const std::size_t At = U.find(Era);
         if (At != std::string::npos)
             U.replace(At, Era.size(), "ad");
@@ -206,8 +205,8 @@ TColumnRole DecideColumnRole(std::string_view Name, std::string_view Unit, std::
         return Value;
     const bool NameDepth = std::any_of(N.begin(), N.end(), IsDepthWord);
     // A name cut short after its gas or ice ("EDC3_gas_a") still says age.
-    const bool CutAge = N.size() >= 2 && (N.back() == "a" || N.back() == "ag") &&
-                        KindOfAge({N[N.size() - 2]}) != TAgeKind::Unknown;
+    const bool CutAge =
+        N.size() >= 2 && (N.back() == "a" || N.back() == "ag") && KindOfAge({N[N.size() - 2]}) != TAgeKind::Unknown;
     const bool NameAge = CutAge || std::any_of(N.begin(), N.end(), IsAgeWord);
     const bool LengthUnit = IsLengthUnit(Unit);
     const bool TimeUnit = IsTimeUnit(Unit);
@@ -222,13 +221,12 @@ TColumnRole DecideColumnRole(std::string_view Name, std::string_view Unit, std::
             return MakeAge(N, D);
         return Value;
     }
-    if (std::any_of(N.begin(), N.end(), [](const std::string &W) { return W == "time"; }) &&
-        (Unit.empty() || TimeUnit))
+    if (std::any_of(N.begin(), N.end(), [](const std::string &W) { return W == "time"; }) && (Unit.empty() || TimeUnit))
         return MakeAge(N, D);
     // A length that is not a depth: an elevation, a thickness, a size.
     constexpr std::array<std::string_view, 17> OtherLength = {
-        "elevation", "height", "altitude", "accumulation", "length", "diameter", "width", "size", "distance",
-        "radius", "layer", "precipitation", "sea", "level", "grain", "crystal", "snowfall"};
+        "elevation", "height", "altitude",      "accumulation", "length", "diameter", "width",   "size",    "distance",
+        "radius",    "layer",  "precipitation", "sea",          "level",  "grain",    "crystal", "snowfall"};
     const bool OtherLengthName =
         std::any_of(N.begin(), N.end(), [&](const std::string &W) { return OneOf(W, OtherLength); });
     if (LengthUnit && !OtherLengthName && !N.empty()) {

@@ -151,7 +151,8 @@ double ParseDegrees(std::string_view Text)
     if (!Text.empty() && (Text.back() == 'S' || Text.back() == 's' || Text.back() == 'W' || Text.back() == 'w')) {
         Sign = -1;
         Text = TrimBlanks(Text.substr(0, Text.size() - 1));
-    } else if (!Text.empty() && (Text.back() == 'N' || Text.back() == 'n' || Text.back() == 'E' || Text.back() == 'e')) {
+    } else if (!Text.empty() &&
+               (Text.back() == 'N' || Text.back() == 'n' || Text.back() == 'E' || Text.back() == 'e')) {
         Text = TrimBlanks(Text.substr(0, Text.size() - 1));
     }
     double V;
@@ -456,8 +457,7 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
         const std::size_t Colon = Content.find(':');
         // A section's name starts a section after a rule line, or alone on its line.
         if (!AfterRule && (Colon == std::string_view::npos || TrimBlanks(Content.substr(Colon + 1)).empty())) {
-            const std::string Name =
-                LowerKey(Colon == std::string_view::npos ? Content : Content.substr(0, Colon));
+            const std::string Name = LowerKey(Colon == std::string_view::npos ? Content : Content.substr(0, Colon));
             AfterRule = Name == "chronology" || Name == "chronology_information" || Name == "variables" ||
                         Name == "data" || Name == "publication" || Name == "site_information" ||
                         Name == "data_collection";

@@ -96,7 +96,8 @@ void TabCells(std::string_view Line, std::vector<std::string_view> &Out)
 // Words a table uses for a cell it has no value for.
 bool IsMissingMark(std::string_view Cell)
 {
-    constexpr std::array<std::string_view, 10> Marks = {"NaN", "nan", "NAN", "NA", "N/A", "n/a", "na", "--", "-", "n.d."};
+    constexpr std::array<std::string_view, 10> Marks = {"NaN", "nan", "NAN", "NA", "N/A",
+                                                        "n/a", "na",  "--",  "-",  "n.d."};
     return std::find(Marks.begin(), Marks.end(), Cell) != Marks.end();
 }
 
@@ -427,7 +428,8 @@ THeaderFacts ReadHeaderFacts(const std::vector<std::string_view> &Lines, std::si
     for (std::size_t I = 0; I < End; ++I) {
         const std::string_view L = Lines[I];
         const std::string_view Trimmed = TrimBlanks(L);
-        if (F.FirstLine.empty() && !Trimmed.empty() && Trimmed.find_first_not_of(Trimmed.front()) != std::string_view::npos) {
+        if (F.FirstLine.empty() && !Trimmed.empty() &&
+            Trimmed.find_first_not_of(Trimmed.front()) != std::string_view::npos) {
             std::string_view T = TrimBlanks(L);
             while (!T.empty() && T.front() == '*')
                 T.remove_prefix(1);
@@ -441,7 +443,8 @@ THeaderFacts ReadHeaderFacts(const std::vector<std::string_view> &Lines, std::si
             F.Citation = Block(Lines, I, V);
         else if (KeyLine(L, "ORIGINAL REFERENCE:", V) && F.Reference.empty())
             F.Reference = Block(Lines, I, V);
-        else if ((KeyLine(L, "SITE NAME:", V) || KeyLine(L, "SITE:", V) || KeyLine(L, "LOCATION:", V)) && F.Site.empty())
+        else if ((KeyLine(L, "SITE NAME:", V) || KeyLine(L, "SITE:", V) || KeyLine(L, "LOCATION:", V)) &&
+                 F.Site.empty())
             F.Site = std::string(V);
         else if (KeyLine(L, "GEOGRAPHIC REGION:", V) && F.Region.empty())
             F.Region = std::string(V);
@@ -667,12 +670,13 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
                 // Phrases: words parted by one space belong together ("Temperature (C)").
                 TitleWords(L, Words);
                 for (std::size_t K = 0; K < Words.size(); ++K) {
-                    const bool Joined = K > 0 && Words[K].Start == Words[K - 1].End + 1 &&
-                                        L.substr(Words[K - 1].Text.data() + Words[K - 1].Text.size() - L.data(), 1) == " ";
+                    const bool Joined =
+                        K > 0 && Words[K].Start == Words[K - 1].End + 1 &&
+                        L.substr(Words[K - 1].Text.data() + Words[K - 1].Text.size() - L.data(), 1) == " ";
                     if (Joined)
-                        Parts.back() = std::string_view(Parts.back().data(),
-                                                        static_cast<std::size_t>(Words[K].Text.data() +
-                                                                                 Words[K].Text.size() - Parts.back().data()));
+                        Parts.back() = std::string_view(
+                            Parts.back().data(), static_cast<std::size_t>(Words[K].Text.data() + Words[K].Text.size() -
+                                                                          Parts.back().data()));
                     else
                         Parts.push_back(Words[K].Text);
                 }
@@ -690,7 +694,8 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
                     Titles[K] = std::string(P);
                 }
         }
-        const bool SingleLine = std::any_of(Titles.begin(), Titles.end(), [](const std::string &S) { return !S.empty(); });
+        const bool SingleLine =
+            std::any_of(Titles.begin(), Titles.end(), [](const std::string &S) { return !S.empty(); });
         // Otherwise, stacked or uneven titles: each word (a bracketed unit kept whole) to the
         // column it stands over.
         std::vector<std::vector<std::string>> PerLine;
@@ -777,8 +782,8 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
             const auto D = Described.find(K + 1);
             if (D != Described.end()) {
                 const std::string &Text = D->second.first;
-                const bool Fits = Titles[K].empty() ? DescribedInOrder
-                                                    : DescribedInOrder || DescriptionFits(Titles[K], Text);
+                const bool Fits =
+                    Titles[K].empty() ? DescribedInOrder : DescribedInOrder || DescriptionFits(Titles[K], Text);
                 if (Fits) {
                     Col.Description = Text;
                     if (Col.Unit.empty())
@@ -805,7 +810,7 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
             TRecordTable Table;
             Table.Kind = "data";
             ++Number;
-            Table.Name = !GroupTitles[G].empty() ? GroupTitles[G]
+            Table.Name = !GroupTitles[G].empty()                         ? GroupTitles[G]
                          : !TableName.empty() && GroupStarts.size() == 1 ? TableName
                                                                          : "table " + std::to_string(Number);
             for (std::size_t K = From; K < To; ++K)

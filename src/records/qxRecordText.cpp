@@ -454,10 +454,9 @@ std::string UnitFromDescription(std::string_view Description)
     if (Comma != std::string_view::npos && Comma > 0) {
         const std::string_view Last = TrimBlanks(D.substr(Comma + 1));
         // "radiocarbon age, standard error" says what the column is, not its unit.
-        const bool SaysError = Last.find("error") != std::string_view::npos ||
-                               Last.find("sigma") != std::string_view::npos ||
-                               Last.find("deviation") != std::string_view::npos ||
-                               Last.find("uncertainty") != std::string_view::npos;
+        const bool SaysError =
+            Last.find("error") != std::string_view::npos || Last.find("sigma") != std::string_view::npos ||
+            Last.find("deviation") != std::string_view::npos || Last.find("uncertainty") != std::string_view::npos;
         if (!SaysError && UnitLike(Last))
             return std::string(Last);
     }

@@ -4,8 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules)
-    : Cols(Columns), Rules(Rules)
+TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules) : Cols(Columns), Rules(Rules)
 {
     for (TColumnCells &C : Cols) {
         C.Values.reserve(RowsHint);
@@ -104,7 +103,8 @@ void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, co
     }
     if (LongRows > 0)
         Notes.push_back(std::to_string(LongRows) + (LongRows == 1 ? " row" : " rows") + In +
-                        (LongRows == 1 ? " has" : " have") + " more cells than there are column names: the cells past the last column are left out");
+                        (LongRows == 1 ? " has" : " have") +
+                        " more cells than there are column names: the cells past the last column are left out");
 }
 
 void MakeColumnNamesUnique(TRecordTable &Table)

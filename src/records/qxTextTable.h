@@ -137,7 +137,10 @@ private:
         bool DeclaredText = false;
     };
 
-    static bool IsBlankChar(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\v' || C == '\f'; }
+    static bool IsBlankChar(char C)
+    {
+        return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\v' || C == '\f';
+    }
     static bool Blank(std::string_view Cell)
     {
         for (const char C : Cell)

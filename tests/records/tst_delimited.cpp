@@ -1,8 +1,8 @@
 // The CSV and TSV reader: which texts it takes, quoting as RFC 4180 has it, units in the
 // header's names, text columns, semicolon files with decimal commas, and its errors.
+#include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
-#include "TestUtil.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The NOAA template reader: over the published template files (their tables, columns,
 // units, roles, counts and ranges as the files show them, and their header facts), and over
 // small fixtures of each quirk the published files have.
+#include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
-#include "TestUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,53 +128,87 @@ void TestNoaaTemplate::publishedColumns_data()
     const int U = int(TAgeKind::Unknown), I = int(TAgeKind::Ice), G = int(TAgeKind::Gas);
     const auto Row = [](const char *Name) -> QTestData & { return QTest::newRow(Name); };
     const QString Comp = "antarctica2015co2composite.txt";
-    Row("composite age") << Comp << 0 << 1 << 1901 << "age_gas_calBP" << "calendar years before present" << "age" << G
-                         << 1901 << 0 << -51.03 << 805668.87;
-    Row("composite co2") << Comp << 0 << 1 << 1901 << "co2_ppm" << "ppmv" << "value" << U << 1901 << 0 << 173.71 << 368.02;
-    Row("composite sigma") << Comp << 0 << 1 << 1901 << "co2_1s_ppm" << "ppmv" << "value" << U << 1901 << 0 << 0.01
-                           << 9.96;
+    Row("composite age") << Comp << 0 << 1 << 1901 << "age_gas_calBP"
+                         << "calendar years before present"
+                         << "age" << G << 1901 << 0 << -51.03 << 805668.87;
+    Row("composite co2") << Comp << 0 << 1 << 1901 << "co2_ppm"
+                         << "ppmv"
+                         << "value" << U << 1901 << 0 << 173.71 << 368.02;
+    Row("composite sigma") << Comp << 0 << 1 << 1901 << "co2_1s_ppm"
+                           << "ppmv"
+                           << "value" << U << 1901 << 0 << 0.01 << 9.96;
     const QString Wais = "antarctica2015co2wais.txt";
     // Line 248 holds only tabs: a row of missing cells.
-    Row("wais depth") << Wais << 0 << 1 << 433 << "depth_m" << "m" << "depth" << U << 432 << 1 << 78.97 << 2600.32;
-    Row("wais age") << Wais << 0 << 1 << 433 << "age_gas_calBP" << "calendar years before present" << "age" << G << 432
-                    << 1 << 10.1 << 23029.98;
-    Row("wais co2") << Wais << 0 << 1 << 433 << "co2_ppm" << "ppmv" << "value" << U << 432 << 1 << 188.88 << 311.58;
-    Row("wais notes") << Wais << 0 << 1 << 433 << "notes" << "" << "text" << U << 0 << 1 << qQNaN() << qQNaN();
+    Row("wais depth") << Wais << 0 << 1 << 433 << "depth_m"
+                      << "m"
+                      << "depth" << U << 432 << 1 << 78.97 << 2600.32;
+    Row("wais age") << Wais << 0 << 1 << 433 << "age_gas_calBP"
+                    << "calendar years before present"
+                    << "age" << G << 432 << 1 << 10.1 << 23029.98;
+    Row("wais co2") << Wais << 0 << 1 << 433 << "co2_ppm"
+                    << "ppmv"
+                    << "value" << U << 432 << 1 << 188.88 << 311.58;
+    Row("wais notes") << Wais << 0 << 1 << 433 << "notes"
+                      << ""
+                      << "text" << U << 0 << 1 << qQNaN() << qQNaN();
     const QString Edc3 = "edc3-composite-co2-2008-noaa_bom-crlf.txt";
-    Row("edc3 age") << Edc3 << 0 << 1 << 1096 << "gas_ageBP" << "calendar year before present" << "age" << G << 1096
-                    << 0 << 137.0 << 798512.0;
-    Row("edc3 co2") << Edc3 << 0 << 1 << 1096 << "CO2" << "parts per million" << "value" << U << 1096 << 0 << 171.6
-                    << 298.6;
+    Row("edc3 age") << Edc3 << 0 << 1 << 1096 << "gas_ageBP"
+                    << "calendar year before present"
+                    << "age" << G << 1096 << 0 << 137.0 << 798512.0;
+    Row("edc3 co2") << Edc3 << 0 << 1 << 1096 << "CO2"
+                    << "parts per million"
+                    << "value" << U << 1096 << 0 << 171.6 << 298.6;
     const QString Khider = "khider2011_md98-2177.txt";
-    Row("khider depth") << Khider << 0 << 2 << 1165 << "depth_top" << "cm" << "depth" << U << 1165 << 0 << 0.0 << 96.0;
-    Row("khider bottom") << Khider << 0 << 2 << 1165 << "depth_bottom" << "cm" << "depth" << U << 1165 << 0 << 1.0
-                         << 98.0;
-    Row("khider age") << Khider << 0 << 2 << 1165 << "age_ADbot" << "years AD" << "age" << U << 1165 << 0 << 704.0
-                      << 1843.0;
-    Row("khider d13C") << Khider << 0 << 2 << 1165 << "d13CcarbVPDB" << "per mil VPDB" << "value" << U << 1120 << 45
-                       << -0.524 << 2.111;
-    Row("khider weight") << Khider << 0 << 2 << 1165 << "wgt-ind" << "micro-grams" << "value" << U << 1165 << 0 << 9.0
-                         << 87.0;
-    Row("khider chronology depth") << Khider << 1 << 2 << 6 << "Depth" << "cm" << "depth" << U << 6 << 0 << 0.0 << 130.0;
-    Row("khider chronology age") << Khider << 1 << 2 << 6 << "Calib.14C" << "" << "age" << U << 5 << 1 << 98.0 << 1782.0;
-    Row("khider chronology sigma") << Khider << 1 << 2 << 6 << "Calib_14C_sigma" << "" << "value" << U << 5 << 1 << 51.0
-                                   << 135.5;
-    Row("khider chronology lab") << Khider << 1 << 2 << 6 << "Labcode" << "" << "text" << U << 0 << 0 << qQNaN()
-                                 << qQNaN();
+    Row("khider depth") << Khider << 0 << 2 << 1165 << "depth_top"
+                        << "cm"
+                        << "depth" << U << 1165 << 0 << 0.0 << 96.0;
+    Row("khider bottom") << Khider << 0 << 2 << 1165 << "depth_bottom"
+                         << "cm"
+                         << "depth" << U << 1165 << 0 << 1.0 << 98.0;
+    Row("khider age") << Khider << 0 << 2 << 1165 << "age_ADbot"
+                      << "years AD"
+                      << "age" << U << 1165 << 0 << 704.0 << 1843.0;
+    Row("khider d13C") << Khider << 0 << 2 << 1165 << "d13CcarbVPDB"
+                       << "per mil VPDB"
+                       << "value" << U << 1120 << 45 << -0.524 << 2.111;
+    Row("khider weight") << Khider << 0 << 2 << 1165 << "wgt-ind"
+                         << "micro-grams"
+                         << "value" << U << 1165 << 0 << 9.0 << 87.0;
+    Row("khider chronology depth") << Khider << 1 << 2 << 6 << "Depth"
+                                   << "cm"
+                                   << "depth" << U << 6 << 0 << 0.0 << 130.0;
+    Row("khider chronology age") << Khider << 1 << 2 << 6 << "Calib.14C"
+                                 << ""
+                                 << "age" << U << 5 << 1 << 98.0 << 1782.0;
+    Row("khider chronology sigma") << Khider << 1 << 2 << 6 << "Calib_14C_sigma"
+                                   << ""
+                                   << "value" << U << 5 << 1 << 51.0 << 135.5;
+    Row("khider chronology lab") << Khider << 1 << 2 << 6 << "Labcode"
+                                 << ""
+                                 << "text" << U << 0 << 0 << qQNaN() << qQNaN();
     const QString Law12 = "law2012d18o.txt";
-    Row("law2012 age") << Law12 << 0 << 1 << 1823 << "age_CE" << "year CE" << "age" << U << 1823 << 0 << 173.0 << 1995.0;
-    Row("law2012 d18O") << Law12 << 0 << 1 << 1823 << "d18O" << "per mil SMOW" << "value" << U << 1823 << 0 << -24.711
-                        << -18.8025;
+    Row("law2012 age") << Law12 << 0 << 1 << 1823 << "age_CE"
+                       << "year CE"
+                       << "age" << U << 1823 << 0 << 173.0 << 1995.0;
+    Row("law2012 d18O") << Law12 << 0 << 1 << 1823 << "d18O"
+                        << "per mil SMOW"
+                        << "value" << U << 1823 << 0 << -24.711 << -18.8025;
     const QString Law18 = "law2018co2.txt";
-    Row("law2018 sample") << Law18 << 0 << 1 << 321 << "SampleID" << "" << "text" << U << 0 << 0 << qQNaN() << qQNaN();
-    Row("law2018 ice age") << Law18 << 0 << 1 << 321 << "age_ice" << "year Common Era" << "age" << I << 299 << 22 << 94.0
-                           << 1948.0;
-    Row("law2018 gas age") << Law18 << 0 << 1 << 321 << "age_CO2" << "year Common Era" << "age" << G << 321 << 0
-                           << 154.0 << 1996.0;
-    Row("law2018 co2") << Law18 << 0 << 1 << 321 << "CO2ppm" << "parts per million" << "value" << U << 321 << 0 << 271.2
-                       << 359.87;
-    Row("law2018 error") << Law18 << 0 << 1 << 321 << "CO2err" << "parts per million" << "value" << U << 321 << 0 << 0.0
-                         << 6.4;
+    Row("law2018 sample") << Law18 << 0 << 1 << 321 << "SampleID"
+                          << ""
+                          << "text" << U << 0 << 0 << qQNaN() << qQNaN();
+    Row("law2018 ice age") << Law18 << 0 << 1 << 321 << "age_ice"
+                           << "year Common Era"
+                           << "age" << I << 299 << 22 << 94.0 << 1948.0;
+    Row("law2018 gas age") << Law18 << 0 << 1 << 321 << "age_CO2"
+                           << "year Common Era"
+                           << "age" << G << 321 << 0 << 154.0 << 1996.0;
+    Row("law2018 co2") << Law18 << 0 << 1 << 321 << "CO2ppm"
+                       << "parts per million"
+                       << "value" << U << 321 << 0 << 271.2 << 359.87;
+    Row("law2018 error") << Law18 << 0 << 1 << 321 << "CO2err"
+                         << "parts per million"
+                         << "value" << U << 321 << 0 << 0.0 << 6.4;
 }
 
 void TestNoaaTemplate::publishedColumns()
@@ -227,29 +261,45 @@ void TestNoaaTemplate::publishedHeader_data()
     QTest::addColumn<QString>("doi");
     QTest::addColumn<QString>("timeUnit");
     QTest::addColumn<QString>("citationPart");
-    QTest::newRow("composite") << "antarctica2015co2composite.txt" << "NOAA template"
-                               << "Antarctic Ice Cores Revised 800KYr CO2 Data" << "EPICA Dome C" << -75.1011 << 123.3478
-                               << "10.1002/2014GL061957" << "Cal. Year BP"
+    QTest::newRow("composite") << "antarctica2015co2composite.txt"
+                               << "NOAA template"
+                               << "Antarctic Ice Cores Revised 800KYr CO2 Data"
+                               << "EPICA Dome C" << -75.1011 << 123.3478 << "10.1002/2014GL061957"
+                               << "Cal. Year BP"
                                << "Revision of the EPICA Dome C CO2 record from 800 to 600\u2009kyr before present";
-    QTest::newRow("wais") << "antarctica2015co2wais.txt" << "NOAA template"
-                          << "Antarctic Ice Cores Revised 800KYr CO2 Data" << "WAIS" << -79.4676 << -112.08
-                          << "10.1002/2014GL061957" << "Cal. Year BP" << "Geophysical Research Letters";
+    QTest::newRow("wais") << "antarctica2015co2wais.txt"
+                          << "NOAA template"
+                          << "Antarctic Ice Cores Revised 800KYr CO2 Data"
+                          << "WAIS" << -79.4676 << -112.08 << "10.1002/2014GL061957"
+                          << "Cal. Year BP"
+                          << "Geophysical Research Letters";
     // Dataset_DOI rather than the publications'; the box's mid-point.
-    QTest::newRow("edc3 4.0") << "edc3-composite-co2-2008-noaa_bom-crlf.txt" << "NOAA template 4.0"
-                              << "EPICA Dome C - 800KYr CO2 Data" << "EPICA Dome C and Vostok" << (-75.1 - 78.47) / 2
-                              << (123.4 + 106.8) / 2 << "10.25921/xgzs-gd10" << "cal yr BP"
+    QTest::newRow("edc3 4.0") << "edc3-composite-co2-2008-noaa_bom-crlf.txt"
+                              << "NOAA template 4.0"
+                              << "EPICA Dome C - 800KYr CO2 Data"
+                              << "EPICA Dome C and Vostok" << (-75.1 - 78.47) / 2 << (123.4 + 106.8) / 2
+                              << "10.25921/xgzs-gd10"
+                              << "cal yr BP"
                               << "High-resolution carbon dioxide concentration record 650,000-800,000 years";
     // The first line is "# " with nothing after it: the study name is the title.
-    QTest::newRow("khider") << "khider2011_md98-2177.txt" << "NOAA template"
+    QTest::newRow("khider") << "khider2011_md98-2177.txt"
+                            << "NOAA template"
                             << "Makassar Strait - Single specimens of P. obliquiloculata d18O and d13C from 704-1851 AD"
-                            << "MD98-2177" << 1.4 << 119.078 << "10.1029/2011PA002139" << "years AD"
+                            << "MD98-2177" << 1.4 << 119.078 << "10.1029/2011PA002139"
+                            << "years AD"
                             << "Assessing El Nino Southern Oscillation variability during the past millennium";
-    QTest::newRow("law2012") << "law2012d18o.txt" << "NOAA template 3.0"
-                             << "Law Dome Ice Core 1,800 Year Oxygen Isotope Data" << "Law Dome" << -66.77 << 112.807
-                             << "10.5194/cp-8-1929-2012" << "AD" << "Plummer";
-    QTest::newRow("law2018") << "law2018co2.txt" << "NOAA template 3.0"
-                             << "Law Dome, Antarctica 2000 Year Ice Core CO2, CH4, N2O and d13C-CO2 Data" << "Law Dome"
-                             << -66.73 << 112.83 << "10.5194/essd-2018-146" << "Years CE" << "Rubino";
+    QTest::newRow("law2012") << "law2012d18o.txt"
+                             << "NOAA template 3.0"
+                             << "Law Dome Ice Core 1,800 Year Oxygen Isotope Data"
+                             << "Law Dome" << -66.77 << 112.807 << "10.5194/cp-8-1929-2012"
+                             << "AD"
+                             << "Plummer";
+    QTest::newRow("law2018") << "law2018co2.txt"
+                             << "NOAA template 3.0"
+                             << "Law Dome, Antarctica 2000 Year Ice Core CO2, CH4, N2O and d13C-CO2 Data"
+                             << "Law Dome" << -66.73 << 112.83 << "10.5194/essd-2018-146"
+                             << "Years CE"
+                             << "Rubino";
 }
 
 void TestNoaaTemplate::publishedHeader()
@@ -318,7 +368,8 @@ void TestNoaaTemplate::publishedChronologyTable()
     QCOMPARE(QString::fromStdString(Chron.Kind), QString("chron"));
     QCOMPARE(Names(Chron), (QStringList{"Depth", "14C.raw", "14C.raw_err", "Labcode", "Calib.14C", "Calib_14C_sigma",
                                         "calib_method", "reservoir", "Reservoir_err"}));
-    QCOMPARE(QString::fromStdString(FindColumn(Chron, "Depth")->Description), QString("Mid-Depth of the interval (cm)"));
+    QCOMPARE(QString::fromStdString(FindColumn(Chron, "Depth")->Description),
+             QString("Mid-Depth of the interval (cm)"));
     QCOMPARE(QString::fromStdString(FindColumn(Chron, "Labcode")->Texts[1]), QString("OS-38302"));
     QVERIFY(std::isnan(FindColumn(Chron, "Calib.14C")->Values[1])); // ">modern"
     QVERIFY(AnyNoteHas(R, "chronology"));
@@ -494,7 +545,8 @@ void TestNoaaTemplate::recognised_data()
     QTest::newRow("variable line") << QByteArray("# Title\n##age\tage,,,yr BP,,,,,N\nage\n1\n") << true;
     QTest::newRow("version line") << QByteArray("# Title\n# Template Version 2.0\n") << true;
     QTest::newRow("missing values line") << QByteArray("\n\n# T\n# Missing Values: nan\na\tb\n") << true;
-    QTest::newRow("table before the signs") << QByteArray("# T\nDepth age\n1 2\n# Data lines follow (have no #)\n") << true;
+    QTest::newRow("table before the signs")
+        << QByteArray("# T\nDepth age\n1 2\n# Data lines follow (have no #)\n") << true;
     QTest::newRow("commented CSV") << QByteArray("# exported\na,b\n1,2\n") << false;
     QTest::newRow("prose") << QByteArray("Vostok ice core\n## not at the start\n") << false;
     QTest::newRow("hashes only") << QByteArray("#\n##\n## \n") << false;

@@ -1,9 +1,9 @@
 // The reader of older NOAA and CDIAC text files: over the published files (tables, columns,
 // units, roles, counts and ranges as the files show them), small fixtures of their quirks,
 // and texts that hold no table.
+#include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
-#include "TestUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,60 +127,90 @@ void TestNoaaText::publishedColumns_data()
     const auto Row = [](const char *Name) -> QTestData & { return QTest::newRow(Name); };
     // Units the title line does not give come from the "Column N:" lines above it.
     const QString Edc = "edc3deuttemp2007_utf8.txt";
-    Row("edc3 bag") << Edc << 0 << 1 << 5800 << 0 << "Bag" << "" << "value" << U << 5800 << 0 << 1.0 << 5800.0;
-    Row("edc3 ztop") << Edc << 0 << 1 << 5800 << 1 << "ztop" << "m" << "depth" << U << 5800 << 0 << 0.0 << 3189.45;
-    Row("edc3 age") << Edc << 0 << 1 << 5800 << 2 << "Age" << "years before year 1950" << "age" << U << 5800 << 0 << -50.0
-                    << 801662.0;
-    Row("edc3 deuterium") << Edc << 0 << 1 << 5800 << 3 << "Deuterium" << "per mille with respect to SMOW" << "value" << U
-                          << 5785 << 15 << -449.5 << -361.2;
-    Row("edc3 temperature") << Edc << 0 << 1 << 5800 << 4 << "Temperature" << "" << "value" << U << 5788 << 12 << -10.58
-                            << 5.46;
+    Row("edc3 bag") << Edc << 0 << 1 << 5800 << 0 << "Bag"
+                    << ""
+                    << "value" << U << 5800 << 0 << 1.0 << 5800.0;
+    Row("edc3 ztop") << Edc << 0 << 1 << 5800 << 1 << "ztop"
+                     << "m"
+                     << "depth" << U << 5800 << 0 << 0.0 << 3189.45;
+    Row("edc3 age") << Edc << 0 << 1 << 5800 << 2 << "Age"
+                    << "years before year 1950"
+                    << "age" << U << 5800 << 0 << -50.0 << 801662.0;
+    Row("edc3 deuterium") << Edc << 0 << 1 << 5800 << 3 << "Deuterium"
+                          << "per mille with respect to SMOW"
+                          << "value" << U << 5785 << 15 << -449.5 << -361.2;
+    Row("edc3 temperature") << Edc << 0 << 1 << 5800 << 4 << "Temperature"
+                            << ""
+                            << "value" << U << 5788 << 12 << -10.58 << 5.46;
     const QString Gisp = "gisp2_temp_accum_alley2000.txt";
-    Row("gisp2 age 1") << Gisp << 0 << 2 << 1632 << 0 << "Age" << "thousand years before present" << "age" << U << 1632
-                       << 0 << 0.0951409 << 49.981;
-    Row("gisp2 temperature") << Gisp << 0 << 2 << 1632 << 1 << "Temperature" << "C" << "value" << U << 1632 << 0
-                             << -53.5933 << -28.702;
-    Row("gisp2 age 2") << Gisp << 1 << 2 << 1697 << 0 << "Age" << "thousand years before present" << "age" << U << 1697
-                       << 0 << 0.144043 << 49.0034;
-    Row("gisp2 accumulation") << Gisp << 1 << 2 << 1697 << 1 << "Accumulation" << "m. ice/year" << "value" << U << 1697
-                              << 0 << 0.0455016 << 0.252083;
+    Row("gisp2 age 1") << Gisp << 0 << 2 << 1632 << 0 << "Age"
+                       << "thousand years before present"
+                       << "age" << U << 1632 << 0 << 0.0951409 << 49.981;
+    Row("gisp2 temperature") << Gisp << 0 << 2 << 1632 << 1 << "Temperature"
+                             << "C"
+                             << "value" << U << 1632 << 0 << -53.5933 << -28.702;
+    Row("gisp2 age 2") << Gisp << 1 << 2 << 1697 << 0 << "Age"
+                       << "thousand years before present"
+                       << "age" << U << 1697 << 0 << 0.144043 << 49.0034;
+    Row("gisp2 accumulation") << Gisp << 1 << 2 << 1697 << 1 << "Accumulation"
+                              << "m. ice/year"
+                              << "value" << U << 1697 << 0 << 0.0455016 << 0.252083;
     const QString Ngrip = "ngrip2004_d18o.txt";
-    Row("ngrip age") << Ngrip << 0 << 1 << 4918 << 0 << "Age" << "years before 2000 AD" << "age" << U << 4918 << 0 << 0.0
-                     << 122950.0;
-    Row("ngrip d18O") << Ngrip << 0 << 1 << 4918 << 1 << "d18O" << "permille" << "value" << U << 4918 << 0 << -45.82
-                      << -32.15;
+    Row("ngrip age") << Ngrip << 0 << 1 << 4918 << 0 << "Age"
+                     << "years before 2000 AD"
+                     << "age" << U << 4918 << 0 << 0.0 << 122950.0;
+    Row("ngrip d18O") << Ngrip << 0 << 1 << 4918 << 1 << "d18O"
+                      << "permille"
+                      << "value" << U << 4918 << 0 << -45.82 << -32.15;
     const QString Vostok = "vostok.1999.temp.dat";
-    Row("vostok depth") << Vostok << 0 << 1 << 3311 << 0 << "Depth" << "m" << "depth" << U << 3311 << 0 << 0.0 << 3310.0;
-    Row("vostok age") << Vostok << 0 << 1 << 3311 << 1 << "Age of the ice" << "yr BP" << "age" << I << 3311 << 0 << 0.0
-                      << 422766.0;
-    Row("vostok deuterium") << Vostok << 0 << 1 << 3311 << 2 << "Deuterium content of the ice" << "delta D" << "value"
-                            << U << 3311 << 0 << -488.3 << -414.8;
-    Row("vostok temperature") << Vostok << 0 << 1 << 3311 << 3 << "Temperature Variation" << "deg C" << "value" << U
-                              << 3311 << 0 << -9.39 << 3.23;
-    Row("deutnat depth") << "real/deutnat.txt" << 0 << 1 << 3311 << 0 << "Depth corrected" << "m" << "depth" << U << 3311
-                         << 0 << 0.0 << 3310.0;
-    Row("deutnat age") << "real/deutnat.txt" << 0 << 1 << 3311 << 1 << "Ice age" << "GT4" << "age" << I << 3311 << 0
-                       << 0.0 << 422766.0;
-    Row("deutnat deut") << "real/deutnat.txt" << 0 << 1 << 3311 << 2 << "deut" << "\u2030 SMOW" << "value" << U << 3311
-                        << 0 << -488.3 << -414.8;
-    Row("deutnat deltaTS") << "real/deutnat.txt" << 0 << 1 << 3311 << 3 << "deltaTS" << "" << "value" << U << 3311 << 0
-                           << -9.39 << 3.23;
-    Row("co2nat gas age") << "real/co2nat.txt" << 0 << 1 << 283 << 0 << "Gas age" << "" << "age" << G << 283 << 0
-                          << 2342.0 << 414085.0;
-    Row("co2nat co2") << "real/co2nat.txt" << 0 << 1 << 283 << 1 << "CO2" << "ppmv" << "value" << U << 283 << 0 << 182.2
-                      << 298.7;
-    Row("dustnat age") << "real/dustnat.txt" << 0 << 1 << 522 << 0 << "Ice age" << "GT4" << "age" << I << 522 << 0
-                       << 4509.0 << 421761.0;
-    Row("dustnat dust") << "real/dustnat.txt" << 0 << 1 << 522 << 1 << "Dust Conc" << "ppm" << "value" << U << 522 << 0
-                        << 0.005 << 1.745;
-    Row("vostok co2 depth") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 0 << "Depth" << "m" << "depth" << U << 363
-                            << 0 << 149.1 << 3304.4;
-    Row("vostok co2 ice age") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 1 << "Age of the ice" << "yr BP" << "age"
-                              << I << 363 << 0 << 5679.0 << 419328.0;
-    Row("vostok co2 air age") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 2 << "Mean age of the air" << "yr BP"
+    Row("vostok depth") << Vostok << 0 << 1 << 3311 << 0 << "Depth"
+                        << "m"
+                        << "depth" << U << 3311 << 0 << 0.0 << 3310.0;
+    Row("vostok age") << Vostok << 0 << 1 << 3311 << 1 << "Age of the ice"
+                      << "yr BP"
+                      << "age" << I << 3311 << 0 << 0.0 << 422766.0;
+    Row("vostok deuterium") << Vostok << 0 << 1 << 3311 << 2 << "Deuterium content of the ice"
+                            << "delta D"
+                            << "value" << U << 3311 << 0 << -488.3 << -414.8;
+    Row("vostok temperature") << Vostok << 0 << 1 << 3311 << 3 << "Temperature Variation"
+                              << "deg C"
+                              << "value" << U << 3311 << 0 << -9.39 << 3.23;
+    Row("deutnat depth") << "real/deutnat.txt" << 0 << 1 << 3311 << 0 << "Depth corrected"
+                         << "m"
+                         << "depth" << U << 3311 << 0 << 0.0 << 3310.0;
+    Row("deutnat age") << "real/deutnat.txt" << 0 << 1 << 3311 << 1 << "Ice age"
+                       << "GT4"
+                       << "age" << I << 3311 << 0 << 0.0 << 422766.0;
+    Row("deutnat deut") << "real/deutnat.txt" << 0 << 1 << 3311 << 2 << "deut"
+                        << "\u2030 SMOW"
+                        << "value" << U << 3311 << 0 << -488.3 << -414.8;
+    Row("deutnat deltaTS") << "real/deutnat.txt" << 0 << 1 << 3311 << 3 << "deltaTS"
+                           << ""
+                           << "value" << U << 3311 << 0 << -9.39 << 3.23;
+    Row("co2nat gas age") << "real/co2nat.txt" << 0 << 1 << 283 << 0 << "Gas age"
+                          << ""
+                          << "age" << G << 283 << 0 << 2342.0 << 414085.0;
+    Row("co2nat co2") << "real/co2nat.txt" << 0 << 1 << 283 << 1 << "CO2"
+                      << "ppmv"
+                      << "value" << U << 283 << 0 << 182.2 << 298.7;
+    Row("dustnat age") << "real/dustnat.txt" << 0 << 1 << 522 << 0 << "Ice age"
+                       << "GT4"
+                       << "age" << I << 522 << 0 << 4509.0 << 421761.0;
+    Row("dustnat dust") << "real/dustnat.txt" << 0 << 1 << 522 << 1 << "Dust Conc"
+                        << "ppm"
+                        << "value" << U << 522 << 0 << 0.005 << 1.745;
+    Row("vostok co2 depth") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 0 << "Depth"
+                            << "m"
+                            << "depth" << U << 363 << 0 << 149.1 << 3304.4;
+    Row("vostok co2 ice age") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 1 << "Age of the ice"
+                              << "yr BP"
+                              << "age" << I << 363 << 0 << 5679.0 << 419328.0;
+    Row("vostok co2 air age") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 2 << "Mean age of the air"
+                              << "yr BP"
                               << "age" << G << 363 << 0 << 2342.0 << 417160.0;
-    Row("vostok co2 co2") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 3 << "CO2 concentration" << "ppmv" << "value"
-                          << U << 363 << 0 << 182.2 << 298.7;
+    Row("vostok co2 co2") << "real/vostok.icecore.co2" << 0 << 1 << 363 << 3 << "CO2 concentration"
+                          << "ppmv"
+                          << "value" << U << 363 << 0 << 182.2 << 298.7;
 }
 
 void TestNoaaText::publishedColumns()
@@ -231,17 +261,26 @@ void TestNoaaText::publishedHeader_data()
     QTest::addColumn<QString>("citationStart");
     QTest::addColumn<QStringList>("tableNames");
     QTest::newRow("edc3") << "edc3deuttemp2007_utf8.txt"
-                          << "EPICA Dome C Ice Core 800KYr Deuterium Data and Temperature Estimates" << "Antarctica"
+                          << "EPICA Dome C Ice Core 800KYr Deuterium Data and Temperature Estimates"
+                          << "Antarctica"
                           << "Jouzel, J., et al.  2007. EPICA Dome C" << QStringList{"table 1"};
-    QTest::newRow("gisp2") << "gisp2_temp_accum_alley2000.txt" << "GISP2 Ice Core Temperature and Accumulation Data"
-                           << "Greenland" << "Alley, R.B..  2004."
+    QTest::newRow("gisp2") << "gisp2_temp_accum_alley2000.txt"
+                           << "GISP2 Ice Core Temperature and Accumulation Data"
+                           << "Greenland"
+                           << "Alley, R.B..  2004."
                            << QStringList{"Temperature in central Greenland", "Accumulation rate in central Greenland"};
-    QTest::newRow("ngrip") << "ngrip2004_d18o.txt" << "North Greenland Ice Core Project Oxygen Isotope Data"
-                           << "Greenland" << "North Greenland Ice Core Project members. 2004." << QStringList{"table 1"};
+    QTest::newRow("ngrip") << "ngrip2004_d18o.txt"
+                           << "North Greenland Ice Core Project Oxygen Isotope Data"
+                           << "Greenland"
+                           << "North Greenland Ice Core Project members. 2004." << QStringList{"table 1"};
     // The first line of the starred box.
-    QTest::newRow("vostok") << "vostok.1999.temp.dat" << "Historical Isotopic Temperature Record from the Vostok Ice Core"
-                            << "" << "" << QStringList{"table 1"};
-    QTest::newRow("deutnat") << "real/deutnat.txt" << "Vostok Ice Core Data for 420,000 Years" << "Antarctica"
+    QTest::newRow("vostok") << "vostok.1999.temp.dat"
+                            << "Historical Isotopic Temperature Record from the Vostok Ice Core"
+                            << ""
+                            << "" << QStringList{"table 1"};
+    QTest::newRow("deutnat") << "real/deutnat.txt"
+                             << "Vostok Ice Core Data for 420,000 Years"
+                             << "Antarctica"
                              << "Petit, J.R., et al., 2001, Vostok Ice Core Data for 420,000 Years"
                              << QStringList{"table 1"};
 }
@@ -377,7 +416,8 @@ void TestNoaaText::noTable_data()
 void TestNoaaText::noTable()
 {
     QFETCH(QByteArray, text);
-    const std::string Text = RecordTextToUtf8(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const std::string Text =
+        RecordTextToUtf8(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     try {
         ReadNoaaPlainText("/data/unknown.txt", Text);
         QFAIL("no error");

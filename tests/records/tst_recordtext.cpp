@@ -1,8 +1,8 @@
 // The text helpers every archive reader shares (number cells, code pages, lines, titles
 // with units, reading a file's bytes) and the roles given to columns from their words.
+#include "TestUtil.h"
 #include "qxColumnRoles.h"
 #include "qxRecordText.h"
-#include "TestUtil.h"
 
 #include <cmath>
 
@@ -130,7 +130,8 @@ void TestRecordText::textToUtf8_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("utf8");
     QTest::newRow("ASCII") << QByteArray("Vostok\tCO2\n") << QByteArray("Vostok\tCO2\n");
-    QTest::newRow("valid UTF-8 kept") << QByteArray("L\xC3\xBCthi \xE2\x80\xB0") << QByteArray("L\xC3\xBCthi \xE2\x80\xB0");
+    QTest::newRow("valid UTF-8 kept") << QByteArray("L\xC3\xBCthi \xE2\x80\xB0")
+                                      << QByteArray("L\xC3\xBCthi \xE2\x80\xB0");
     QTest::newRow("Latin-1 letter") << QByteArray("P\xE9pin") << QByteArray("P\xC3\xA9pin");
     QTest::newRow("per mille 0x89") << QByteArray("-438 \x89") << QByteArray("-438 \xE2\x80\xB0");
     QTest::newRow("en dash 0x96") << QByteArray("Column 2 \x96 dust") << QByteArray("Column 2 \xE2\x80\x93 dust");
@@ -139,7 +140,8 @@ void TestRecordText::textToUtf8_data()
     QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << QByteArray("\xC3\x80\xC2\xAF");
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("\xC3\xAD\xC2\xA0\xE2\x82\xAC");
     // Long enough for the eight-byte ASCII runs, with the Latin-1 byte after them.
-    QTest::newRow("long ASCII then Latin-1") << QByteArray("0123456789abcdef\xB1") << QByteArray("0123456789abcdef\xC2\xB1");
+    QTest::newRow("long ASCII then Latin-1")
+        << QByteArray("0123456789abcdef\xB1") << QByteArray("0123456789abcdef\xC2\xB1");
 }
 
 void TestRecordText::textToUtf8()
@@ -195,15 +197,33 @@ void TestRecordText::splitNameUnit_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("unit");
-    QTest::newRow("round brackets") << "Temperature (C)" << "Temperature" << "C";
-    QTest::newRow("square brackets") << "d18O [per mil SMOW]" << "d18O" << "per mil SMOW";
-    QTest::newRow("brackets inside the unit") << "Flux (g/(m2 yr))" << "Flux" << "g/(m2 yr)";
-    QTest::newRow("brackets inside the name") << "[NH4]+ [umol/l]" << "[NH4]+" << "umol/l";
-    QTest::newRow("blanks") << "  Age (yr BP)  " << "Age" << "yr BP";
-    QTest::newRow("no unit") << "ztop" << "ztop" << "";
-    QTest::newRow("only brackets") << "(m)" << "(m)" << "";
-    QTest::newRow("unbalanced") << "Age yr BP)" << "Age yr BP)" << "";
-    QTest::newRow("bracket not last") << "Age (ka) model" << "Age (ka) model" << "";
+    QTest::newRow("round brackets") << "Temperature (C)"
+                                    << "Temperature"
+                                    << "C";
+    QTest::newRow("square brackets") << "d18O [per mil SMOW]"
+                                     << "d18O"
+                                     << "per mil SMOW";
+    QTest::newRow("brackets inside the unit") << "Flux (g/(m2 yr))"
+                                              << "Flux"
+                                              << "g/(m2 yr)";
+    QTest::newRow("brackets inside the name") << "[NH4]+ [umol/l]"
+                                              << "[NH4]+"
+                                              << "umol/l";
+    QTest::newRow("blanks") << "  Age (yr BP)  "
+                            << "Age"
+                            << "yr BP";
+    QTest::newRow("no unit") << "ztop"
+                             << "ztop"
+                             << "";
+    QTest::newRow("only brackets") << "(m)"
+                                   << "(m)"
+                                   << "";
+    QTest::newRow("unbalanced") << "Age yr BP)"
+                                << "Age yr BP)"
+                                << "";
+    QTest::newRow("bracket not last") << "Age (ka) model"
+                                      << "Age (ka) model"
+                                      << "";
 }
 
 void TestRecordText::splitNameUnit()
@@ -220,17 +240,27 @@ void TestRecordText::unitFromDescription_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("unit");
-    QTest::newRow("last brackets") << "Top depth (m)" << "m";
-    QTest::newRow("full stop after") << "CO2 concentration (ppmv)." << "ppmv";
-    QTest::newRow("comma part") << "Age, ss09sea, years before 2000 AD" << "years before 2000 AD";
-    QTest::newRow("after in") << "Deuterium content in \u2030 SMOW" << "\u2030 SMOW";
-    QTest::newRow("spelt-out word") << "Deuterium content in \u2030 SMOW (Standard Mean Ocean Sea Water)" << "\u2030 SMOW";
-    QTest::newRow("long explanation") << "Temperature estimate (temperature difference from the average of the last 1000 years)"
-                                      << "";
-    QTest::newRow("starts with a number") << "Bag number (55 cm sample)" << "";
-    QTest::newRow("error, not a unit") << "radiocarbon age, standard error" << "";
-    QTest::newRow("a place, not a unit") << "Temperature in central Greenland" << "";
-    QTest::newRow("year in brackets mid-text") << "Gas Age as deduced from the Barnola et al. (1991) model" << "";
+    QTest::newRow("last brackets") << "Top depth (m)"
+                                   << "m";
+    QTest::newRow("full stop after") << "CO2 concentration (ppmv)."
+                                     << "ppmv";
+    QTest::newRow("comma part") << "Age, ss09sea, years before 2000 AD"
+                                << "years before 2000 AD";
+    QTest::newRow("after in") << "Deuterium content in \u2030 SMOW"
+                              << "\u2030 SMOW";
+    QTest::newRow("spelt-out word") << "Deuterium content in \u2030 SMOW (Standard Mean Ocean Sea Water)"
+                                    << "\u2030 SMOW";
+    QTest::newRow("long explanation")
+        << "Temperature estimate (temperature difference from the average of the last 1000 years)"
+        << "";
+    QTest::newRow("starts with a number") << "Bag number (55 cm sample)"
+                                          << "";
+    QTest::newRow("error, not a unit") << "radiocarbon age, standard error"
+                                       << "";
+    QTest::newRow("a place, not a unit") << "Temperature in central Greenland"
+                                         << "";
+    QTest::newRow("year in brackets mid-text") << "Gas Age as deduced from the Barnola et al. (1991) model"
+                                               << "";
 }
 
 void TestRecordText::unitFromDescription()
@@ -250,53 +280,135 @@ void TestRecordText::columnRole_data()
     using R = TRecordRole;
     using K = TAgeKind;
     // Depths.
-    QTest::newRow("depth") << "depth" << "" << "" << R::Depth << K::Unknown;
-    QTest::newRow("depth_m") << "depth_m" << "m" << "depth" << R::Depth << K::Unknown;
-    QTest::newRow("depth_top") << "depth_top" << "cm" << "" << R::Depth << K::Unknown;
-    QTest::newRow("ztop") << "ztop" << "" << "" << R::Depth << K::Unknown;
-    QTest::newRow("Depth ice/snow") << "Depth ice/snow" << "m" << "" << R::Depth << K::Unknown;
-    QTest::newRow("Depth corrected") << "Depth corrected" << "" << "" << R::Depth << K::Unknown;
-    QTest::newRow("mid-depth") << "Mid-Depth" << "cm" << "" << R::Depth << K::Unknown;
-    QTest::newRow("a length unit") << "Tiefe" << "m" << "" << R::Depth << K::Unknown;
-    QTest::newRow("centimetres") << "top" << "cm" << "" << R::Depth << K::Unknown;
-    QTest::newRow("described as a depth") << "z2" << "" << "Top depth" << R::Depth << K::Unknown;
+    QTest::newRow("depth") << "depth"
+                           << ""
+                           << "" << R::Depth << K::Unknown;
+    QTest::newRow("depth_m") << "depth_m"
+                             << "m"
+                             << "depth" << R::Depth << K::Unknown;
+    QTest::newRow("depth_top") << "depth_top"
+                               << "cm"
+                               << "" << R::Depth << K::Unknown;
+    QTest::newRow("ztop") << "ztop"
+                          << ""
+                          << "" << R::Depth << K::Unknown;
+    QTest::newRow("Depth ice/snow") << "Depth ice/snow"
+                                    << "m"
+                                    << "" << R::Depth << K::Unknown;
+    QTest::newRow("Depth corrected") << "Depth corrected"
+                                     << ""
+                                     << "" << R::Depth << K::Unknown;
+    QTest::newRow("mid-depth") << "Mid-Depth"
+                               << "cm"
+                               << "" << R::Depth << K::Unknown;
+    QTest::newRow("a length unit") << "Tiefe"
+                                   << "m"
+                                   << "" << R::Depth << K::Unknown;
+    QTest::newRow("centimetres") << "top"
+                                 << "cm"
+                                 << "" << R::Depth << K::Unknown;
+    QTest::newRow("described as a depth") << "z2"
+                                          << ""
+                                          << "Top depth" << R::Depth << K::Unknown;
     // Lengths that are not depths.
-    QTest::newRow("elevation") << "Elevation" << "m" << "" << R::Value << K::Unknown;
-    QTest::newRow("layer thickness") << "Annual layer thickness" << "m" << "" << R::Value << K::Unknown;
-    QTest::newRow("accumulation rate") << "Accumulation" << "m. ice/year" << "" << R::Value << K::Unknown;
-    QTest::newRow("depth error") << "depth_err" << "m" << "" << R::Value << K::Unknown;
+    QTest::newRow("elevation") << "Elevation"
+                               << "m"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("layer thickness") << "Annual layer thickness"
+                                     << "m"
+                                     << "" << R::Value << K::Unknown;
+    QTest::newRow("accumulation rate") << "Accumulation"
+                                       << "m. ice/year"
+                                       << "" << R::Value << K::Unknown;
+    QTest::newRow("depth error") << "depth_err"
+                                 << "m"
+                                 << "" << R::Value << K::Unknown;
     // Ages.
-    QTest::newRow("age") << "age" << "" << "" << R::Age << K::Unknown;
-    QTest::newRow("age_calBP") << "age_calBP" << "" << "" << R::Age << K::Unknown;
-    QTest::newRow("age_gas_calBP") << "age_gas_calBP" << "" << "" << R::Age << K::Gas;
-    QTest::newRow("gas_ageBP") << "gas_ageBP" << "" << "" << R::Age << K::Gas;
-    QTest::newRow("age_CO2") << "age_CO2" << "" << "gas age" << R::Age << K::Gas;
-    QTest::newRow("Gas age") << "Gas age" << "" << "" << R::Age << K::Gas;
-    QTest::newRow("EDC3_gas_a") << "EDC3_gas_a" << "ka BP" << "" << R::Age << K::Gas;
-    QTest::newRow("Mean age of the air") << "Mean age of the air" << "yr BP" << "" << R::Age << K::Gas;
-    QTest::newRow("age_ice") << "age_ice" << "year Common Era" << "" << R::Age << K::Ice;
-    QTest::newRow("Age of the ice") << "Age of the ice" << "yr BP" << "" << R::Age << K::Ice;
-    QTest::newRow("Ice age (GT4)") << "Ice age" << "GT4" << "" << R::Age << K::Ice;
-    QTest::newRow("age_CE") << "age_CE" << "year CE" << "" << R::Age << K::Unknown;
-    QTest::newRow("age_ADbot") << "age_ADbot" << "years AD" << "" << R::Age << K::Unknown;
-    QTest::newRow("year") << "year" << "" << "" << R::Age << K::Unknown;
-    QTest::newRow("Age (yr BP)") << "Age" << "yr BP" << "" << R::Age << K::Unknown;
-    QTest::newRow("gas said by the description") << "age" << "" << "gas age, deduced from the ice age" << R::Age
-                                                  << K::Gas;
-    QTest::newRow("time unit") << "EDC3" << "ka BP" << "" << R::Age << K::Unknown;
-    QTest::newRow("a AD/CE") << "Date" << "a AD/CE" << "" << R::Age << K::Unknown;
-    QTest::newRow("described as an age") << "Calib.14C" << "" << "Calibrated Age" << R::Age << K::Unknown;
+    QTest::newRow("age") << "age"
+                         << ""
+                         << "" << R::Age << K::Unknown;
+    QTest::newRow("age_calBP") << "age_calBP"
+                               << ""
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("age_gas_calBP") << "age_gas_calBP"
+                                   << ""
+                                   << "" << R::Age << K::Gas;
+    QTest::newRow("gas_ageBP") << "gas_ageBP"
+                               << ""
+                               << "" << R::Age << K::Gas;
+    QTest::newRow("age_CO2") << "age_CO2"
+                             << ""
+                             << "gas age" << R::Age << K::Gas;
+    QTest::newRow("Gas age") << "Gas age"
+                             << ""
+                             << "" << R::Age << K::Gas;
+    QTest::newRow("EDC3_gas_a") << "EDC3_gas_a"
+                                << "ka BP"
+                                << "" << R::Age << K::Gas;
+    QTest::newRow("Mean age of the air") << "Mean age of the air"
+                                         << "yr BP"
+                                         << "" << R::Age << K::Gas;
+    QTest::newRow("age_ice") << "age_ice"
+                             << "year Common Era"
+                             << "" << R::Age << K::Ice;
+    QTest::newRow("Age of the ice") << "Age of the ice"
+                                    << "yr BP"
+                                    << "" << R::Age << K::Ice;
+    QTest::newRow("Ice age (GT4)") << "Ice age"
+                                   << "GT4"
+                                   << "" << R::Age << K::Ice;
+    QTest::newRow("age_CE") << "age_CE"
+                            << "year CE"
+                            << "" << R::Age << K::Unknown;
+    QTest::newRow("age_ADbot") << "age_ADbot"
+                               << "years AD"
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("year") << "year"
+                          << ""
+                          << "" << R::Age << K::Unknown;
+    QTest::newRow("Age (yr BP)") << "Age"
+                                 << "yr BP"
+                                 << "" << R::Age << K::Unknown;
+    QTest::newRow("gas said by the description") << "age"
+                                                 << ""
+                                                 << "gas age, deduced from the ice age" << R::Age << K::Gas;
+    QTest::newRow("time unit") << "EDC3"
+                               << "ka BP"
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("a AD/CE") << "Date"
+                             << "a AD/CE"
+                             << "" << R::Age << K::Unknown;
+    QTest::newRow("described as an age") << "Calib.14C"
+                                         << ""
+                                         << "Calibrated Age" << R::Age << K::Unknown;
     // Values.
-    QTest::newRow("CO2") << "co2_ppm" << "ppmv" << "CO2 concentration" << R::Value << K::Unknown;
-    QTest::newRow("age error") << "age_err" << "yr" << "" << R::Value << K::Unknown;
-    QTest::newRow("one sigma") << "co2_1s_ppm" << "ppmv" << "" << R::Value << K::Unknown;
-    QTest::newRow("delta age") << "\u0394age" << "yr" << "" << R::Value << K::Unknown;
-    QTest::newRow("a rate per year") << "Acc rate" << "cm/yr" << "" << R::Value << K::Unknown;
-    QTest::newRow("deltaTS") << "deltaTS" << "" << "" << R::Value << K::Unknown;
-    QTest::newRow("agency is no age") << "agency" << "" << "" << R::Value << K::Unknown;
-    QTest::newRow("described with an error") << "sd" << "" << "radiocarbon age, standard error" << R::Value
-                                             << K::Unknown;
-    QTest::newRow("cerium is no era") << "Ce" << "mg/kg" << "" << R::Value << K::Unknown;
+    QTest::newRow("CO2") << "co2_ppm"
+                         << "ppmv"
+                         << "CO2 concentration" << R::Value << K::Unknown;
+    QTest::newRow("age error") << "age_err"
+                               << "yr"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("one sigma") << "co2_1s_ppm"
+                               << "ppmv"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("delta age") << "\u0394age"
+                               << "yr"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("a rate per year") << "Acc rate"
+                                     << "cm/yr"
+                                     << "" << R::Value << K::Unknown;
+    QTest::newRow("deltaTS") << "deltaTS"
+                             << ""
+                             << "" << R::Value << K::Unknown;
+    QTest::newRow("agency is no age") << "agency"
+                                      << ""
+                                      << "" << R::Value << K::Unknown;
+    QTest::newRow("described with an error") << "sd"
+                                             << ""
+                                             << "radiocarbon age, standard error" << R::Value << K::Unknown;
+    QTest::newRow("cerium is no era") << "Ce"
+                                      << "mg/kg"
+                                      << "" << R::Value << K::Unknown;
 }
 
 void TestRecordText::columnRole()
@@ -329,8 +441,10 @@ void TestRecordText::readBytes_errors_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "missing" << "No such file or directory";
-    QTest::newRow("folder") << "folder" << "it is a folder";
+    QTest::newRow("missing file") << "missing"
+                                  << "No such file or directory";
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder";
 }
 
 void TestRecordText::readBytes_errors()
