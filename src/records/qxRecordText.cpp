@@ -4,9 +4,12 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,11 +36,30 @@ std::string ReadRecordBytes(const std::string &FileName)
         throw Fail("it is not a regular file");
     }
     std::string Bytes;
+    Bytes.reserve(static_cast<std::size_t>(St.st_size));
+    AdviseLargeBuffer(Bytes.data(), Bytes.capacity());
     Bytes.resize(static_cast<std::size_t>(St.st_size));
     std::size_t Got = 0;
     while (true) {
-        if (Got == Bytes.size())
-            Bytes.resize(Bytes.size() + 65536); // the file grew while being read
+        if (Got == Bytes.size()) {
+            // The end, unless the file grew while being read: look before growing the text,
+            // which would copy all of it.
+            char Probe[4096];
+            const ssize_t More = ::read(Fd, Probe, sizeof Probe);
+            if (More < 0 && errno == EINTR)
+                continue;
+            if (More < 0) {
+                const int E = errno;
+                ::close(Fd);
+                throw Fail(std::strerror(E));
+            }
+            if (More == 0)
+                break;
+            Bytes.append(Probe, static_cast<std::size_t>(More));
+            Got = Bytes.size();
+            Bytes.resize(Bytes.size() + 65536);
+            continue;
+        }
         const ssize_t N = ::read(Fd, Bytes.data() + Got, Bytes.size() - Got);
         if (N < 0) {
             if (errno == EINTR)
@@ -62,6 +84,16 @@ bool ValidUtf8(std::string_view S)
     std::size_t I = 0;
     const std::size_t N = S.size();
     while (I < N) {
+        // Runs of ASCII, the bulk of every data file, eight bytes at a time.
+        while (I + 8 <= N) {
+            std::uint64_t Block;
+            std::memcpy(&Block, S.data() + I, 8);
+            if (Block & 0x8080808080808080ULL)
+                break;
+            I += 8;
+        }
+        if (I >= N)
+            break;
         const auto C = static_cast<unsigned char>(S[I]);
         if (C < 0x80) {
             ++I;
@@ -123,12 +155,42 @@ void AppendUtf8(std::string &Out, unsigned Cp)
 
 } // namespace
 
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
+    if (Bytes < 4 * Huge)
+        return;
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
+    const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
+    if (Last > First)
+        ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
+#else
+    (void)Data;
+    (void)Bytes;
+#endif
+}
+
+std::string RecordTextToUtf8(std::string &&Bytes)
+{
+    if (ValidUtf8(Bytes))
+        return std::move(Bytes);
+    return RecordTextToUtf8(std::string_view(Bytes));
+}
+
 std::string RecordTextToUtf8(std::string_view Text)
 {
-    if (ValidUtf8(Text))
-        return std::string(Text);
+    if (ValidUtf8(Text)) {
+        std::string Out;
+        Out.reserve(Text.size());
+        AdviseLargeBuffer(Out.data(), Out.capacity());
+        Out.append(Text);
+        return Out;
+    }
     std::string Out;
     Out.reserve(Text.size() + Text.size() / 8);
+    AdviseLargeBuffer(Out.data(), Out.capacity());
     for (const char Ch : Text) {
         const auto C = static_cast<unsigned char>(Ch);
         if (C < 0x80)
@@ -168,4 +230,235 @@ bool ParseNumberCell(std::string_view Cell, double &Value)
     }
     const auto Result = fast_float::from_chars(First, Last, Value);
     return Result.ec == std::errc() && Result.ptr == Last;
+}
+
+std::string_view NextTextLine(std::string_view Text, std::size_t &Pos)
+{
+    const std::size_t Begin = Pos;
+    const std::size_t N = Text.size();
+    if (Begin >= N) {
+        Pos = N;
+        return {};
+    }
+    const char *Data = Text.data();
+    const void *Lf = std::memchr(Data + Begin, '\n', N - Begin);
+    std::size_t End = Lf ? static_cast<std::size_t>(static_cast<const char *>(Lf) - Data) : N;
+    // A lone CR (old Mac line ends) ends the line before any LF does.
+    const void *Cr = std::memchr(Data + Begin, '\r', End - Begin);
+    if (Cr) {
+        const std::size_t CrAt = static_cast<std::size_t>(static_cast<const char *>(Cr) - Data);
+        if (CrAt + 1 == End && End < N) { // CR LF
+            Pos = End + 1;
+            return Text.substr(Begin, CrAt - Begin);
+        }
+        Pos = CrAt + 1;
+        return Text.substr(Begin, CrAt - Begin);
+    }
+    Pos = End < N ? End + 1 : N;
+    return Text.substr(Begin, End - Begin);
+}
+
+std::size_t CountTextLines(std::string_view Text)
+{
+    if (Text.empty())
+        return 0;
+    std::size_t Lfs = 0;
+    const char *P = Text.data();
+    const char *End = P + Text.size();
+    while (P < End) {
+        const void *Lf = std::memchr(P, '\n', static_cast<std::size_t>(End - P));
+        if (!Lf)
+            break;
+        ++Lfs;
+        P = static_cast<const char *>(Lf) + 1;
+    }
+    if (Lfs > 0)
+        return Lfs + (Text.back() != '\n');
+    // A file with CR line ends only.
+    const auto Crs = static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\r'));
+    return Crs + (Text.back() != '\r');
+}
+
+namespace {
+
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
+} // namespace
+
+bool ParseGroupedNumber(std::string_view Cell, double &Value)
+{
+    Cell = TrimBlanks(Cell);
+    // Sign, one to three digits, then groups of a comma and three digits; the rest (a
+    // fraction, an exponent) is left to the number parser.
+    std::size_t I = 0;
+    if (I < Cell.size() && (Cell[I] == '-' || Cell[I] == '+'))
+        ++I;
+    const std::size_t Lead = I;
+    while (I < Cell.size() && IsDigit(Cell[I]))
+        ++I;
+    if (I == Lead || I - Lead > 3 || I >= Cell.size() || Cell[I] != ',')
+        return false;
+    char Plain[64];
+    std::size_t Len = 0;
+    for (std::size_t K = 0; K < I; ++K)
+        Plain[Len++] = Cell[K];
+    while (I < Cell.size() && Cell[I] == ',') {
+        if (I + 3 >= Cell.size())
+            return false;
+        for (std::size_t K = 1; K <= 3; ++K) {
+            if (!IsDigit(Cell[I + K]) || Len + 1 >= sizeof Plain)
+                return false;
+            Plain[Len++] = Cell[I + K];
+        }
+        I += 4;
+        if (I < Cell.size() && IsDigit(Cell[I]))
+            return false; // four digits in a group
+    }
+    if (I < Cell.size() && Cell[I] != '.' && Cell[I] != 'e' && Cell[I] != 'E')
+        return false;
+    const std::size_t Rest = Cell.size() - I;
+    if (Len + Rest >= sizeof Plain)
+        return false;
+    for (std::size_t K = I; K < Cell.size(); ++K)
+        Plain[Len++] = Cell[K];
+    return ParseNumberCell(std::string_view(Plain, Len), Value);
+}
+
+bool ParseDecimalCommaNumber(std::string_view Cell, double &Value)
+{
+    Cell = TrimBlanks(Cell);
+    const std::size_t Comma = Cell.find(',');
+    if (Comma == std::string_view::npos || Cell.find(',', Comma + 1) != std::string_view::npos ||
+        Cell.find('.') != std::string_view::npos)
+        return false;
+    // A digit on each side of the comma.
+    if (Comma == 0 || Comma + 1 >= Cell.size() || !IsDigit(Cell[Comma - 1]) || !IsDigit(Cell[Comma + 1]))
+        return false;
+    const char *First = Cell.data();
+    const char *Last = First + Cell.size();
+    if (*First == '+')
+        ++First;
+    const auto Result = fast_float::from_chars_advanced(
+        First, Last, Value, fast_float::parse_options(fast_float::chars_format::general, ','));
+    return Result.ec == std::errc() && Result.ptr == Last;
+}
+
+TNameUnit SplitNameUnit(std::string_view Title)
+{
+    Title = TrimBlanks(Title);
+    TNameUnit Out;
+    if (!Title.empty() && (Title.back() == ')' || Title.back() == ']')) {
+        const char Close = Title.back();
+        const char Open = Close == ')' ? '(' : '[';
+        int Depth = 0;
+        std::size_t I = Title.size();
+        while (I > 0) {
+            --I;
+            if (Title[I] == Close)
+                ++Depth;
+            else if (Title[I] == Open && --Depth == 0)
+                break;
+        }
+        if (Depth == 0 && I > 0) {
+            const std::string_view Name = TrimBlanks(Title.substr(0, I));
+            const std::string_view Unit = TrimBlanks(Title.substr(I + 1, Title.size() - I - 2));
+            if (!Name.empty()) {
+                Out.Name = std::string(Name);
+                Out.Unit = std::string(Unit);
+                return Out;
+            }
+        }
+    }
+    Out.Name = std::string(Title);
+    return Out;
+}
+
+bool EqualNoCase(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        char X = A[I];
+        char Y = B[I];
+        if (X >= 'A' && X <= 'Z')
+            X = static_cast<char>(X - 'A' + 'a');
+        if (Y >= 'A' && Y <= 'Z')
+            Y = static_cast<char>(Y - 'A' + 'a');
+        if (X != Y)
+            return false;
+    }
+    return true;
+}
+
+std::string UnitFromDescription(std::string_view Description)
+{
+    std::string_view D = TrimBlanks(Description);
+    while (!D.empty() && (D.back() == '.' || D.back() == ';' || D.back() == ':'))
+        D = TrimBlanks(D.substr(0, D.size() - 1));
+    const auto UnitLike = [](std::string_view U) {
+        U = TrimBlanks(U);
+        if (U.empty() || IsDigit(U.front()))
+            return false;
+        int Words = 0;
+        bool InWord = false;
+        for (const char C : U) {
+            const bool Blank = C == ' ' || C == '\t';
+            if (!Blank && !InWord)
+                ++Words;
+            InWord = !Blank;
+        }
+        return Words <= 6;
+    };
+    if (!D.empty() && (D.back() == ')' || D.back() == ']')) {
+        const TNameUnit Split = SplitNameUnit(D);
+        // "SMOW (Standard Mean Ocean Water)" spells out a word; the unit is before it.
+        std::string Initials;
+        bool InWord = false;
+        for (const char C : Split.Unit) {
+            const bool Blank = C == ' ' || C == '\t';
+            if (!Blank && !InWord)
+                Initials += C;
+            InWord = !Blank;
+        }
+        const std::size_t Space = Split.Name.find_last_of(' ');
+        const std::string_view LastWord =
+            std::string_view(Split.Name).substr(Space == std::string::npos ? 0 : Space + 1);
+        // The word's letters among the initials, in order ("SMOW", "Standard Mean Ocean Sea
+        // Water").
+        std::size_t Matched = 0;
+        for (std::size_t K = 0; K < Initials.size() && Matched < LastWord.size(); ++K)
+            Matched += Initials[K] == LastWord[Matched];
+        if (LastWord.size() >= 2 && Matched == LastWord.size() && Initials.size() <= LastWord.size() + 2)
+            D = TrimBlanks(std::string_view(D).substr(0, Split.Name.size()));
+        else if (!Split.Unit.empty() && UnitLike(Split.Unit))
+            return Split.Unit;
+        else
+            return {};
+    }
+    // "Deuterium content in per mil SMOW": a few words after a last " in ".
+    const std::size_t In = D.rfind(" in ");
+    if (In != std::string_view::npos) {
+        const std::string_view After = TrimBlanks(D.substr(In + 4));
+        // A unit's first word is short or a sign ("ppm", "per mil", "‰ SMOW"), unlike a
+        // place ("in central Greenland").
+        const std::size_t FirstEnd = std::min(After.find(' '), After.size());
+        const bool Short = FirstEnd <= 4 || static_cast<unsigned char>(After.front()) >= 0x80;
+        if (Short && After.find(',') == std::string_view::npos && UnitLike(After) &&
+            std::count(After.begin(), After.end(), ' ') < 2)
+            return std::string(After);
+    }
+    const std::size_t Comma = D.rfind(',');
+    if (Comma != std::string_view::npos && Comma > 0) {
+        const std::string_view Last = TrimBlanks(D.substr(Comma + 1));
+        // "radiocarbon age, standard error" says what the column is, not its unit.
+        const bool SaysError =
+            Last.find("error") != std::string_view::npos || Last.find("sigma") != std::string_view::npos ||
+            Last.find("deviation") != std::string_view::npos || Last.find("uncertainty") != std::string_view::npos;
+        if (!SaysError && UnitLike(Last))
+            return std::string(Last);
+    }
+    return {};
 }

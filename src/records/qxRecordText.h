@@ -13,6 +13,14 @@ std::string ReadRecordBytes(const std::string &FileName);
 // Text as UTF-8: valid UTF-8 is kept as it is; otherwise each byte is taken as
 // Windows-1252 (a superset of Latin-1's printable characters) and converted.
 std::string RecordTextToUtf8(std::string_view Text);
+// The same for a whole file's bytes, which are moved, not copied, when they are valid UTF-8
+// (a byte order mark is kept): a large file is then held once, not twice.
+std::string RecordTextToUtf8(std::string &&Bytes);
+
+// Asks the system to back a large buffer (a file's text, a column's values) with huge
+// pages where it can: filling hundreds of megabytes then costs far fewer page faults. A hint
+// only; nothing happens for small buffers or where the system has no such pages.
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes);
 
 // Text without leading and trailing blanks (spaces, tabs, CR, LF, vertical tab, form feed).
 std::string_view TrimBlanks(std::string_view Text);
@@ -21,3 +29,40 @@ std::string_view TrimBlanks(std::string_view Text);
 // decimal separator, an exponent, "nan" and "inf" in any case. True and the value when the
 // whole cell is one number; false for an empty cell or anything else.
 bool ParseNumberCell(std::string_view Cell, double &Value);
+
+// The line of Text that starts at Pos, without its line end (LF, CR LF, or a lone CR); Pos
+// moves past the line end. At the end of Text it gives an empty line and leaves Pos at
+// Text.size().
+std::string_view NextTextLine(std::string_view Text, std::size_t &Pos);
+
+// How many lines Text has, as NextTextLine reads them (a last line without a line end
+// counts): a quick count for reserving the columns' vectors. A file whose lines end in
+// LF or CR LF is counted by its LFs; one without any LF by its CRs.
+std::size_t CountTextLines(std::string_view Text);
+
+// A number written with commas grouping its thousands ("122,950", "-1,234,567.5"), blanks
+// around it allowed. False for anything else, including a number without commas.
+bool ParseGroupedNumber(std::string_view Cell, double &Value);
+
+// A number with a comma as its decimal separator ("-12,5"), as semicolon-separated files
+// write them. False for anything else, including a number with a decimal point.
+bool ParseDecimalCommaNumber(std::string_view Cell, double &Value);
+
+// A column title split into the name and the unit it gives in a last pair of brackets:
+// "Temperature (C)" gives "Temperature" and "C", "d18O [per mil SMOW]" gives "d18O" and
+// "per mil SMOW". A title without such brackets is all name; so is a title that is only
+// brackets.
+struct TNameUnit {
+    std::string Name;
+    std::string Unit;
+};
+TNameUnit SplitNameUnit(std::string_view Title);
+
+// Text compared letter by letter without regard to ASCII case.
+bool EqualNoCase(std::string_view A, std::string_view B);
+
+// The unit a column description gives at its end, for files that describe their columns in
+// prose ("Column 2: Top depth (m)", "Column 1: Age, ss09sea, years before 2000 AD"): the
+// text of a last pair of brackets, or else of a last comma-separated part, when it is short
+// enough to be a unit (six words at most, not starting with a digit). Empty otherwise.
+std::string UnitFromDescription(std::string_view Description);

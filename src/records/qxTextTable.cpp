@@ -1,0 +1,132 @@
+#include "qxTextTable.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules) : Cols(Columns), Rules(Rules)
+{
+    for (TColumnCells &C : Cols) {
+        C.Values.reserve(RowsHint);
+        AdviseLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
+    }
+    RowValues.resize(Columns);
+    for (const std::string &T : this->Rules.MissingTokens) {
+        double V;
+        if (ParseNumberCell(T, V) && !std::isnan(V))
+            MissingNumbers.push_back(V);
+    }
+}
+
+bool TCellTable::IsMissingToken(std::string_view Trimmed) const
+{
+    if (Trimmed.empty())
+        return true;
+    for (const std::string &T : Rules.MissingTokens)
+        if (Trimmed == T)
+            return true;
+    double V;
+    return !MissingNumbers.empty() && ParseNumberCell(Trimmed, V) && MissingNumber(V);
+}
+
+void TCellTable::AddOtherCell(TColumnCells &C, std::string_view Cell)
+{
+    const std::string_view T = TrimBlanks(Cell);
+    double V;
+    if (IsMissingToken(T)) {
+        C.Values.push_back(NAN);
+        ++C.Missing;
+        return;
+    }
+    if (ParseNumberCell(T, V) || (Rules.GroupedThousands && ParseGroupedNumber(T, V)) ||
+        (Rules.DecimalComma && ParseDecimalCommaNumber(T, V))) {
+        if (std::isnan(V) || MissingNumber(V)) {
+            C.Values.push_back(NAN);
+            ++C.Missing;
+        } else {
+            C.Values.push_back(V);
+            ++C.Numbers;
+        }
+        return;
+    }
+    C.Values.push_back(NAN);
+    if (C.Words++ == 0)
+        C.FirstWord = std::string(T.substr(0, 40));
+}
+
+void TCellTable::DecideTextColumns(const std::vector<char> &DeclaredText)
+{
+    for (std::size_t I = 0; I < Cols.size(); ++I) {
+        TColumnCells &C = Cols[I];
+        C.DeclaredText = I < DeclaredText.size() && DeclaredText[I];
+        if (C.Words > C.Numbers)
+            C.Text = true;
+        else if (C.DeclaredText && C.Numbers == 0)
+            C.Text = true;
+        if (C.Text) {
+            std::vector<double>().swap(C.Values);
+            C.Texts.reserve(RowCount);
+        }
+    }
+}
+
+bool TCellTable::NeedsTexts() const
+{
+    return std::any_of(Cols.begin(), Cols.end(), [](const TColumnCells &C) { return C.Text; });
+}
+
+void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where)
+{
+    const std::string In = Where.empty() ? std::string() : " of " + Where;
+    Table.Rows = RowCount;
+    for (std::size_t I = 0; I < Cols.size() && I < Table.Columns.size(); ++I) {
+        TColumnCells &C = Cols[I];
+        TRecordColumn &Out = Table.Columns[I];
+        if (C.Text) {
+            Out.Role = TRecordRole::Text;
+            Out.Texts = std::move(C.Texts);
+            Out.Values.clear();
+            if (!C.DeclaredText && C.Numbers > 0)
+                Notes.push_back("column " + Out.Name + In + " is read as text: " + std::to_string(C.Words) +
+                                " of its cells are not numbers");
+            continue;
+        }
+        Out.Values = std::move(C.Values);
+        if (Out.Role == TRecordRole::Text)
+            Out.Role = TRecordRole::Value;
+        if (C.DeclaredText)
+            Notes.push_back("column " + Out.Name + In + " is declared as text but holds numbers: read as numbers");
+        if (C.Words > 0)
+            Notes.push_back("column " + Out.Name + In + ": " + std::to_string(C.Words) +
+                            (C.Words == 1 ? " cell is" : " cells are") + " not a number (such as \"" + C.FirstWord +
+                            "\") and read as missing");
+    }
+    if (LongRows > 0)
+        Notes.push_back(std::to_string(LongRows) + (LongRows == 1 ? " row" : " rows") + In +
+                        (LongRows == 1 ? " has" : " have") +
+                        " more cells than there are column names: the cells past the last column are left out");
+}
+
+void MakeColumnNamesUnique(TRecordTable &Table)
+{
+    std::unordered_set<std::string> Taken;
+    for (std::size_t I = 0; I < Table.Columns.size(); ++I) {
+        std::string &Name = Table.Columns[I].Name;
+        if (Name.empty())
+            Name = "column " + std::to_string(I + 1);
+        Taken.insert(Name);
+    }
+    // The first of a repeated name keeps it; the others get the first free " (k)".
+    std::unordered_map<std::string, int> Seen;
+    for (TRecordColumn &C : Table.Columns) {
+        int &K = Seen[C.Name];
+        if (++K == 1)
+            continue;
+        std::string Candidate;
+        do
+            Candidate = C.Name + " (" + std::to_string(K++) + ")";
+        while (Taken.count(Candidate));
+        Taken.insert(Candidate);
+        C.Name = Candidate;
+    }
+}

@@ -1,0 +1,194 @@
+// The cells of one table of a text file, turned into the record's columns. The text readers
+// (NOAA template, older NOAA text, CSV) split their rows each in their own way and hand the
+// cells here: numbers are parsed as the rows come (no text kept per cell), and a column most
+// of whose cells turn out not to be numbers becomes a text column from a second reading of
+// the same rows.
+#pragma once
+
+#include "qxRecord.h"
+#include "qxRecordText.h"
+
+#include <fast_float/fast_float.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How cells are read as numbers.
+struct TCellRules {
+    // Cells that stand for a missing value, besides empty ones: the file's own token
+    // ("-999", "NaN", "N/A"). A token that is a number also matches the same number written
+    // otherwise ("-999.0").
+    std::vector<std::string> MissingTokens;
+    bool GroupedThousands = false; // "122,950" is 122950
+    bool DecimalComma = false;     // "12,5" is 12.5
+};
+
+class TCellTable {
+public:
+    TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules);
+
+    std::size_t Columns() const { return Cols.size(); }
+    std::size_t Rows() const { return RowCount; }
+
+    // First reading: one row's cells, the first Count of the table's columns (the others are
+    // missing; cells past the last column are left out and counted). An empty line (no cell,
+    // or one blank cell) is no row; a line of empty cells ("\t\t\t") is a row of missing cells.
+    void AddRow(const std::string_view *Cells, std::size_t Count)
+    {
+        if (Count == 0 || (Count == 1 && Blank(Cells[0])))
+            return;
+        ++RowCount;
+        const std::size_t N = Cols.size();
+        if (Count > N) {
+            ++LongRows;
+            Count = N;
+        } else if (Count < N) {
+            ++ShortRows;
+        }
+        for (std::size_t I = 0; I < Count; ++I)
+            AddCell(Cols[I], Cells[I]);
+        for (std::size_t I = Count; I < N; ++I) {
+            Cols[I].Values.push_back(NAN);
+            ++Cols[I].Missing;
+        }
+    }
+
+    // The fast way for the common row: every cell a plain number, cells parted by single
+    // tabs, as many as there are columns. P is at the start of a line in [P, End); when the
+    // line is such a row it is added and P moves past its line end; otherwise nothing
+    // happens and the caller reads the line the general way.
+    bool AddTabNumberRow(const char *&P, const char *End)
+    {
+        const std::size_t N = Cols.size();
+        const char *Q = P;
+        for (std::size_t I = 0; I < N; ++I) {
+            const auto R = fast_float::from_chars(Q, End, RowValues[I]);
+            if (R.ec != std::errc() || std::isnan(RowValues[I]) || MissingNumber(RowValues[I]))
+                return false;
+            Q = R.ptr;
+            if (I + 1 < N) {
+                if (Q == End || *Q != '\t')
+                    return false;
+                ++Q;
+            }
+        }
+        if (Q < End) {
+            if (*Q == '\r') {
+                ++Q;
+                if (Q < End && *Q == '\n')
+                    ++Q;
+            } else if (*Q == '\n') {
+                ++Q;
+            } else {
+                return false;
+            }
+        }
+        for (std::size_t I = 0; I < N; ++I) {
+            Cols[I].Values.push_back(RowValues[I]);
+            ++Cols[I].Numbers;
+        }
+        ++RowCount;
+        P = Q;
+        return true;
+    }
+
+    // Decides which columns are text: those most of whose non-missing cells are not numbers,
+    // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
+    // or fewer numbers than words.
+    void DecideTextColumns(const std::vector<char> &DeclaredText);
+    bool NeedsTexts() const;
+
+    // Second reading, after DecideTextColumns: the same rows again, for the text columns.
+    void AddTextRow(const std::string_view *Cells, std::size_t Count)
+    {
+        if (Count == 0 || (Count == 1 && Blank(Cells[0])))
+            return;
+        for (std::size_t I = 0; I < Cols.size(); ++I) {
+            TColumnCells &C = Cols[I];
+            if (!C.Text)
+                continue;
+            if (I >= Count) {
+                C.Texts.emplace_back();
+                continue;
+            }
+            const std::string_view T = TrimBlanks(Cells[I]);
+            C.Texts.emplace_back(IsMissingToken(T) ? std::string_view() : T);
+        }
+    }
+
+    // Moves the values and texts into Table's columns (which must be as many, named), marks
+    // the text columns, and notes what the reader should know: words read as missing cells in
+    // a number column, a column read otherwise than declared, rows longer than the header.
+    // Where names the table in the notes ("table 2"); empty for a file's only table.
+    void Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where);
+
+private:
+    struct TColumnCells {
+        std::vector<double> Values;
+        std::vector<std::string> Texts;
+        std::size_t Numbers = 0;
+        std::size_t Words = 0;
+        std::size_t Missing = 0;
+        std::string FirstWord;
+        bool Text = false;
+        bool DeclaredText = false;
+    };
+
+    static bool IsBlankChar(char C)
+    {
+        return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\v' || C == '\f';
+    }
+    static bool Blank(std::string_view Cell)
+    {
+        for (const char C : Cell)
+            if (!IsBlankChar(C))
+                return false;
+        return true;
+    }
+    static bool AllBlank(const std::string_view *Cells, std::size_t Count)
+    {
+        for (std::size_t I = 0; I < Count; ++I)
+            if (!Blank(Cells[I]))
+                return false;
+        return true;
+    }
+
+    void AddCell(TColumnCells &C, std::string_view Cell)
+    {
+        double V;
+        // Most cells are plain numbers with nothing around them.
+        if (!Cell.empty()) {
+            const auto R = fast_float::from_chars(Cell.data(), Cell.data() + Cell.size(), V);
+            if (R.ec == std::errc() && R.ptr == Cell.data() + Cell.size() && !std::isnan(V) && !MissingNumber(V)) {
+                C.Values.push_back(V);
+                ++C.Numbers;
+                return;
+            }
+        }
+        AddOtherCell(C, Cell);
+    }
+    void AddOtherCell(TColumnCells &C, std::string_view Cell);
+    bool MissingNumber(double V) const
+    {
+        for (const double M : MissingNumbers)
+            if (V == M)
+                return true;
+        return false;
+    }
+    bool IsMissingToken(std::string_view Trimmed) const;
+
+    std::vector<TColumnCells> Cols;
+    TCellRules Rules;
+    std::vector<double> MissingNumbers;
+    std::vector<double> RowValues; // one row's numbers before they are added
+    std::size_t RowCount = 0;
+    std::size_t LongRows = 0;
+    std::size_t ShortRows = 0;
+};
+
+// Names made unique within a table: a repeated name gets " (2)", " (3)"; an empty one is
+// "column N".
+void MakeColumnNamesUnique(TRecordTable &Table);

@@ -1,0 +1,478 @@
+// The text helpers every archive reader shares (number cells, code pages, lines, titles
+// with units, reading a file's bytes) and the roles given to columns from their words.
+#include "TestUtil.h"
+#include "qxColumnRoles.h"
+#include "qxRecordText.h"
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(TRecordRole)
+Q_DECLARE_METATYPE(TAgeKind)
+
+class TestRecordText : public QObject {
+    Q_OBJECT
+private slots:
+    void parseNumberCell_data();
+    void parseNumberCell();
+    void parseGroupedNumber_data();
+    void parseGroupedNumber();
+    void parseDecimalComma_data();
+    void parseDecimalComma();
+    void textToUtf8_data();
+    void textToUtf8();
+    void textToUtf8_movesValidBytes();
+    void lines_data();
+    void lines();
+    void splitNameUnit_data();
+    void splitNameUnit();
+    void unitFromDescription_data();
+    void unitFromDescription();
+    void columnRole_data();
+    void columnRole();
+    void textRoleIsKept();
+    void readBytes_errors_data();
+    void readBytes_errors();
+    void readBytes_wholeFile();
+};
+
+void TestRecordText::parseNumberCell_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "368.02" << true << 368.02;
+    QTest::newRow("negative") << "-51.03" << true << -51.03;
+    QTest::newRow("plus sign") << "+4" << true << 4.0;
+    QTest::newRow("blanks around") << " \t-2e3 \r" << true << -2000.0;
+    QTest::newRow("no leading digit") << ".5" << true << 0.5;
+    QTest::newRow("no digit after the point") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1.5E-3" << true << 0.0015;
+    QTest::newRow("infinity any case") << "INF" << true << qInf();
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blank") << "   " << false << 0.0;
+    QTest::newRow("word") << "firn" << false << 0.0;
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0;
+    QTest::newRow("trailing text") << "1.5x" << false << 0.0;
+    QTest::newRow("two signs") << "+-1" << false << 0.0;
+    QTest::newRow("sign alone") << "+" << false << 0.0;
+    QTest::newRow("two numbers") << "1 2" << false << 0.0;
+    QTest::newRow("comparison") << ">modern" << false << 0.0;
+}
+
+void TestRecordText::parseNumberCell()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    const std::string Cell = cell.toStdString();
+    double V = -1;
+    QCOMPARE(ParseNumberCell(Cell, V), ok);
+    if (ok)
+        QCOMPARE(V, value);
+    // "nan" is a number cell whose value is NaN.
+    QVERIFY(ParseNumberCell("NaN", V) && std::isnan(V));
+}
+
+void TestRecordText::parseGroupedNumber_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("one group") << "122,950" << true << 122950.0;
+    QTest::newRow("two groups, fraction") << "-1,234,567.5" << true << -1234567.5;
+    QTest::newRow("blanks around") << "  1,000 " << true << 1000.0;
+    QTest::newRow("no comma") << "1234" << false << 0.0;
+    QTest::newRow("short group") << "1,23" << false << 0.0;
+    QTest::newRow("long group") << "12,3456" << false << 0.0;
+    QTest::newRow("four leading digits") << "1234,567" << false << 0.0;
+    QTest::newRow("text after") << "1,234x" << false << 0.0;
+    QTest::newRow("words") << "a,bcd" << false << 0.0;
+    QTest::newRow("comma first") << ",123" << false << 0.0;
+}
+
+void TestRecordText::parseGroupedNumber()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double V = -1;
+    QCOMPARE(ParseGroupedNumber(cell.toStdString(), V), ok);
+    if (ok)
+        QCOMPARE(V, value);
+}
+
+void TestRecordText::parseDecimalComma_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("comma") << "-35,2" << true << -35.2;
+    QTest::newRow("blanks") << " 1,5 " << true << 1.5;
+    QTest::newRow("point") << "1.5" << false << 0.0;
+    QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+    QTest::newRow("no digit before") << ",5" << false << 0.0;
+    QTest::newRow("integer") << "15" << false << 0.0;
+}
+
+void TestRecordText::parseDecimalComma()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double V = -1;
+    QCOMPARE(ParseDecimalCommaNumber(cell.toStdString(), V), ok);
+    if (ok)
+        QCOMPARE(V, value);
+}
+
+void TestRecordText::textToUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("ASCII") << QByteArray("Vostok\tCO2\n") << QByteArray("Vostok\tCO2\n");
+    QTest::newRow("valid UTF-8 kept") << QByteArray("L\xC3\xBCthi \xE2\x80\xB0")
+                                      << QByteArray("L\xC3\xBCthi \xE2\x80\xB0");
+    QTest::newRow("Latin-1 letter") << QByteArray("P\xE9pin") << QByteArray("P\xC3\xA9pin");
+    QTest::newRow("per mille 0x89") << QByteArray("-438 \x89") << QByteArray("-438 \xE2\x80\xB0");
+    QTest::newRow("en dash 0x96") << QByteArray("Column 2 \x96 dust") << QByteArray("Column 2 \xE2\x80\x93 dust");
+    QTest::newRow("undefined 0x81 as its C1 control") << QByteArray("a\x81") << QByteArray("a\xC2\x81");
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("x\xC3") << QByteArray("x\xC3\x83");
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << QByteArray("\xC3\x80\xC2\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("\xC3\xAD\xC2\xA0\xE2\x82\xAC");
+    // Long enough for the eight-byte ASCII runs, with the Latin-1 byte after them.
+    QTest::newRow("long ASCII then Latin-1")
+        << QByteArray("0123456789abcdef\xB1") << QByteArray("0123456789abcdef\xC2\xB1");
+}
+
+void TestRecordText::textToUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, utf8);
+    const std::string In(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string Want(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    QCOMPARE(RecordTextToUtf8(std::string_view(In)), Want);
+    QCOMPARE(RecordTextToUtf8(std::string(In)), Want);
+}
+
+void TestRecordText::textToUtf8_movesValidBytes()
+{
+    std::string Bytes(1 << 20, 'x');
+    const char *Data = Bytes.data();
+    const std::string Text = RecordTextToUtf8(std::move(Bytes));
+    QCOMPARE(Text.size(), std::size_t(1) << 20);
+    QCOMPARE(Text.data(), Data); // held once, not copied
+}
+
+void TestRecordText::lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"} << 2;
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"} << 2;
+    QTest::newRow("CR alone") << QByteArray("a\rb\rc") << QStringList{"a", "b", "c"} << 3;
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\r\nd") << QStringList{"a", "b", "c", "d"} << 4;
+    QTest::newRow("no last line end") << QByteArray("a\nb") << QStringList{"a", "b"} << 2;
+    QTest::newRow("empty lines") << QByteArray("\n\n") << QStringList{"", ""} << 2;
+    QTest::newRow("empty") << QByteArray() << QStringList{} << 0;
+}
+
+void TestRecordText::lines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, lines);
+    QFETCH(int, counted);
+    const std::string_view Text(text.constData(), static_cast<std::size_t>(text.size()));
+    QStringList Got;
+    std::size_t Pos = 0;
+    while (Pos < Text.size())
+        Got << QString::fromStdString(std::string(NextTextLine(Text, Pos)));
+    QCOMPARE(Got, lines);
+    QCOMPARE(Pos, Text.size());
+    QCOMPARE(CountTextLines(Text), static_cast<std::size_t>(counted));
+}
+
+void TestRecordText::splitNameUnit_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("round brackets") << "Temperature (C)"
+                                    << "Temperature"
+                                    << "C";
+    QTest::newRow("square brackets") << "d18O [per mil SMOW]"
+                                     << "d18O"
+                                     << "per mil SMOW";
+    QTest::newRow("brackets inside the unit") << "Flux (g/(m2 yr))"
+                                              << "Flux"
+                                              << "g/(m2 yr)";
+    QTest::newRow("brackets inside the name") << "[NH4]+ [umol/l]"
+                                              << "[NH4]+"
+                                              << "umol/l";
+    QTest::newRow("blanks") << "  Age (yr BP)  "
+                            << "Age"
+                            << "yr BP";
+    QTest::newRow("no unit") << "ztop"
+                             << "ztop"
+                             << "";
+    QTest::newRow("only brackets") << "(m)"
+                                   << "(m)"
+                                   << "";
+    QTest::newRow("unbalanced") << "Age yr BP)"
+                                << "Age yr BP)"
+                                << "";
+    QTest::newRow("bracket not last") << "Age (ka) model"
+                                      << "Age (ka) model"
+                                      << "";
+}
+
+void TestRecordText::splitNameUnit()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    const TNameUnit NU = SplitNameUnit(title.toStdString());
+    QCOMPARE(QString::fromStdString(NU.Name), name);
+    QCOMPARE(QString::fromStdString(NU.Unit), unit);
+}
+
+void TestRecordText::unitFromDescription_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("last brackets") << "Top depth (m)"
+                                   << "m";
+    QTest::newRow("full stop after") << "CO2 concentration (ppmv)."
+                                     << "ppmv";
+    QTest::newRow("comma part") << "Age, ss09sea, years before 2000 AD"
+                                << "years before 2000 AD";
+    QTest::newRow("after in") << "Deuterium content in \u2030 SMOW"
+                              << "\u2030 SMOW";
+    QTest::newRow("spelt-out word") << "Deuterium content in \u2030 SMOW (Standard Mean Ocean Sea Water)"
+                                    << "\u2030 SMOW";
+    QTest::newRow("long explanation")
+        << "Temperature estimate (temperature difference from the average of the last 1000 years)"
+        << "";
+    QTest::newRow("starts with a number") << "Bag number (55 cm sample)"
+                                          << "";
+    QTest::newRow("error, not a unit") << "radiocarbon age, standard error"
+                                       << "";
+    QTest::newRow("a place, not a unit") << "Temperature in central Greenland"
+                                         << "";
+    QTest::newRow("year in brackets mid-text") << "Gas Age as deduced from the Barnola et al. (1991) model"
+                                               << "";
+}
+
+void TestRecordText::unitFromDescription()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, unit);
+    QCOMPARE(QString::fromStdString(UnitFromDescription(description.toStdString())), unit);
+}
+
+void TestRecordText::columnRole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<TRecordRole>("role");
+    QTest::addColumn<TAgeKind>("kind");
+    using R = TRecordRole;
+    using K = TAgeKind;
+    // Depths.
+    QTest::newRow("depth") << "depth"
+                           << ""
+                           << "" << R::Depth << K::Unknown;
+    QTest::newRow("depth_m") << "depth_m"
+                             << "m"
+                             << "depth" << R::Depth << K::Unknown;
+    QTest::newRow("depth_top") << "depth_top"
+                               << "cm"
+                               << "" << R::Depth << K::Unknown;
+    QTest::newRow("ztop") << "ztop"
+                          << ""
+                          << "" << R::Depth << K::Unknown;
+    QTest::newRow("Depth ice/snow") << "Depth ice/snow"
+                                    << "m"
+                                    << "" << R::Depth << K::Unknown;
+    QTest::newRow("Depth corrected") << "Depth corrected"
+                                     << ""
+                                     << "" << R::Depth << K::Unknown;
+    QTest::newRow("mid-depth") << "Mid-Depth"
+                               << "cm"
+                               << "" << R::Depth << K::Unknown;
+    QTest::newRow("a length unit") << "Tiefe"
+                                   << "m"
+                                   << "" << R::Depth << K::Unknown;
+    QTest::newRow("centimetres") << "top"
+                                 << "cm"
+                                 << "" << R::Depth << K::Unknown;
+    QTest::newRow("described as a depth") << "z2"
+                                          << ""
+                                          << "Top depth" << R::Depth << K::Unknown;
+    // Lengths that are not depths.
+    QTest::newRow("elevation") << "Elevation"
+                               << "m"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("layer thickness") << "Annual layer thickness"
+                                     << "m"
+                                     << "" << R::Value << K::Unknown;
+    QTest::newRow("accumulation rate") << "Accumulation"
+                                       << "m. ice/year"
+                                       << "" << R::Value << K::Unknown;
+    QTest::newRow("depth error") << "depth_err"
+                                 << "m"
+                                 << "" << R::Value << K::Unknown;
+    // Ages.
+    QTest::newRow("age") << "age"
+                         << ""
+                         << "" << R::Age << K::Unknown;
+    QTest::newRow("age_calBP") << "age_calBP"
+                               << ""
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("age_gas_calBP") << "age_gas_calBP"
+                                   << ""
+                                   << "" << R::Age << K::Gas;
+    QTest::newRow("gas_ageBP") << "gas_ageBP"
+                               << ""
+                               << "" << R::Age << K::Gas;
+    QTest::newRow("age_CO2") << "age_CO2"
+                             << ""
+                             << "gas age" << R::Age << K::Gas;
+    QTest::newRow("Gas age") << "Gas age"
+                             << ""
+                             << "" << R::Age << K::Gas;
+    QTest::newRow("EDC3_gas_a") << "EDC3_gas_a"
+                                << "ka BP"
+                                << "" << R::Age << K::Gas;
+    QTest::newRow("Mean age of the air") << "Mean age of the air"
+                                         << "yr BP"
+                                         << "" << R::Age << K::Gas;
+    QTest::newRow("age_ice") << "age_ice"
+                             << "year Common Era"
+                             << "" << R::Age << K::Ice;
+    QTest::newRow("Age of the ice") << "Age of the ice"
+                                    << "yr BP"
+                                    << "" << R::Age << K::Ice;
+    QTest::newRow("Ice age (GT4)") << "Ice age"
+                                   << "GT4"
+                                   << "" << R::Age << K::Ice;
+    QTest::newRow("age_CE") << "age_CE"
+                            << "year CE"
+                            << "" << R::Age << K::Unknown;
+    QTest::newRow("age_ADbot") << "age_ADbot"
+                               << "years AD"
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("year") << "year"
+                          << ""
+                          << "" << R::Age << K::Unknown;
+    QTest::newRow("Age (yr BP)") << "Age"
+                                 << "yr BP"
+                                 << "" << R::Age << K::Unknown;
+    QTest::newRow("gas said by the description") << "age"
+                                                 << ""
+                                                 << "gas age, deduced from the ice age" << R::Age << K::Gas;
+    QTest::newRow("time unit") << "EDC3"
+                               << "ka BP"
+                               << "" << R::Age << K::Unknown;
+    QTest::newRow("a AD/CE") << "Date"
+                             << "a AD/CE"
+                             << "" << R::Age << K::Unknown;
+    QTest::newRow("described as an age") << "Calib.14C"
+                                         << ""
+                                         << "Calibrated Age" << R::Age << K::Unknown;
+    // Values.
+    QTest::newRow("CO2") << "co2_ppm"
+                         << "ppmv"
+                         << "CO2 concentration" << R::Value << K::Unknown;
+    QTest::newRow("age error") << "age_err"
+                               << "yr"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("one sigma") << "co2_1s_ppm"
+                               << "ppmv"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("delta age") << "\u0394age"
+                               << "yr"
+                               << "" << R::Value << K::Unknown;
+    QTest::newRow("a rate per year") << "Acc rate"
+                                     << "cm/yr"
+                                     << "" << R::Value << K::Unknown;
+    QTest::newRow("deltaTS") << "deltaTS"
+                             << ""
+                             << "" << R::Value << K::Unknown;
+    QTest::newRow("agency is no age") << "agency"
+                                      << ""
+                                      << "" << R::Value << K::Unknown;
+    QTest::newRow("described with an error") << "sd"
+                                             << ""
+                                             << "radiocarbon age, standard error" << R::Value << K::Unknown;
+    QTest::newRow("cerium is no era") << "Ce"
+                                      << "mg/kg"
+                                      << "" << R::Value << K::Unknown;
+}
+
+void TestRecordText::columnRole()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(QString, description);
+    QFETCH(TRecordRole, role);
+    QFETCH(TAgeKind, kind);
+    const TColumnRole R = DecideColumnRole(name.toStdString(), unit.toStdString(), description.toStdString());
+    QCOMPARE(QString(RoleName(R.Role)), QString(RoleName(role)));
+    QCOMPARE(int(R.AgeKind), int(kind));
+}
+
+void TestRecordText::textRoleIsKept()
+{
+    TRecordTable Table;
+    TRecordColumn Text;
+    Text.Name = "age notes";
+    Text.Role = TRecordRole::Text;
+    TRecordColumn Depth;
+    Depth.Name = "depth";
+    Table.Columns = {Text, Depth};
+    AssignColumnRoles(Table);
+    QCOMPARE(Table.Columns[0].Role, TRecordRole::Text);
+    QCOMPARE(Table.Columns[1].Role, TRecordRole::Depth);
+}
+
+void TestRecordText::readBytes_errors_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing"
+                                  << "No such file or directory";
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder";
+}
+
+void TestRecordText::readBytes_errors()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    QTemporaryDir Dir;
+    const QString Path = what == "folder" ? Dir.path() : Dir.filePath("no such record.txt");
+    try {
+        ReadRecordBytes(Path.toStdString());
+        QFAIL("no error");
+    } catch (const ERecordError &E) {
+        QCOMPARE(QString::fromUtf8(E.what()), "cannot read " + Path + ": " + reason);
+    }
+}
+
+void TestRecordText::readBytes_wholeFile()
+{
+    QTemporaryDir Dir;
+    std::string Bytes;
+    for (int I = 0; I < 100000; ++I)
+        Bytes += std::to_string(I) + (I % 7 ? '\t' : '\n');
+    Bytes += std::string("\0end", 4);
+    testutil::WriteFile(Dir.filePath("r.txt"), Bytes);
+    QCOMPARE(ReadRecordBytes(Dir.filePath("r.txt").toStdString()), Bytes);
+    testutil::WriteFile(Dir.filePath("empty.txt"), std::string());
+    QCOMPARE(ReadRecordBytes(Dir.filePath("empty.txt").toStdString()), std::string());
+}
+
+QTEST_GUILESS_MAIN(TestRecordText)
+#include "tst_recordtext.moc"
