@@ -459,12 +459,9 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         }
     if (!HaveHeader)
         throw Fail(0, "no column header line after the header's closing line \"*/\"");
-    const std::size_t HeaderLine = Line.Number;
     std::vector<std::string_view> HeaderCells = Split(Line.Text, "\t");
     while (HeaderCells.size() > 1 && TrimBlanks(HeaderCells.back()).empty())
         HeaderCells.pop_back(); // a trailing tab
-    if (HeaderCells.size() == 1 && TrimBlanks(HeaderCells[0]).empty())
-        throw Fail(HeaderLine, "the column header line is empty");
 
     TRecordTable Table;
     Table.Name = "table 1";
