@@ -52,7 +52,8 @@ std::vector<TMember> Members(std::string_view Text)
             break;
         const std::size_t Next = Text.find("\n== ", NameEnd);
         const std::size_t End = Next == std::string_view::npos ? Text.size() : Next;
-        Out.push_back({std::string(Text.substr(NameFrom, NameEnd - NameFrom)), Text.substr(NameEnd + 1, End - NameEnd - 1)});
+        Out.push_back(
+            {std::string(Text.substr(NameFrom, NameEnd - NameFrom)), Text.substr(NameEnd + 1, End - NameEnd - 1)});
         At = Next;
     }
     return Out;

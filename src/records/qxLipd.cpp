@@ -347,8 +347,14 @@ std::vector<QJsonObject> Objects(const QJsonValue &V, bool (*IsOne)(const QJsonO
 
 bool LooksLikeSection(const QJsonObject &O)
 {
-    static const char *const Keys[] = {"measurementTable", "paleoMeasurementTable", "chronMeasurementTable", "model",
-                                       "paleoModel",       "chronModel",            "columns",               "filename"};
+    static const char *const Keys[] = {"measurementTable",
+                                       "paleoMeasurementTable",
+                                       "chronMeasurementTable",
+                                       "model",
+                                       "paleoModel",
+                                       "chronModel",
+                                       "columns",
+                                       "filename"};
     for (const char *K : Keys)
         if (O.contains(QLatin1String(K)))
             return true;
@@ -357,8 +363,9 @@ bool LooksLikeSection(const QJsonObject &O)
 
 bool LooksLikeModel(const QJsonObject &O)
 {
-    static const char *const Keys[] = {"summaryTable", "ensembleTable", "distributionTable", "chronModelTable",
-                                       "paleoModelTable", "calibratedAges", "method"};
+    static const char *const Keys[] = {"summaryTable",    "ensembleTable",   "distributionTable",
+                                       "chronModelTable", "paleoModelTable", "calibratedAges",
+                                       "method"};
     for (const char *K : Keys)
         if (O.contains(QLatin1String(K)))
             return true;
@@ -438,7 +445,8 @@ std::string PubCitation(const QJsonObject &Pub)
             C += " (" + Year + ")";
     }
     std::string Tail;
-    for (const std::string &Part : {FirstText(Pub, {"journal", "Journal"}), FirstText(Pub, {"volume"}), FirstText(Pub, {"pages", "page"})})
+    for (const std::string &Part :
+         {FirstText(Pub, {"journal", "Journal"}), FirstText(Pub, {"volume"}), FirstText(Pub, {"pages", "page"})})
         if (!Part.empty())
             Tail += (Tail.empty() ? "" : ", ") + Part;
     if (!Tail.empty())
@@ -497,10 +505,10 @@ TRecordRole GuessRole(const std::string &Name, const std::string &Description, T
 // within a line only, since LiPD writers do not quote text reliably.
 struct TCsv {
     std::string Bytes;
-    std::deque<std::string> Unquoted; // cells whose doubled quotes were undone
+    std::deque<std::string> Unquoted;                           // cells whose doubled quotes were undone
     std::map<std::size_t, std::vector<std::string_view>> Cells; // by column, from 0
-    std::vector<std::size_t> RowLines; // each row's line number
-    std::size_t Width = 0;              // the most cells in a row
+    std::vector<std::size_t> RowLines;                          // each row's line number
+    std::size_t Width = 0;                                      // the most cells in a row
 };
 
 void ParseCsv(TCsv &Csv, const std::set<std::size_t> &Wanted, std::size_t CellBudget, const std::string &Where)
@@ -609,7 +617,8 @@ struct TReader {
     // the same name.
     std::string CsvPath(const std::string &File, const std::string &Table)
     {
-        const bool Absolute = !File.empty() && (File.front() == '/' || File.front() == '\\' || (File.size() > 1 && File[1] == ':'));
+        const bool Absolute =
+            !File.empty() && (File.front() == '/' || File.front() == '\\' || (File.size() > 1 && File[1] == ':'));
         bool Up = false;
         std::string Part;
         for (const char C : File + "/") {
@@ -661,8 +670,9 @@ struct TReader {
             std::vector<std::size_t> Numbers;
         };
         std::vector<TDeclared> Declared;
-        const std::vector<QJsonObject> Columns =
-            Objects(T.value(QLatin1String("columns")), [](const QJsonObject &O) { return O.contains(QLatin1String("number")); });
+        const std::vector<QJsonObject> Columns = Objects(T.value(QLatin1String("columns")), [](const QJsonObject &O) {
+            return O.contains(QLatin1String("number"));
+        });
         std::size_t BadNumbers = 0;
         for (std::size_t I = 0; I < Columns.size(); ++I) {
             const QJsonObject &C = Columns[I];
@@ -704,7 +714,8 @@ struct TReader {
                 Col.Unit = D.Unit;
                 Col.Description = D.Description;
                 if (D.Numbers.size() > 1)
-                    Col.Description += (Col.Description.empty() ? "" : "; ") + std::to_string(D.Numbers.size()) + " ensemble members";
+                    Col.Description +=
+                        (Col.Description.empty() ? "" : "; ") + std::to_string(D.Numbers.size()) + " ensemble members";
                 Col.Role = GuessRole(Col.Name, Col.Description, Col.AgeKind);
                 Table.Columns.push_back(std::move(Col));
             }
@@ -743,8 +754,8 @@ struct TReader {
                 std::vector<std::string_view> &Cells = Csv.Cells[N - 1];
                 const TCellWords Words = FillColumnCells(Col, Cells, Table.Rows, Missing, NameSuggestsText(Col.Name));
                 if (Words.Count > 0)
-                    Record.Notes.push_back("table \"" + Name + "\", column \"" + Col.Name +
-                                           "\": " + WordsNote(Words, "line " + std::to_string(Csv.RowLines[Words.FirstRow])));
+                    Record.Notes.push_back("table \"" + Name + "\", column \"" + Col.Name + "\": " +
+                                           WordsNote(Words, "line " + std::to_string(Csv.RowLines[Words.FirstRow])));
                 Table.Columns.push_back(std::move(Col));
             }
             if (Absent > 0)
@@ -762,14 +773,12 @@ struct TReader {
         Push(std::move(Table));
     }
 
-    void Push(TRecordTable Table)
-    {
-        Record.Tables.push_back(std::move(Table));
-    }
+    void Push(TRecordTable Table) { Record.Tables.push_back(std::move(Table)); }
 
     void ReadSection(const QJsonObject &Root, const std::string &Section)
     {
-        const std::vector<QJsonObject> Entries = Objects(Root.value(QString::fromStdString(Section + "Data")), LooksLikeSection);
+        const std::vector<QJsonObject> Entries =
+            Objects(Root.value(QString::fromStdString(Section + "Data")), LooksLikeSection);
         for (std::size_t I = 0; I < Entries.size(); ++I) {
             const QJsonObject &E = Entries[I];
             const std::string At = Section + std::to_string(I + 1);
@@ -790,11 +799,13 @@ struct TReader {
                     std::size_t En = 0;
                     for (const std::string &K : {std::string("ensembleTable"), Section + "EnsembleTable"})
                         for (const QJsonObject &T : Objects(Model.value(QString::fromStdString(K)), LooksLikeTable))
-                            AddTable(T, "ensemble", ModelAt + " ensemble " + std::to_string(++En), Options.LoadEnsembles);
+                            AddTable(T, "ensemble", ModelAt + " ensemble " + std::to_string(++En),
+                                     Options.LoadEnsembles);
                     std::size_t D = 0;
                     for (const char *K : {"distributionTable", "calibratedAges", "calibratedAge"})
                         for (const QJsonObject &T : Objects(Model.value(QLatin1String(K)), LooksLikeTable))
-                            AddTable(T, "distribution", ModelAt + " distribution " + std::to_string(++D), Options.LoadEnsembles);
+                            AddTable(T, "distribution", ModelAt + " distribution " + std::to_string(++D),
+                                     Options.LoadEnsembles);
                 }
         }
     }
@@ -811,7 +822,9 @@ struct TReader {
         if (Record.Site.empty())
             Record.Site = FirstText(Props, {"siteName", "name"});
         QJsonValue Coords = Geo.value(QLatin1String("geometry")).toObject().value(QLatin1String("coordinates"));
-        for (int Guard = 0; Guard < 4 && Coords.isArray() && !Coords.toArray().isEmpty() && Coords.toArray().first().isArray(); ++Guard)
+        for (int Guard = 0;
+             Guard < 4 && Coords.isArray() && !Coords.toArray().isEmpty() && Coords.toArray().first().isArray();
+             ++Guard)
             Coords = Coords.toArray().first(); // the first point of a line or polygon
         if (Coords.isArray() && Coords.toArray().size() >= 2) {
             Record.Longitude = Number(Coords.toArray().at(0));
@@ -832,7 +845,8 @@ struct TReader {
         }
 
         // The first publication gives the citation; the DOI is its own or the next one's.
-        const std::vector<QJsonObject> Pubs = Objects(Root.value(QLatin1String("pub")), [](const QJsonObject &) { return true; });
+        const std::vector<QJsonObject> Pubs =
+            Objects(Root.value(QLatin1String("pub")), [](const QJsonObject &) { return true; });
         for (const QJsonObject &P : Pubs) {
             if (Record.Citation.empty())
                 Record.Citation = PubCitation(P);
@@ -881,7 +895,8 @@ std::string WithoutBareNonNumbers(const std::string &Json)
         }
         const std::string_view Rest = std::string_view(Json).substr(I);
         bool Replaced = false;
-        for (const std::string_view W : {std::string_view("-Infinity"), std::string_view("Infinity"), std::string_view("NaN")})
+        for (const std::string_view W :
+             {std::string_view("-Infinity"), std::string_view("Infinity"), std::string_view("NaN")})
             if (Rest.substr(0, W.size()) == W) {
                 Out += "null";
                 I += W.size() - 1;
@@ -903,31 +918,37 @@ TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordRe
     TRecord Record;
     Record.FileName = FileName;
     if (!Others.empty())
-        Record.Notes.push_back("the record holds " + std::to_string(Others.size() + 1) + " .jsonld files; " + JsonLd + " is read");
+        Record.Notes.push_back("the record holds " + std::to_string(Others.size() + 1) + " .jsonld files; " + JsonLd +
+                               " is read");
 
     std::string Json = Files.Read(JsonLd);
     if (std::string_view(Json).substr(0, 3) == "\xEF\xBB\xBF")
         Json.erase(0, 3);
     QJsonParseError Error{};
-    QJsonDocument Doc = QJsonDocument::fromJson(QByteArray::fromRawData(Json.data(), static_cast<qsizetype>(Json.size())), &Error);
+    QJsonDocument Doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(Json.data(), static_cast<qsizetype>(Json.size())), &Error);
     if (Error.error != QJsonParseError::NoError) {
         // Writers that put NaN and Infinity as bare words (not JSON): read them as null.
         std::string Plain = WithoutBareNonNumbers(Json);
         if (Plain != Json) {
             QJsonParseError Again{};
-            QJsonDocument D2 = QJsonDocument::fromJson(QByteArray::fromRawData(Plain.data(), static_cast<qsizetype>(Plain.size())), &Again);
+            QJsonDocument D2 = QJsonDocument::fromJson(
+                QByteArray::fromRawData(Plain.data(), static_cast<qsizetype>(Plain.size())), &Again);
             if (Again.error == QJsonParseError::NoError) {
                 Doc = std::move(D2);
                 Error = Again;
-                Record.Notes.push_back(Files.Describe(JsonLd) + ": NaN and Infinity written as bare words are read as empty");
+                Record.Notes.push_back(Files.Describe(JsonLd) +
+                                       ": NaN and Infinity written as bare words are read as empty");
             }
         }
     }
     if (Error.error != QJsonParseError::NoError) {
         const std::size_t At = std::min(Json.size(), static_cast<std::size_t>(std::max(0, Error.offset)));
-        const std::size_t Line = 1 + static_cast<std::size_t>(std::count(Json.begin(), Json.begin() + static_cast<std::ptrdiff_t>(At), '\n'));
-        throw ERecordError(Files.Describe(JsonLd) + ", line " + std::to_string(Line) + ": the metadata is not valid JSON (" +
-                           Error.errorString().toStdString() + ")");
+        const std::size_t Line =
+            1 +
+            static_cast<std::size_t>(std::count(Json.begin(), Json.begin() + static_cast<std::ptrdiff_t>(At), '\n'));
+        throw ERecordError(Files.Describe(JsonLd) + ", line " + std::to_string(Line) +
+                           ": the metadata is not valid JSON (" + Error.errorString().toStdString() + ")");
     }
     if (!Doc.isObject())
         throw ERecordError(Files.Describe(JsonLd) + ": the metadata is not a JSON object");
@@ -948,7 +969,8 @@ TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordRe
 bool IsLipdZip(std::string_view Bytes)
 {
     // A zip's local file header, or the end record of an empty zip.
-    return Bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) || Bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4);
+    return Bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) ||
+           Bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4);
 }
 
 TRecord ReadLipdZip(const std::string &FileName, std::string_view Bytes, const TRecordReadOptions &Options)

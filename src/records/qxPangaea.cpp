@@ -235,7 +235,8 @@ TRecordRole GuessRole(const TRecordColumn &Column, const TParameter *P, TAgeKind
     if (!AgeName)
         return TRecordRole::Value;
     // "Age, error", "Age, dated standard deviation", "Age e [±]": an age's error, not an age.
-    static constexpr std::string_view NotAges[] = {"error", "deviation", "std", "sd", "uncertainty", "e", "comment", "range"};
+    static constexpr std::string_view NotAges[] = {"error",       "deviation", "std",     "sd",
+                                                   "uncertainty", "e",         "comment", "range"};
     for (const std::string_view W : NotAges)
         if (HasWord(Words, W) || HasWord(NameWords, W))
             return TRecordRole::Value;
@@ -390,8 +391,9 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         const bool Continues = Line.Text.front() == '\t' || Line.Text.front() == ' ';
         const std::size_t Colon = Line.Text.find(':');
         // A key is a short text before ":" and a tab (or the end of the line).
-        const bool HasKey = !Continues && Colon != std::string_view::npos && Colon > 0 && Colon < 64 &&
-                            (Colon + 1 == Line.Text.size() || Line.Text[Colon + 1] == '\t' || Line.Text[Colon + 1] == ' ');
+        const bool HasKey =
+            !Continues && Colon != std::string_view::npos && Colon > 0 && Colon < 64 &&
+            (Colon + 1 == Line.Text.size() || Line.Text[Colon + 1] == '\t' || Line.Text[Colon + 1] == ' ');
         if (HasKey) {
             THeaderEntry E;
             E.Key = std::string(TrimBlanks(Line.Text.substr(0, Colon)));
@@ -429,8 +431,9 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         Record.Latitude = Coordinate(First, "LATITUDE");
         Record.Longitude = Coordinate(First, "LONGITUDE");
         if (E->Lines.size() > 1)
-            Record.Notes.push_back(std::to_string(E->Lines.size()) + " events are listed; the site and position are the first one's (" +
-                                   Record.Site + ")");
+            Record.Notes.push_back(std::to_string(E->Lines.size()) +
+                                   " events are listed; the site and position are the first one's (" + Record.Site +
+                                   ")");
     }
     if (std::isnan(Record.Latitude) || std::isnan(Record.Longitude))
         if (const THeaderEntry *C = Entry("Coverage")) {
@@ -501,8 +504,8 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
             Found->second.pop_back();
         }
         if (!Parameters.empty())
-            Record.Notes.push_back("the header lists " + std::to_string(Parameters.size()) + " parameters for " + std::to_string(NCols) +
-                                   " columns; the columns are matched to them by name");
+            Record.Notes.push_back("the header lists " + std::to_string(Parameters.size()) + " parameters for " +
+                                   std::to_string(NCols) + " columns; the columns are matched to them by name");
     }
 
     // The rows, kept as cells of each column until each column is known to be numbers or text.
@@ -519,7 +522,8 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         bool Long = false;
         while (true) {
             const std::size_t Tab = L.find('\t', From);
-            const std::string_view Cell = L.substr(From, Tab == std::string_view::npos ? std::string_view::npos : Tab - From);
+            const std::string_view Cell =
+                L.substr(From, Tab == std::string_view::npos ? std::string_view::npos : Tab - From);
             if (C < NCols)
                 Cells[C].push_back(Cell);
             else if (!TrimBlanks(Cell).empty())
@@ -537,7 +541,8 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
     }
     Table.Rows = RowLines.size();
     if (LongRows > 0)
-        Record.Notes.push_back(std::to_string(LongRows) + " rows have more cells than the header names (the first at line " +
+        Record.Notes.push_back(std::to_string(LongRows) +
+                               " rows have more cells than the header names (the first at line " +
                                std::to_string(FirstLongLine) + "); the cells past the last column are left out");
 
     for (std::size_t C = 0; C < NCols; ++C) {
@@ -550,7 +555,8 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         if (Col.Role != TRecordRole::Text)
             Col.Role = GuessRole(Col, P, Col.AgeKind);
         if (Words.Count > 0)
-            Record.Notes.push_back("column \"" + Col.Name + "\": " + WordsNote(Words, "line " + std::to_string(RowLines[Words.FirstRow])));
+            Record.Notes.push_back("column \"" + Col.Name +
+                                   "\": " + WordsNote(Words, "line " + std::to_string(RowLines[Words.FirstRow])));
         std::vector<std::string_view>().swap(Cells[C]);
     }
     MakeColumnNamesUnique(Table.Columns);

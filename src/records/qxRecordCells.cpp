@@ -85,9 +85,9 @@ bool NameSuggestsText(std::string_view Name)
     for (const char C : Name)
         Lower += (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
     // Parts of words: "label", "comment(s)", "remark", "note(s)", "sample name".
-    static constexpr std::string_view Parts[] = {"label", "comment", "remark", "note", "labid", "lab id", "lab code",
-                                                 "sample name", "sample code", "sample id", "sampleid", "laboratory",
-                                                 "material", "species", "reference"};
+    static constexpr std::string_view Parts[] = {"label",    "comment",    "remark",      "note",        "labid",
+                                                 "lab id",   "lab code",   "sample name", "sample code", "sample id",
+                                                 "sampleid", "laboratory", "material",    "species",     "reference"};
     for (const std::string_view P : Parts)
         if (Lower.find(P) != std::string::npos)
             return true;
@@ -151,7 +151,7 @@ std::string WordsNote(const TCellWords &Words, const std::string &Where)
             --Cut; // not inside a UTF-8 sequence
         First = First.substr(0, Cut) + "...";
     }
-    return (Words.Count == 1 ? std::string("1 cell that is not a number") : std::to_string(Words.Count) + " cells that are not numbers") +
-           " (the first \"" + First + "\", " + Where + ") " +
-           (Words.Count == 1 ? "is" : "are") + " read as missing";
+    return (Words.Count == 1 ? std::string("1 cell that is not a number")
+                             : std::to_string(Words.Count) + " cells that are not numbers") +
+           " (the first \"" + First + "\", " + Where + ") " + (Words.Count == 1 ? "is" : "are") + " read as missing";
 }

@@ -81,26 +81,46 @@ struct TWord {
     double Years;
 };
 
-// Longest first, so that "years" is not read as "y" + "ears".
+// Each word is tried in turn; a unit reads as the word whose rest is a known epoch, which one
+// reading at most is ("years" is not "y" + "ears", since "ears" is none).
 constexpr std::array<TWord, 22> TimeWords = {{
-    {"thousandyears", 1000}, {"kiloyears", 1000}, {"kyears", 1000}, {"kyear", 1000}, {"years", 1},
-    {"annum", 1},            {"year", 1},         {"kyrs", 1000},   {"myrs", 1e6},   {"kyr", 1000},
-    {"myr", 1e6},            {"yrs", 1},          {"ka", 1000},     {"ky", 1000},    {"ma", 1e6},
-    {"my", 1e6},             {"yr", 1},           {"y", 1},         {"a", 1},        {"k", 1000},
-    {"kya", 1000},           {"", 1},
+    {"thousandyears", 1000},
+    {"kiloyears", 1000},
+    {"kyears", 1000},
+    {"kyear", 1000},
+    {"years", 1},
+    {"annum", 1},
+    {"year", 1},
+    {"kyrs", 1000},
+    {"myrs", 1e6},
+    {"kyr", 1000},
+    {"myr", 1e6},
+    {"yrs", 1},
+    {"ka", 1000},
+    {"ky", 1000},
+    {"ma", 1e6},
+    {"my", 1e6},
+    {"yr", 1},
+    {"y", 1},
+    {"a", 1},
+    {"k", 1000},
+    {"kya", 1000},
+    {"", 1},
 }};
 
 std::optional<TEpoch> EpochOf(std::string_view S)
 {
     if (S.empty())
         return TEpoch::None;
-    static constexpr std::array<std::string_view, 6> Bp = {"bp", "bp1950", "b1950", "before1950", "beforepresent", "ago"};
+    static constexpr std::array<std::string_view, 6> Bp = {"bp",         "bp1950",        "b1950",
+                                                           "before1950", "beforepresent", "ago"};
     for (const std::string_view E : Bp)
         if (S == E)
             return TEpoch::BP;
     if (S == "b2k" || S == "bp2k" || S == "before2000" || S == "before2000ad" || S == "bp2000")
         return TEpoch::B2k;
-    static constexpr std::array<std::string_view, 10> Ce = {"ad", "ce", "adce", "cead", "bcad", "adbc", "bcece", "cebce", "bcce", "cebc"};
+    static constexpr std::array<std::string_view, 10> Ce = {"ad",   "ce",    "adce",  "cead", "bcad",
+                                                            "adbc", "bcece", "cebce", "bcce", "cebc"};
     for (const std::string_view E : Ce)
         if (S == E)
             return TEpoch::CE;
@@ -222,12 +242,34 @@ std::optional<double> DepthScale(std::string_view Compact)
         double Metres;
     };
     static constexpr std::array<TDepthWord, 28> Table = {{
-        {"m", 1},           {"meter", 1},         {"meters", 1},       {"metre", 1},        {"metres", 1},
-        {"mbsf", 1},        {"mcd", 1},           {"mblf", 1},         {"mbs", 1},          {"mrcd", 1},
-        {"mbgs", 1},        {"mdepth", 1},        {"cm", 0.01},        {"centimeter", 0.01}, {"centimeters", 0.01},
-        {"centimetre", 0.01}, {"centimetres", 0.01}, {"cmbsf", 0.01},  {"cmbs", 0.01},      {"mm", 0.001},
-        {"millimeter", 0.001}, {"millimeters", 0.001}, {"millimetres", 0.001}, {"km", 1000}, {"kilometers", 1000},
-        {"ft", 0.3048},     {"feet", 0.3048},     {"foot", 0.3048},
+        {"m", 1},
+        {"meter", 1},
+        {"meters", 1},
+        {"metre", 1},
+        {"metres", 1},
+        {"mbsf", 1},
+        {"mcd", 1},
+        {"mblf", 1},
+        {"mbs", 1},
+        {"mrcd", 1},
+        {"mbgs", 1},
+        {"mdepth", 1},
+        {"cm", 0.01},
+        {"centimeter", 0.01},
+        {"centimeters", 0.01},
+        {"centimetre", 0.01},
+        {"centimetres", 0.01},
+        {"cmbsf", 0.01},
+        {"cmbs", 0.01},
+        {"mm", 0.001},
+        {"millimeter", 0.001},
+        {"millimeters", 0.001},
+        {"millimetres", 0.001},
+        {"km", 1000},
+        {"kilometers", 1000},
+        {"ft", 0.3048},
+        {"feet", 0.3048},
+        {"foot", 0.3048},
     }};
     for (const TDepthWord &W : Table)
         if (Compact == W.Text)
@@ -309,7 +351,8 @@ TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName)
         return FromAgeUnit(*U, TEpoch::BP); // "ka", "kyr", "Ma" alone count back from 1950
     if (!U && N && N->Years != 1) {
         TUnitConversion C = FromAgeUnit(*N, TEpoch::BP);
-        AppendNote(C, Given + "; the unit is read from the column's name " + Quoted(ColumnName) + " as counted back from 1950");
+        AppendNote(C, Given + "; the unit is read from the column's name " + Quoted(ColumnName) +
+                          " as counted back from 1950");
         return C;
     }
     if (Compact == "year" || NameIsYear) {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 struct TUnitConversion {
-    bool Known = false;  // false: the unit was not recognised and the values are drawn as given
-    double Scale = 1.0;  // converted = value * Scale + Offset
+    bool Known = false; // false: the unit was not recognised and the values are drawn as given
+    double Scale = 1.0; // converted = value * Scale + Offset
     double Offset = 0.0;
-    std::string Note;    // what the user should know (guessed unit, unknown unit, radiocarbon)
+    std::string Note; // what the user should know (guessed unit, unknown unit, radiocarbon)
 
     double Apply(double Value) const { return Value * Scale + Offset; }
 };

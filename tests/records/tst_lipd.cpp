@@ -1,8 +1,8 @@
 // The reader of LiPD records: the published records in the shared archive folder
 // (expectations read off the files themselves with Python's zipfile and json), small records
 // of each quirk built here as zips with libzip or written out as folders, and broken ones.
-#include "qxRecordReader.h"
 #include "TestUtil.h"
+#include "qxRecordReader.h"
 
 #include <QtTest>
 
@@ -371,18 +371,32 @@ void TestLipd::publishedRecords_data()
     QTest::addColumn<int>("tables");
     QTest::addColumn<int>("loaded");
 
-    QTest::newRow("WAIS Divide: quoted CSV") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << "LiPD 1.3"
-                                             << "Ant-WAIS-Divide.Severinghaus.2012" << "WAIS-Divide" << -79.463 << -112.125
-                                             << "10.1029/2012GL051260" << "Orsi, Anais J.;Cornuelle, Bruce D.;Severinghaus, Jeffrey P. (2012): Little Ice Age"
-                                             << "borehole" << 1 << 1;
-    QTest::newRow("Huascaran: three tables") << "NevadoHuascaran.Thompson.1995.lpd" << "LiPD 1.3" << "NevadoHuascaran.Thompson.1995"
-                                             << "Nevado Huascaran Core 2" << -9.0 << -77.5 << "10.1126/science.269.5220.46"
-                                             << "Thompson, L. G.; Mosley-Thompson, E.;" << "GlacierIce" << 3 << 3;
-    QTest::newRow("ODP1098B: chron model") << "ODP1098B13.lpd" << "LiPD 1.3" << "ODP1098B13" << "" << -64.2 << -64.86
-                                           << "10.1191/095968301673881493" << "Orbital and atmospheric forcing" << "marine sediment"
-                                           << 53 << 3;
-    QTest::newRow("GISP2: unzipped, first layout") << "plain-jsonld-csv/GISP2.alley.2000" << "LiPD" << "GISP2.alley.2000" << "GISP2"
-                                                   << 72.58 << -38.46 << "" << "" << "Ice" << 1 << 1;
+    QTest::newRow("WAIS Divide: quoted CSV")
+        << "Ant-WAIS-Divide.Severinghaus.2012.lpd"
+        << "LiPD 1.3"
+        << "Ant-WAIS-Divide.Severinghaus.2012"
+        << "WAIS-Divide" << -79.463 << -112.125 << "10.1029/2012GL051260"
+        << "Orsi, Anais J.;Cornuelle, Bruce D.;Severinghaus, Jeffrey P. (2012): Little Ice Age"
+        << "borehole" << 1 << 1;
+    QTest::newRow("Huascaran: three tables")
+        << "NevadoHuascaran.Thompson.1995.lpd"
+        << "LiPD 1.3"
+        << "NevadoHuascaran.Thompson.1995"
+        << "Nevado Huascaran Core 2" << -9.0 << -77.5 << "10.1126/science.269.5220.46"
+        << "Thompson, L. G.; Mosley-Thompson, E.;"
+        << "GlacierIce" << 3 << 3;
+    QTest::newRow("ODP1098B: chron model") << "ODP1098B13.lpd"
+                                           << "LiPD 1.3"
+                                           << "ODP1098B13"
+                                           << "" << -64.2 << -64.86 << "10.1191/095968301673881493"
+                                           << "Orbital and atmospheric forcing"
+                                           << "marine sediment" << 53 << 3;
+    QTest::newRow("GISP2: unzipped, first layout") << "plain-jsonld-csv/GISP2.alley.2000"
+                                                   << "LiPD"
+                                                   << "GISP2.alley.2000"
+                                                   << "GISP2" << 72.58 << -38.46 << ""
+                                                   << ""
+                                                   << "Ice" << 1 << 1;
 }
 
 void TestLipd::publishedRecords()
@@ -436,41 +450,48 @@ void TestLipd::publishedTables_data()
     QTest::addColumn<QStringList>("units");
     QTest::addColumn<QStringList>("roles");
 
-    QTest::newRow("WAIS") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << "Severinghaus" << "paleo" << true << 2000
-                          << QStringList{"temperature", "year", "uncertainty_temperature"} << QStringList{"degC", "AD", "degC"}
-                          << QStringList{"value", "age", "value"};
+    QTest::newRow("WAIS") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << "Severinghaus"
+                          << "paleo" << true << 2000 << QStringList{"temperature", "year", "uncertainty_temperature"}
+                          << QStringList{"degC", "AD", "degC"} << QStringList{"value", "age", "value"};
     // The three tables share one tableName, and the first repeats "d18O".
-    QTest::newRow("Huascaran 1") << "NevadoHuascaran.Thompson.1995.lpd" << 0 << "Thompson" << "paleo" << true << 100
+    QTest::newRow("Huascaran 1") << "NevadoHuascaran.Thompson.1995.lpd" << 0 << "Thompson"
+                                 << "paleo" << true << 100
                                  << QStringList{"d18O", "year", "d18O #2", "d18O #3", "d18O #4"}
                                  << QStringList{"permil", "AD", "permil", "permil", "permil"}
                                  << QStringList{"value", "age", "value", "value", "value"};
-    QTest::newRow("Huascaran 2") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << "Thompson #2" << "paleo" << true << 1201
-                                 << QStringList{"year", "d18O", "d18O #2"} << QStringList{"AD", "permil", "permil"}
-                                 << QStringList{"age", "value", "value"};
-    QTest::newRow("Huascaran 3") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << "Thompson #3" << "paleo" << true << 192
-                                 << QStringList{"year", "d18O", "age"} << QStringList{"AD", "permil", "BP"}
-                                 << QStringList{"age", "value", "age"};
-    QTest::newRow("ODP paleo") << "ODP1098B13.lpd" << 0 << "paleo0measurement0" << "paleo" << true << 127
-                               << QStringList{"depth", "depth1", "age", "TEX86", "SST"} << QStringList{"", "", "yr BP", "", "degC"}
+    QTest::newRow("Huascaran 2") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << "Thompson #2"
+                                 << "paleo" << true << 1201 << QStringList{"year", "d18O", "d18O #2"}
+                                 << QStringList{"AD", "permil", "permil"} << QStringList{"age", "value", "value"};
+    QTest::newRow("Huascaran 3") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << "Thompson #3"
+                                 << "paleo" << true << 192 << QStringList{"year", "d18O", "age"}
+                                 << QStringList{"AD", "permil", "BP"} << QStringList{"age", "value", "age"};
+    QTest::newRow("ODP paleo") << "ODP1098B13.lpd" << 0 << "paleo0measurement0"
+                               << "paleo" << true << 127 << QStringList{"depth", "depth1", "age", "TEX86", "SST"}
+                               << QStringList{"", "", "yr BP", "", "degC"}
                                << QStringList{"depth", "depth", "age", "value", "value"};
-    const QStringList ChronNames{"labID", "Core", "materialDated", "thickness", "depth", "age14C", "age14Cuncertainty", "reservoirAge14C"};
+    const QStringList ChronNames{"labID", "Core",   "materialDated",     "thickness",
+                                 "depth", "age14C", "age14Cuncertainty", "reservoirAge14C"};
     const QStringList ChronUnits{"", "", "", "m", "mbsf", "yr14C BP", "yr14C BP", "yr BP"};
     const QStringList ChronRoles{"text", "text", "text", "value", "depth", "age", "value", "value"};
-    QTest::newRow("ODP chron measurement") << "ODP1098B13.lpd" << 1 << "chron0measurement0" << "chron" << true << 50 << ChronNames
-                                           << ChronUnits << ChronRoles;
-    QTest::newRow("ODP chron summary") << "ODP1098B13.lpd" << 2 << "chron0model0summary0" << "chron" << true << 50 << ChronNames
-                                       << ChronUnits << ChronRoles;
-    QTest::newRow("ODP ensemble, listed") << "ODP1098B13.lpd" << 3 << "chron0model0ensemble0" << "ensemble" << false << 0
-                                          << QStringList{"depth", "age"} << QStringList{"cm", "BP"} << QStringList{"depth", "age"};
+    QTest::newRow("ODP chron measurement") << "ODP1098B13.lpd" << 1 << "chron0measurement0"
+                                           << "chron" << true << 50 << ChronNames << ChronUnits << ChronRoles;
+    QTest::newRow("ODP chron summary") << "ODP1098B13.lpd" << 2 << "chron0model0summary0"
+                                       << "chron" << true << 50 << ChronNames << ChronUnits << ChronRoles;
+    QTest::newRow("ODP ensemble, listed") << "ODP1098B13.lpd" << 3 << "chron0model0ensemble0"
+                                          << "ensemble" << false << 0 << QStringList{"depth", "age"}
+                                          << QStringList{"cm", "BP"} << QStringList{"depth", "age"};
     QTest::newRow("ODP first distribution, listed")
-        << "ODP1098B13.lpd" << 4 << "chron0model0distribution0" << "distribution" << false << 0
-        << QStringList{"age", "probabilityDensity"} << QStringList{"BP", ""} << QStringList{"age", "value"};
+        << "ODP1098B13.lpd" << 4 << "chron0model0distribution0"
+        << "distribution" << false << 0 << QStringList{"age", "probabilityDensity"} << QStringList{"BP", ""}
+        << QStringList{"age", "value"};
     QTest::newRow("ODP last distribution, listed")
-        << "ODP1098B13.lpd" << 52 << "chron0model0distribution48" << "distribution" << false << 0
-        << QStringList{"age", "probabilityDensity"} << QStringList{"BP", ""} << QStringList{"age", "value"};
+        << "ODP1098B13.lpd" << 52 << "chron0model0distribution48"
+        << "distribution" << false << 0 << QStringList{"age", "probabilityDensity"} << QStringList{"BP", ""}
+        << QStringList{"age", "value"};
     // Two of the four columns declared are not in the CSV.
-    QTest::newRow("GISP2") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << "GISP2.alley.2000s1" << "paleo" << true << 1632
-                           << QStringList{"age", "Temp"} << QStringList{"bp", "deg c"} << QStringList{"age", "value"};
+    QTest::newRow("GISP2") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << "GISP2.alley.2000s1"
+                           << "paleo" << true << 1632 << QStringList{"age", "Temp"} << QStringList{"bp", "deg c"}
+                           << QStringList{"age", "value"};
 }
 
 void TestLipd::publishedTables()
@@ -511,23 +532,34 @@ void TestLipd::publishedColumns_data()
     QTest::addColumn<double>("first");
 
     const double NaN = std::nan("");
-    QTest::newRow("WAIS temperature") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 0 << 2000 << 0 << -30.423 << -28.472 << -29.607;
-    QTest::newRow("WAIS year") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 1 << 2000 << 0 << 8.0 << 2007.0 << 8.0;
-    QTest::newRow("WAIS uncertainty") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 2 << 2000 << 0 << 0.023 << 1.332 << 1.327;
-    QTest::newRow("Huascaran 1 d18O") << "NevadoHuascaran.Thompson.1995.lpd" << 0 << 0 << 100 << 0 << -22.63 << -12.81 << -17.83;
-    QTest::newRow("Huascaran 1 d18O #4, NaN") << "NevadoHuascaran.Thompson.1995.lpd" << 0 << 4 << 99 << 1 << -21.47 << -13.06 << NaN;
-    QTest::newRow("Huascaran 2 year") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << 0 << 1201 << 0 << 1893.5 << 1993.5 << 1993.5;
-    QTest::newRow("Huascaran 2 d18O #2") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << 2 << 1198 << 3 << -29.31 << -7.91 << NaN;
-    QTest::newRow("Huascaran 3 year") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << 0 << 192 << 0 << -17150.0 << 1950.0 << 1950.0;
-    QTest::newRow("Huascaran 3 age") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << 2 << 192 << 0 << 0.0 << 19100.0 << 0.0;
+    QTest::newRow("WAIS temperature") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 0 << 2000 << 0 << -30.423
+                                      << -28.472 << -29.607;
+    QTest::newRow("WAIS year") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 1 << 2000 << 0 << 8.0 << 2007.0
+                               << 8.0;
+    QTest::newRow("WAIS uncertainty") << "Ant-WAIS-Divide.Severinghaus.2012.lpd" << 0 << 2 << 2000 << 0 << 0.023
+                                      << 1.332 << 1.327;
+    QTest::newRow("Huascaran 1 d18O") << "NevadoHuascaran.Thompson.1995.lpd" << 0 << 0 << 100 << 0 << -22.63 << -12.81
+                                      << -17.83;
+    QTest::newRow("Huascaran 1 d18O #4, NaN")
+        << "NevadoHuascaran.Thompson.1995.lpd" << 0 << 4 << 99 << 1 << -21.47 << -13.06 << NaN;
+    QTest::newRow("Huascaran 2 year") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << 0 << 1201 << 0 << 1893.5 << 1993.5
+                                      << 1993.5;
+    QTest::newRow("Huascaran 2 d18O #2") << "NevadoHuascaran.Thompson.1995.lpd" << 1 << 2 << 1198 << 3 << -29.31
+                                         << -7.91 << NaN;
+    QTest::newRow("Huascaran 3 year") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << 0 << 192 << 0 << -17150.0 << 1950.0
+                                      << 1950.0;
+    QTest::newRow("Huascaran 3 age") << "NevadoHuascaran.Thompson.1995.lpd" << 2 << 2 << 192 << 0 << 0.0 << 19100.0
+                                     << 0.0;
     QTest::newRow("ODP depth") << "ODP1098B13.lpd" << 0 << 0 << 127 << 0 << 0.11 << 41.01 << 0.11;
     QTest::newRow("ODP age") << "ODP1098B13.lpd" << 0 << 2 << 127 << 0 << 80.0 << 11769.0 << 80.0;
     QTest::newRow("ODP SST") << "ODP1098B13.lpd" << 0 << 4 << 127 << 0 << -0.46 << 10.24 << 0.21;
     QTest::newRow("ODP chron depth") << "ODP1098B13.lpd" << 1 << 4 << 50 << 0 << 0.0 << 47.46 << 0.0;
     QTest::newRow("ODP chron age14C") << "ODP1098B13.lpd" << 1 << 5 << 50 << 0 << 1200.0 << 12250.0 << 1265.0;
     QTest::newRow("ODP summary reservoir age") << "ODP1098B13.lpd" << 2 << 7 << 50 << 0 << 1225.0 << 1235.0 << 1232.0;
-    QTest::newRow("GISP2 age") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << 0 << 1632 << 0 << 95.1409 << 49981.0 << 95.1409;
-    QTest::newRow("GISP2 Temp") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << 1 << 1632 << 0 << -53.5933 << -28.702 << -31.5913;
+    QTest::newRow("GISP2 age") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << 0 << 1632 << 0 << 95.1409 << 49981.0
+                               << 95.1409;
+    QTest::newRow("GISP2 Temp") << "plain-jsonld-csv/GISP2.alley.2000" << 0 << 1 << 1632 << 0 << -53.5933 << -28.702
+                                << -31.5913;
 }
 
 void TestLipd::publishedColumns()
@@ -632,7 +664,8 @@ void TestLipd::quotedCellsRepeatedNamesMissingValues()
     QCOMPARE(QString::fromStdString(R.Site), QString("Test Dome"));
     QCOMPARE(R.Latitude, -79.25);
     QCOMPARE(R.Longitude, -112.5);
-    QCOMPARE(QString::fromStdString(R.Citation), QString("Doe, J.; Roe, R. (2024): A test record. Test Letters, 1, 1-2"));
+    QCOMPARE(QString::fromStdString(R.Citation),
+             QString("Doe, J.; Roe, R. (2024): A test record. Test Letters, 1, 1-2"));
     QCOMPARE(QString::fromStdString(R.Doi), QString("10.1000/test.1"));
     QCOMPARE(R.Tables.size(), std::size_t(1));
     const TRecordTable &T = R.Tables[0];
@@ -667,20 +700,27 @@ void TestLipd::oldColumnsUnderTheEntry()
     // No missingValue key: "nan" is missing, -999 is a number like any other.
     QVERIFY(SameValues(T.Columns[1].Values, {-31.5, NAN, -999}));
     const QString Notes = AllNotes(R);
-    QVERIFY2(Notes.contains("age_type, material_dated are declared in the metadata but not in the CSV file (2 columns)"),
-             qPrintable(Notes));
+    QVERIFY2(
+        Notes.contains("age_type, material_dated are declared in the metadata but not in the CSV file (2 columns)"),
+        qPrintable(Notes));
 }
 
 void TestLipd::layouts_data()
 {
     QTest::addColumn<QString>("jsonld");
     QTest::addColumn<QString>("csv");
-    QTest::newRow("both at the top") << "Old.2000.jsonld" << "Old.2000s1.csv";
-    QTest::newRow("bag/data") << "bag/data/metadata.jsonld" << "bag/data/Old.2000s1.csv";
-    QTest::newRow("named root folder") << "Old.2000/Old.2000.jsonld" << "Old.2000/Old.2000s1.csv";
-    QTest::newRow("named root, data folder") << "Old.2000/data/Old.2000.jsonld" << "Old.2000/data/Old.2000s1.csv";
-    QTest::newRow("CSV in another folder") << "Old.2000/Old.2000.jsonld" << "Old.2000/csv/Old.2000s1.csv";
-    QTest::newRow("backslashes") << "Old.2000\\Old.2000.jsonld" << "Old.2000\\Old.2000s1.csv";
+    QTest::newRow("both at the top") << "Old.2000.jsonld"
+                                     << "Old.2000s1.csv";
+    QTest::newRow("bag/data") << "bag/data/metadata.jsonld"
+                              << "bag/data/Old.2000s1.csv";
+    QTest::newRow("named root folder") << "Old.2000/Old.2000.jsonld"
+                                       << "Old.2000/Old.2000s1.csv";
+    QTest::newRow("named root, data folder") << "Old.2000/data/Old.2000.jsonld"
+                                             << "Old.2000/data/Old.2000s1.csv";
+    QTest::newRow("CSV in another folder") << "Old.2000/Old.2000.jsonld"
+                                           << "Old.2000/csv/Old.2000s1.csv";
+    QTest::newRow("backslashes") << "Old.2000\\Old.2000.jsonld"
+                                 << "Old.2000\\Old.2000s1.csv";
 }
 
 void TestLipd::layouts()
@@ -703,8 +743,9 @@ void TestLipd::olderKeysAndModels()
     QCOMPARE(R.Latitude, -64.2);
     QCOMPARE(R.Longitude, -57.68);
     QCOMPARE(QString::fromStdString(R.Citation), QString("Test, A. (2012): An older record"));
-    QCOMPARE(TableNames(R), (QStringList{"JRI.Test.2012.paleo1measurement1", "chron dates", "JRI.Test.2012.chron1model1summary",
-                                         "JRI.Test.2012.chron1model1ensemble", "dist one", "chron1 model 1 distribution 2"}));
+    QCOMPARE(TableNames(R),
+             (QStringList{"JRI.Test.2012.paleo1measurement1", "chron dates", "JRI.Test.2012.chron1model1summary",
+                          "JRI.Test.2012.chron1model1ensemble", "dist one", "chron1 model 1 distribution 2"}));
     QCOMPARE(TableKinds(R), (QStringList{"paleo", "chron", "chron", "ensemble (listed)", "distribution (listed)",
                                          "distribution (listed)"}));
     CheckShape(R);
@@ -729,7 +770,8 @@ void TestLipd::olderKeysAndModelsWithEnsembles()
     const TRecord R = ReadZip(OlderRecord(), true);
     // The distribution without a CSV file cannot be loaded and is left out with a note.
     QCOMPARE(TableKinds(R), (QStringList{"paleo", "chron", "chron", "ensemble", "distribution"}));
-    QVERIFY2(AllNotes(R).contains("table \"chron1 model 1 distribution 2\" names no CSV file"), qPrintable(AllNotes(R)));
+    QVERIFY2(AllNotes(R).contains("table \"chron1 model 1 distribution 2\" names no CSV file"),
+             qPrintable(AllNotes(R)));
     CheckShape(R);
     const TRecordTable &E = R.Tables[3];
     QCOMPARE(E.Rows, std::size_t(2));
@@ -747,10 +789,12 @@ void TestLipd::bareNaNInMetadata()
     // Python's json module writes NaN bare, which is not JSON.
     TMembers M = QuotedRecord();
     std::string &Json = M[3].Bytes;
-    Json.replace(Json.find("\"year\": 2024"), 12, "\"year\": 2024, \"hasMinValue\": NaN, \"hasMaxValue\": -Infinity, \"x\": \"NaN\"");
+    Json.replace(Json.find("\"year\": 2024"), 12,
+                 "\"year\": 2024, \"hasMinValue\": NaN, \"hasMaxValue\": -Infinity, \"x\": \"NaN\"");
     const TRecord R = ReadZip(M);
     QCOMPARE(R.Tables.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(R.Citation), QString("Doe, J.; Roe, R. (2024): A test record. Test Letters, 1, 1-2"));
+    QCOMPARE(QString::fromStdString(R.Citation),
+             QString("Doe, J.; Roe, R. (2024): A test record. Test Letters, 1, 1-2"));
     QVERIFY2(AllNotes(R).contains("NaN and Infinity written as bare words"), qPrintable(AllNotes(R)));
 }
 
@@ -803,20 +847,23 @@ void TestLipd::brokenRecords_data()
         const std::string Z = MakeZip(M);
         return QByteArray(Z.data(), static_cast<qsizetype>(Z.size()));
     };
-    const std::string Table = R"({"paleoData": [{"measurementTable": [{"filename": "%1", "columns": [{"number": 1, "variableName": "x"}]}]}]})";
+    const std::string Table =
+        R"({"paleoData": [{"measurementTable": [{"filename": "%1", "columns": [{"number": 1, "variableName": "x"}]}]}]})";
     const auto WithFile = [&](const char *File) { return QString::fromStdString(Table).arg(File).toStdString(); };
 
     QTest::newRow("a zip, not LiPD") << Zip({{"readme.txt", "hello"}, {"data/table.csv", "1,2\n"}})
                                      << QStringList{"broken.lpd", "not a LiPD record", "no .jsonld file"};
     QTest::newRow("only a folder entry") << Zip({{"bag/", ""}}) << QStringList{"broken.lpd", "no .jsonld file"};
-    QTest::newRow("broken JSON") << Zip({{"bag/data/metadata.jsonld", "{\n  \"dataSetName\": \"x\",\n  \"paleoData\": [\n"}})
+    QTest::newRow("broken JSON") << Zip({{"bag/data/metadata.jsonld",
+                                          "{\n  \"dataSetName\": \"x\",\n  \"paleoData\": [\n"}})
                                  << QStringList{"broken.lpd: bag/data/metadata.jsonld, line 4", "not valid JSON"};
     QTest::newRow("JSON not an object") << Zip({{"bag/data/metadata.jsonld", "[1, 2]"}})
                                         << QStringList{"broken.lpd: bag/data/metadata.jsonld", "not a JSON object"};
     QTest::newRow("CSV named but absent") << Zip({{"bag/data/metadata.jsonld", WithFile("gone.csv")}})
                                           << QStringList{"broken.lpd: bag/data/gone.csv", "not in the record"};
-    QTest::newRow("CSV outside the record") << Zip({{"bag/data/metadata.jsonld", WithFile("../../etc/passwd")}, {"etc/passwd", "x"}})
-                                            << QStringList{"broken.lpd: bag/data/metadata.jsonld", "\"../../etc/passwd\"", "outside"};
+    QTest::newRow("CSV outside the record")
+        << Zip({{"bag/data/metadata.jsonld", WithFile("../../etc/passwd")}, {"etc/passwd", "x"}})
+        << QStringList{"broken.lpd: bag/data/metadata.jsonld", "\"../../etc/passwd\"", "outside"};
     QTest::newRow("CSV by absolute path") << Zip({{"bag/data/metadata.jsonld", WithFile("/etc/passwd")}})
                                           << QStringList{"broken.lpd: bag/data/metadata.jsonld", "outside"};
     QTest::newRow("not a zip after all") << QByteArray("PK\x03\x04 and then nothing a zip holds", 34)
@@ -865,7 +912,10 @@ void TestLipd::folderRefusesPathsOutside()
     QTemporaryDir Dir;
     testutil::WriteFile(Dir.filePath("outside.csv"), "1\n2\n");
     const QString Record = Dir.filePath("record");
-    WriteMembers(Record, {{"Rec.jsonld", R"({"paleoData": [{"filename": "../outside.csv", "columns": [{"number": 1, "variableName": "x"}]}]})"}});
+    WriteMembers(
+        Record,
+        {{"Rec.jsonld",
+          R"({"paleoData": [{"filename": "../outside.csv", "columns": [{"number": 1, "variableName": "x"}]}]})"}});
     QVERIFY(IsLipdFolder(Record.toStdString()));
     try {
         ReadLipdFolder(Record.toStdString(), {});

@@ -1,8 +1,8 @@
 // The reader of PANGAEA tab-delimited exports: the published exports in the shared archive
 // folder (expectations read off the files themselves), small fixtures of each quirk, and
 // broken files.
-#include "qxRecordReader.h"
 #include "TestUtil.h"
+#include "qxRecordReader.h"
 
 #include <QtTest>
 
@@ -159,40 +159,66 @@ void TestPangaea::publishedFiles_data()
     const QString Permil = "‰ SMOW";
     QTest::newRow("Agassiz: one name, told apart by comments")
         << "agassiz_d18o_lecavalier2017.tab" << 481
-        << QStringList{"Age", "δ18O H2O", "MAAT", "MAAT (2 sigma upper)", "MAAT (2 sigma lower)", "δ18O H2O (Agassiz alt cor)",
-                       "δ18O H2O (filter)", "δ18O H2O (upper corrected)", "δ18O H2O (lower corrected)"}
+        << QStringList{"Age",
+                       "δ18O H2O",
+                       "MAAT",
+                       "MAAT (2 sigma upper)",
+                       "MAAT (2 sigma lower)",
+                       "δ18O H2O (Agassiz alt cor)",
+                       "δ18O H2O (filter)",
+                       "δ18O H2O (upper corrected)",
+                       "δ18O H2O (lower corrected)"}
         << QStringList{"ka BP", Permil, "°C", "°C", "°C", Permil, Permil, Permil, Permil}
         << QStringList{"age", "value", "value", "value", "value", "value", "value", "value", "value"} << 0
         << "Oxygen isotope ratio and reconstructed temperature record from the Agassiz ice cap, Greenland"
-        << "10.1594/PANGAEA.904113" << "Agassiz_IceCap" << 80.66667 << -73.5;
-    QTest::newRow("GRIP: ** in a unit")
-        << "grip_accumulation_hammer1999.tab" << 5425 << QStringList{"Depth ice/snow", "Age", "Acc rate", "Thickness"}
-        << QStringList{"m", "ka BP", "g/cm**2/a", "m"} << QStringList{"depth", "age", "value", "value"} << 0
-        << "GRIP Accumulation Rates" << "10.1594/PANGAEA.55084" << "GRIP" << 72.58722 << -37.64222;
+        << "10.1594/PANGAEA.904113"
+        << "Agassiz_IceCap" << 80.66667 << -73.5;
+    QTest::newRow("GRIP: ** in a unit") << "grip_accumulation_hammer1999.tab" << 5425
+                                        << QStringList{"Depth ice/snow", "Age", "Acc rate", "Thickness"}
+                                        << QStringList{"m", "ka BP", "g/cm**2/a", "m"}
+                                        << QStringList{"depth", "age", "value", "value"} << 0
+                                        << "GRIP Accumulation Rates"
+                                        << "10.1594/PANGAEA.55084"
+                                        << "GRIP" << 72.58722 << -37.64222;
     QTest::newRow("MD98-2177: text columns, >modern")
         << "md98-2177_radiocarbon_khider2011.tab" << 6
         << QStringList{"Depth sed", "Lab", "Lab label", "Age dated", "Age dated std dev", "Age", "Age e", "Comm"}
         << QStringList{"m", "", "", "ka", "±", "a AD/CE", "±", ""}
         << QStringList{"depth", "text", "text", "age", "value", "age", "value", "text"} << 5
-        << "(Table 2) Age determination of sediment core MD98-2177 [dataset]" << "10.1594/PANGAEA.830587"
+        << "(Table 2) Age determination of sediment core MD98-2177 [dataset]"
+        << "10.1594/PANGAEA.830587"
         << "MD98-2177 (MD982177)" << 1.4 << 119.08;
     QTest::newRow("NEEM: CR LF, empty cells, brackets in names")
-        << "neem2011s1_aerosol_sigl2022.tab" << 20545
-        << QStringList{"Depth ice/snow", "Age", "Cond", "[NH4]+", "[NO3]-", "BC", "Acidity", "Na", "Mg", "S", "Ca", "Mn", "Sr", "Ce"}
-        << QStringList{"m", "a AD/CE", "µS/m", "µmol/l", "µmol/l", "µg/kg", "µeq/l", "µg/kg", "µg/kg", "µg/kg", "µg/kg", "µg/kg",
-                       "µg/kg", "µg/kg"}
-        << QStringList{"depth", "age", "value", "value", "value", "value", "value", "value", "value", "value", "value", "value",
-                       "value", "value"}
+        << "neem2011s1_aerosol_sigl2022.tab" << 20545 << QStringList{"Depth ice/snow",
+                                                                     "Age",
+                                                                     "Cond",
+                                                                     "[NH4]+",
+                                                                     "[NO3]-",
+                                                                     "BC",
+                                                                     "Acidity",
+                                                                     "Na",
+                                                                     "Mg",
+                                                                     "S",
+                                                                     "Ca",
+                                                                     "Mn",
+                                                                     "Sr",
+                                                                     "Ce"}
+        << QStringList{"m",     "a AD/CE", "µS/m",  "µmol/l", "µmol/l", "µg/kg", "µeq/l",
+                       "µg/kg", "µg/kg",   "µg/kg", "µg/kg",  "µg/kg",  "µg/kg", "µg/kg"}
+        << QStringList{"depth", "age",   "value", "value", "value", "value", "value",
+                       "value", "value", "value", "value", "value", "value", "value"}
         << 17286
         << "NEEM-2011-S1 ice-core aerosol record (conductivity, NH4, NO3, BC, acidity, Na, Mg, S, Ca, Mn, Sr, Ce) in "
            "NW-Greenland at 2 cm resolution from 86-1997 CE on the annual-layer counted NS1-2011 chronology [dataset]"
-        << "10.1594/PANGAEA.940553" << "NEEM-2011-S1 (NEEMS1)" << 77.45 << -51.06;
-    QTest::newRow("NGRIP: ka b2k")
-        << "ngrip_accumulation_gkinis2014.tab" << 3227
-        << QStringList{"Depth ice/snow", "Age", "Acc rate ice per year", "Ann layer thick"}
-        << QStringList{"m", "ka b2k", "m/a", "m"} << QStringList{"depth", "age", "value", "value"} << 0
-        << "Accumulation reconstruction using a DJ model for the NorthGRIP site" << "10.1594/PANGAEA.871564" << "NGRIP" << 75.1
-        << -42.32;
+        << "10.1594/PANGAEA.940553"
+        << "NEEM-2011-S1 (NEEMS1)" << 77.45 << -51.06;
+    QTest::newRow("NGRIP: ka b2k") << "ngrip_accumulation_gkinis2014.tab" << 3227
+                                   << QStringList{"Depth ice/snow", "Age", "Acc rate ice per year", "Ann layer thick"}
+                                   << QStringList{"m", "ka b2k", "m/a", "m"}
+                                   << QStringList{"depth", "age", "value", "value"} << 0
+                                   << "Accumulation reconstruction using a DJ model for the NorthGRIP site"
+                                   << "10.1594/PANGAEA.871564"
+                                   << "NGRIP" << 75.1 << -42.32;
 }
 
 void TestPangaea::publishedFiles()
@@ -251,25 +277,35 @@ void TestPangaea::publishedColumns_data()
 
     const double NaN = std::nan("");
     QTest::newRow("Agassiz age") << "agassiz_d18o_lecavalier2017.tab" << 0 << 481 << 0 << 0.0 << 12.0 << 0.0 << 12.0;
-    QTest::newRow("Agassiz MAAT (2 sigma upper)") << "agassiz_d18o_lecavalier2017.tab" << 3 << 481 << 0 << -18.553 << 9.39 << 3.865
-                                                  << -10.41;
+    QTest::newRow("Agassiz MAAT (2 sigma upper)")
+        << "agassiz_d18o_lecavalier2017.tab" << 3 << 481 << 0 << -18.553 << 9.39 << 3.865 << -10.41;
     QTest::newRow("Agassiz d18O (lower corrected)")
         << "agassiz_d18o_lecavalier2017.tab" << 8 << 481 << 0 << -37.667678 << -25.044403 << -26.38 << -34.281918;
-    QTest::newRow("GRIP negative ages") << "grip_accumulation_hammer1999.tab" << 1 << 5425 << 0 << -0.039 << 248.763 << -0.039
-                                        << 248.763;
-    QTest::newRow("GRIP depth") << "grip_accumulation_hammer1999.tab" << 0 << 5425 << 0 << 0.0 << 2983.2 << 0.0 << 2983.2;
-    QTest::newRow("GRIP acc rate") << "grip_accumulation_hammer1999.tab" << 2 << 5425 << 0 << 0.047 << 0.268 << 0.249 << 0.19;
+    QTest::newRow("GRIP negative ages") << "grip_accumulation_hammer1999.tab" << 1 << 5425 << 0 << -0.039 << 248.763
+                                        << -0.039 << 248.763;
+    QTest::newRow("GRIP depth") << "grip_accumulation_hammer1999.tab" << 0 << 5425 << 0 << 0.0 << 2983.2 << 0.0
+                                << 2983.2;
+    QTest::newRow("GRIP acc rate") << "grip_accumulation_hammer1999.tab" << 2 << 5425 << 0 << 0.047 << 0.268 << 0.249
+                                   << 0.19;
     QTest::newRow("MD98 depth") << "md98-2177_radiocarbon_khider2011.tab" << 0 << 6 << 0 << 0.0 << 1.3 << 0.0 << 1.3;
-    QTest::newRow("MD98 age AD") << "md98-2177_radiocarbon_khider2011.tab" << 5 << 6 << 0 << 0.0 << 1852.0 << 1852.0 << 168.0;
-    QTest::newRow("MD98 age error") << "md98-2177_radiocarbon_khider2011.tab" << 6 << 6 << 0 << 0.0 << 136.0 << 51.0 << 100.0;
-    QTest::newRow("NEEM age, descending") << "neem2011s1_aerosol_sigl2022.tab" << 1 << 20545 << 0 << 86.542 << 2007.957 << 2007.957
-                                          << 86.542;
-    QTest::newRow("NEEM Cond") << "neem2011s1_aerosol_sigl2022.tab" << 2 << 19123 << 1422 << 0.45 << 13.895 << NaN << NaN;
-    QTest::newRow("NEEM [NH4]+") << "neem2011s1_aerosol_sigl2022.tab" << 3 << 19127 << 1418 << -0.688 << 19.225 << NaN << NaN;
-    QTest::newRow("NEEM Acidity") << "neem2011s1_aerosol_sigl2022.tab" << 6 << 18186 << 2359 << -0.651 << 33.179 << NaN << NaN;
-    QTest::newRow("NEEM Ce") << "neem2011s1_aerosol_sigl2022.tab" << 13 << 19239 << 1306 << 0.0001 << 0.66321 << NaN << NaN;
-    QTest::newRow("NGRIP age") << "ngrip_accumulation_gkinis2014.tab" << 1 << 3227 << 0 << 0.0669 << 16.0052 << 0.0669 << 16.0052;
-    QTest::newRow("NGRIP layer") << "ngrip_accumulation_gkinis2014.tab" << 3 << 3227 << 0 << 0.0198 << 0.303 << 0.303 << 0.0242;
+    QTest::newRow("MD98 age AD") << "md98-2177_radiocarbon_khider2011.tab" << 5 << 6 << 0 << 0.0 << 1852.0 << 1852.0
+                                 << 168.0;
+    QTest::newRow("MD98 age error") << "md98-2177_radiocarbon_khider2011.tab" << 6 << 6 << 0 << 0.0 << 136.0 << 51.0
+                                    << 100.0;
+    QTest::newRow("NEEM age, descending")
+        << "neem2011s1_aerosol_sigl2022.tab" << 1 << 20545 << 0 << 86.542 << 2007.957 << 2007.957 << 86.542;
+    QTest::newRow("NEEM Cond") << "neem2011s1_aerosol_sigl2022.tab" << 2 << 19123 << 1422 << 0.45 << 13.895 << NaN
+                               << NaN;
+    QTest::newRow("NEEM [NH4]+") << "neem2011s1_aerosol_sigl2022.tab" << 3 << 19127 << 1418 << -0.688 << 19.225 << NaN
+                                 << NaN;
+    QTest::newRow("NEEM Acidity") << "neem2011s1_aerosol_sigl2022.tab" << 6 << 18186 << 2359 << -0.651 << 33.179 << NaN
+                                  << NaN;
+    QTest::newRow("NEEM Ce") << "neem2011s1_aerosol_sigl2022.tab" << 13 << 19239 << 1306 << 0.0001 << 0.66321 << NaN
+                             << NaN;
+    QTest::newRow("NGRIP age") << "ngrip_accumulation_gkinis2014.tab" << 1 << 3227 << 0 << 0.0669 << 16.0052 << 0.0669
+                               << 16.0052;
+    QTest::newRow("NGRIP layer") << "ngrip_accumulation_gkinis2014.tab" << 3 << 3227 << 0 << 0.0198 << 0.303 << 0.303
+                                 << 0.0242;
 }
 
 void TestPangaea::publishedColumns()
@@ -326,8 +362,8 @@ void TestPangaea::repeatedNamesStayApart()
     // another name with no comment at all.
     const TRecord R = ReadFixture("pangaea_repeated_names.tab");
     const TRecordTable &T = R.Tables.at(0);
-    QCOMPARE(Names(T), (QStringList{"Depth ice/snow", "δ18O H2O", "δ18O H2O (corrected)", "δ18O H2O (corrected) #2", "TTT",
-                                    "TTT #2"}));
+    QCOMPARE(Names(T), (QStringList{"Depth ice/snow", "δ18O H2O", "δ18O H2O (corrected)", "δ18O H2O (corrected) #2",
+                                    "TTT", "TTT #2"}));
     QCOMPARE(Units(T), (QStringList{"m", "‰ SMOW", "‰ SMOW", "‰ SMOW", "°C", "°C"}));
     QCOMPARE(Roles(T), (QStringList{"depth", "value", "value", "value", "value", "value"}));
     // Each column keeps its own values and its own parameter line.
@@ -335,7 +371,8 @@ void TestPangaea::repeatedNamesStayApart()
     QCOMPARE(T.Columns[3].Values, (std::vector<double>{-40.05, -41.22, -39.80}));
     QCOMPARE(T.Columns[5].Values, (std::vector<double>{-51.0, -52.5, -50.7}));
     QCOMPARE(QString::fromStdString(T.Columns[1].Description), QString("δ18O, water; PI: Doe, Jane"));
-    QCOMPARE(QString::fromStdString(T.Columns[3].Description), QString("δ18O, water; COMMENT: corrected; PI: Doe, Jane"));
+    QCOMPARE(QString::fromStdString(T.Columns[3].Description),
+             QString("δ18O, water; COMMENT: corrected; PI: Doe, Jane"));
     QCOMPARE(QString::fromStdString(T.Columns[0].Description), QString("DEPTH, ice/snow"));
     // A year with a letter ("2020a") still marks where the title starts.
     QCOMPARE(QString::fromStdString(R.Title), QString("Stable isotopes of a test firn core"));
@@ -365,11 +402,13 @@ void TestPangaea::emptyCellsAndTextColumns()
     QCOMPARE(T.Columns[5].Texts, (std::vector<std::string>{"", ">modern", "", "reworked"}));
     QCOMPARE(T.Columns[5].Missing(), std::size_t(2));
     const QString Notes = AllNotes(R);
-    QVERIFY2(Notes.contains("\"Age dated\"") && Notes.contains(">modern") && Notes.contains("line 14"), qPrintable(Notes));
+    QVERIFY2(Notes.contains("\"Age dated\"") && Notes.contains(">modern") && Notes.contains("line 14"),
+             qPrintable(Notes));
     QVERIFY2(Notes.contains("more cells than the header") && Notes.contains("line 17"), qPrintable(Notes));
     // The citation goes on over its continuation line; title and DOI come from its first.
-    QVERIFY(QString::fromStdString(R.Citation).endsWith("In supplement to: Roe, R et al. (2017): A paper. Journal, 1, 1-2, "
-                                                        "https://doi.org/10.1000/xyz"));
+    QVERIFY(QString::fromStdString(R.Citation)
+                .endsWith("In supplement to: Roe, R et al. (2017): A paper. Journal, 1, 1-2, "
+                          "https://doi.org/10.1000/xyz"));
     QCOMPARE(QString::fromStdString(R.Title), QString("Radiocarbon dates of core TEST-2 [dataset]"));
     QCOMPARE(QString::fromStdString(R.Doi), QString("10.1594/PANGAEA.000002"));
     QCOMPARE(QString::fromStdString(R.Site), QString("TEST-2 (T2)"));
@@ -389,8 +428,10 @@ void TestPangaea::eventsAndContinuationLines()
     QCOMPARE(T.Columns[1].Texts.at(2), std::string("2003-12-01T10:30"));
     QCOMPARE(T.Columns[0].Description, std::string());
     QCOMPARE(QString::fromStdString(T.Columns[1].Description), QString("DATE/TIME"));
-    QCOMPARE(QString::fromStdString(T.Columns[3].Description), QString("AGE, gas; COMMENT: age of the air in the bubbles"));
-    QCOMPARE(QString::fromStdString(T.Columns[4].Description), QString("δD; METHOD/DEVICE: Mass spectrometer; PI: Poe, Anna"));
+    QCOMPARE(QString::fromStdString(T.Columns[3].Description),
+             QString("AGE, gas; COMMENT: age of the air in the bubbles"));
+    QCOMPARE(QString::fromStdString(T.Columns[4].Description),
+             QString("δD; METHOD/DEVICE: Mass spectrometer; PI: Poe, Anna"));
     QCOMPARE(T.Columns[4].Values, (std::vector<double>{-420.5, -421.0, -380.2}));
     // The first event gives site and position; a note says there are more.
     QCOMPARE(QString::fromStdString(R.Site), QString("CORE-A"));
@@ -411,17 +452,26 @@ void TestPangaea::citationFields_data()
     QTest::addColumn<QString>("doi");
     QTest::addColumn<double>("latitude");
 
-    QTest::newRow("no year: the whole citation")
-        << "Citation:\tA collection of test values" << "A collection of test values" << "" << std::nan("");
-    QTest::newRow("brackets before the year") << "Citation:\tX, Y (ed.) (1999): Title here. PANGAEA, https://doi.org/10.1594/P.1"
-                                              << "Title here" << "10.1594/P.1" << std::nan("");
+    QTest::newRow("no year: the whole citation") << "Citation:\tA collection of test values"
+                                                 << "A collection of test values"
+                                                 << "" << std::nan("");
+    QTest::newRow("brackets before the year")
+        << "Citation:\tX, Y (ed.) (1999): Title here. PANGAEA, https://doi.org/10.1594/P.1"
+        << "Title here"
+        << "10.1594/P.1" << std::nan("");
     QTest::newRow("full stop inside the title") << "Citation:\tX (2001): Ages, e.g. of ice. PANGAEA, doi:10.1594/P.2"
-                                                << "Ages, e.g. of ice" << "10.1594/P.2" << std::nan("");
+                                                << "Ages, e.g. of ice"
+                                                << "10.1594/P.2" << std::nan("");
     QTest::newRow("coverage gives the position")
-        << "Citation:\tX (2001): T. PANGAEA\nCoverage:\tLATITUDE: -12.500000 * LONGITUDE: 45.000000" << "T" << "" << -12.5;
-    QTest::newRow("position out of range left out")
-        << "Event(s):\tE * LATITUDE: 123.0 * LONGITUDE: 5.0" << "" << "" << std::nan("");
-    QTest::newRow("no citation") << "License:\tCC-BY-4.0" << "" << "" << std::nan("");
+        << "Citation:\tX (2001): T. PANGAEA\nCoverage:\tLATITUDE: -12.500000 * LONGITUDE: 45.000000"
+        << "T"
+        << "" << -12.5;
+    QTest::newRow("position out of range left out") << "Event(s):\tE * LATITUDE: 123.0 * LONGITUDE: 5.0"
+                                                    << ""
+                                                    << "" << std::nan("");
+    QTest::newRow("no citation") << "License:\tCC-BY-4.0"
+                                 << ""
+                                 << "" << std::nan("");
 }
 
 void TestPangaea::citationFields()
@@ -445,10 +495,10 @@ void TestPangaea::brokenFiles_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("message"); // parts the message holds
 
-    QTest::newRow("no closing line")
-        << "/* DATA DESCRIPTION:\nCitation:\tx\nDepth [m]\n1\n" << QStringList{"broken.tab, line 1", "\"*/\""};
-    QTest::newRow("nothing after the header")
-        << "\n/* DATA DESCRIPTION:\nCitation:\tx\n*/\n\n" << QStringList{"broken.tab", "no column header line"};
+    QTest::newRow("no closing line") << "/* DATA DESCRIPTION:\nCitation:\tx\nDepth [m]\n1\n"
+                                     << QStringList{"broken.tab, line 1", "\"*/\""};
+    QTest::newRow("nothing after the header") << "\n/* DATA DESCRIPTION:\nCitation:\tx\n*/\n\n"
+                                              << QStringList{"broken.tab", "no column header line"};
     QTest::newRow("another file") << "depth,age\n1,2\n" << QStringList{"broken.tab, line 1", "not a PANGAEA export"};
     QTest::newRow("empty file") << "" << QStringList{"broken.tab", "not a PANGAEA export"};
 }
