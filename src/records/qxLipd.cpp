@@ -209,8 +209,8 @@ std::vector<std::string> FolderFiles(const std::string &Folder)
         }
         if (!It->is_regular_file(E2))
             continue;
-        std::string Rel = fs::relative(It->path(), Folder, E2).generic_string();
-        if (!E2 && !Rel.empty())
+        std::string Rel = It->path().lexically_relative(Folder).generic_string();
+        if (!Rel.empty())
             Out.push_back(std::move(Rel));
     }
     std::sort(Out.begin(), Out.end());
@@ -612,6 +612,7 @@ struct TReader {
     const TRecordReadOptions &Options;
     TRecord &Record;
     std::size_t CellsLeft = MaxCells;
+    std::map<std::string, std::string> ByBaseName; // every file by its name without folders
 
     // Where a table's CSV file is: beside the JSON-LD file, else anywhere in the record by
     // the same name.
@@ -638,9 +639,12 @@ struct TReader {
         if (Files.Has(File))
             return File;
         const std::string Base = BaseName(File);
-        for (const std::string &N : Files.Names())
-            if (BaseName(N) == Base)
-                return N;
+        if (ByBaseName.empty())
+            for (const std::string &N : Files.Names())
+                ByBaseName.emplace(BaseName(N), N); // the first of a name
+        const auto Found = ByBaseName.find(Base);
+        if (Found != ByBaseName.end())
+            return Found->second;
         throw ERecordError(Files.Describe(Beside) + ": the CSV file of the table \"" + Table +
                            "\" named in the metadata is not in the record");
     }
@@ -953,7 +957,7 @@ TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordRe
     if (!Doc.isObject())
         throw ERecordError(Files.Describe(JsonLd) + ": the metadata is not a JSON object");
 
-    TReader Reader{Files, JsonLd, Options, Record, MaxCells};
+    TReader Reader{Files, JsonLd, Options, Record, MaxCells, {}};
     Reader.Read(Doc.object());
     if (Record.Title.empty()) {
         std::string Stem = BaseName(FileName);

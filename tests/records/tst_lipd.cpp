@@ -807,6 +807,7 @@ void TestLipd::folderInsteadOfZip()
         const TRecord Folder = ReadLipdFolder(Dir.path().toStdString(), {});
         CheckSame(ReadZip(Members), Folder);
         QCOMPARE(QString::fromStdString(Folder.FileName), Dir.path());
+        CheckSame(Folder, ReadLipdFolder((Dir.path() + "/").toStdString(), {}));
     }
 }
 
