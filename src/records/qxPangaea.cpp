@@ -16,6 +16,13 @@ namespace {
 
 constexpr std::string_view Opening = "/* DATA DESCRIPTION:";
 
+// The text without a UTF-8 byte order mark (the file reader removes it; a caller with the
+// file's own bytes may not have).
+std::string_view WithoutBom(std::string_view Text)
+{
+    return Text.substr(0, 3) == "\xEF\xBB\xBF" ? Text.substr(3) : Text;
+}
+
 std::string Lowered(std::string_view S)
 {
     std::string Out(S);
@@ -347,7 +354,7 @@ std::string Joined(const std::vector<std::string> &Lines)
 
 bool IsPangaeaText(std::string_view Text)
 {
-    Text = TrimBlanks(Text.substr(0, 4096));
+    Text = TrimBlanks(WithoutBom(Text).substr(0, 4096));
     return Text.substr(0, Opening.size()) == Opening;
 }
 
@@ -360,7 +367,7 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
     Record.FileName = FileName;
     Record.Format = "PANGAEA";
 
-    TLines Lines(Text);
+    TLines Lines(WithoutBom(Text));
     TLine Line;
     // The opening line, after blank lines.
     bool Opened = false;

@@ -19,7 +19,7 @@ private slots:
     void publishedFiles();
     void publishedColumns_data();
     void publishedColumns();
-    void lineEndsDoNotMatter();
+    void lineEndsAndByteOrderMarkDoNotMatter();
     void repeatedNamesStayApart();
     void emptyCellsAndTextColumns();
     void eventsAndContinuationLines();
@@ -129,6 +129,7 @@ void TestPangaea::recognises_data()
     QTest::newRow("export") << "/* DATA DESCRIPTION:\nCitation:\tx\n*/\n" << true;
     QTest::newRow("CR LF") << "/* DATA DESCRIPTION:\r\nCitation:\tx\r\n*/\r\n" << true;
     QTest::newRow("blank lines first") << "\n\n  /* DATA DESCRIPTION:\n*/\n" << true;
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF/* DATA DESCRIPTION:\n*/\n" << true;
     QTest::newRow("another comment") << "/* DATA:\n*/\n" << false;
     QTest::newRow("NOAA template") << "# Title\n#-----\n" << false;
     QTest::newRow("tab table") << "depth\tage\n1\t2\n" << false;
@@ -336,15 +337,16 @@ void TestPangaea::publishedColumns()
         QCOMPARE(C.Values.back(), last);
 }
 
-void TestPangaea::lineEndsDoNotMatter()
+void TestPangaea::lineEndsAndByteOrderMarkDoNotMatter()
 {
-    // The NGRIP export has LF line ends; the same with CR LF reads the same.
+    // The NGRIP export has LF line ends and no byte order mark; the same with CR LF and a
+    // byte order mark reads the same.
     const std::string Text = PublishedText("ngrip_accumulation_gkinis2014.tab");
     if (Text.empty())
         QSKIP("the published NGRIP export is not here (set ICECORE_ARCHIVE_DATA)");
     QVERIFY(Text.find('\r') == std::string::npos);
     const TRecord Lf = ReadPangaeaText("lf.tab", Text);
-    const TRecord CrLf = ReadPangaeaText("crlf.tab", testutil::ToCrLf(Text));
+    const TRecord CrLf = ReadPangaeaText("crlf.tab", "\xEF\xBB\xBF" + testutil::ToCrLf(Text)); // and a BOM
     QCOMPARE(CrLf.Title, Lf.Title);
     QCOMPARE(CrLf.Citation, Lf.Citation);
     QCOMPARE(CrLf.Tables.at(0).Rows, Lf.Tables.at(0).Rows);
