@@ -107,9 +107,9 @@ const TStringList &AppCmdLineHelp()
         "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
         "may be given several times",
         "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
-        "   /describe file\t- Prints what the program reads in an archive record, one tab-separated line per item, "
-        "and ends",
-        "A switch given twice keeps its first value (but /add and /columns).",
+        "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
+        "line per item, and ends",
+        "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
     };
@@ -143,11 +143,13 @@ std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arg
             Result.push_back({Value, {}});
         } else if (SameTextAscii(Name, "columns")) {
             if (Result.empty())
-                throw EqxError("The switch /columns chooses columns of the /add before it: write /add FILE /columns LIST");
+                throw EqxError(
+                    "The switch /columns chooses columns of the /add before it: write /add FILE /columns LIST");
             if (NoValue)
                 throw EqxError("The switch /columns needs the columns, as in /columns d18O,temp");
             if (!Result.back().Columns.empty())
-                throw EqxError("/columns is given twice for " + Result.back().File + ": name all its columns in one list");
+                throw EqxError("/columns is given twice for " + Result.back().File +
+                               ": name all its columns in one list");
             Result.back().Columns = Value;
         }
     }

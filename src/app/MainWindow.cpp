@@ -13,14 +13,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -176,8 +176,8 @@ void PreloadDataFiles()
         const int I = std::min(Current.load(), static_cast<int>(Preload->Files.size()) - 1);
         Caption->setText(
             QStringLiteral("Reading %1").arg(QString::fromStdString(Preload->Files[static_cast<std::size_t>(I)].Name)));
-        Bar->setValue(
-            Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done()) / static_cast<double>(Total)) : 0);
+        Bar->setValue(Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done()) / static_cast<double>(Total))
+                                : 0);
     };
     QTimer Show;
     Show.setSingleShot(true);
@@ -242,31 +242,36 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     auto *Column = new QWidget(this);
     auto *ColumnLayout = new QVBoxLayout(Column);
     ColumnLayout->setContentsMargins(0, 0, 0, 0);
-    ColumnLayout->setSpacing(2);
+    // The room between the parts is all in gaps (2 pixels where parts follow each other
+    // closely), so that it gives way on a small screen before the window outgrows it.
+    ColumnLayout->setSpacing(0);
 
+    // Two pixels between parts that follow each other closely; they never give way.
+    auto Close = [] { return new QSpacerItem(0, 2, QSizePolicy::Minimum, QSizePolicy::Fixed); };
     Panel1 = new QFrame(Column);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *P1 = new QVBoxLayout(Panel1);
     P1->setContentsMargins(6, 3, 6, 3);
-    P1->setSpacing(2);
-    P1->addItem(Gap(3));
+    // In the legend panels, as in the column, the room between entries is all in gaps.
+    P1->setSpacing(0);
+    P1->addItem(Gap(5));
     for (int I = 0; I <= 4; ++I) {
         Legend[static_cast<std::size_t>(I)] = new TqxLegendElement(Panel1);
         Legend[static_cast<std::size_t>(I)]->setObjectName(QString("Series_%1_UIqxLegendElement").arg(I));
         if (I > 0)
-            P1->addItem(Gap(8));
+            P1->addItem(Gap(12));
         P1->addWidget(Legend[static_cast<std::size_t>(I)]);
     }
-    P1->addItem(Gap(3));
+    P1->addItem(Gap(5));
 
     Panel2 = new QFrame(Column);
     Panel2->setObjectName("Panel2");
     Panel2->setFrameShape(QFrame::StyledPanel);
     auto *P2 = new QVBoxLayout(Panel2);
     P2->setContentsMargins(6, 3, 6, 3);
-    P2->setSpacing(2);
-    P2->addItem(Gap(3));
+    P2->setSpacing(0);
+    P2->addItem(Gap(5));
     Legend[5] = new TqxLegendElement(Panel2);
     Legend[5]->setObjectName("Series_5_UIqxLegendElement");
     Label1 = new QLabel("deltaT * 10 + 250", Panel2);
@@ -276,11 +281,13 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Label2 = new QLabel("Dust * 100 + 200", Panel2);
     Label2->setObjectName("Label2");
     P2->addWidget(Legend[5]);
+    P2->addItem(Close());
     P2->addWidget(Label1, 0, Qt::AlignHCenter);
-    P2->addItem(Gap(8));
+    P2->addItem(Gap(12));
     P2->addWidget(Legend[6]);
+    P2->addItem(Close());
     P2->addWidget(Label2, 0, Qt::AlignHCenter);
-    P2->addItem(Gap(3));
+    P2->addItem(Gap(5));
 
     Panel3 = new QFrame(Column);
     Panel3->setObjectName("Panel3");
@@ -308,16 +315,18 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     SetChartProperties_UIButton->setObjectName("SetChartProperties_UIButton");
 
     ColumnLayout->addWidget(Panel1);
-    ColumnLayout->addItem(Gap(5));
+    ColumnLayout->addItem(Gap(9));
     ColumnLayout->addWidget(Panel2);
-    ColumnLayout->addItem(Gap(5));
+    ColumnLayout->addItem(Gap(7));
     ColumnLayout->addWidget(Panel3);
     ColumnLayout->addWidget(AddRecord_UIButton);
-    ColumnLayout->addItem(Gap(5));
+    ColumnLayout->addItem(Gap(9));
     ColumnLayout->addWidget(RadioGroup1);
+    ColumnLayout->addItem(Close());
     ColumnLayout->addWidget(Stacked_UICheckBox);
+    ColumnLayout->addItem(Close());
     ColumnLayout->addWidget(StackUnscaled_UICheckBox);
-    ColumnLayout->addItem(Gap(5));
+    ColumnLayout->addItem(Gap(9));
     ColumnLayout->addWidget(SetChartProperties_UIButton);
     ColumnLayout->addStretch(1);
 
@@ -513,7 +522,8 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
 {
     auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
     auto *Legend = new TqxLegendElement(Panel3);
-    Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
+    Legend->setObjectName(
+        QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
     Legend->SetRemovable(true);
     Panel3->layout()->addWidget(Legend);
     Panel3->show();
@@ -551,8 +561,9 @@ void TForm1::AddRecord_UIButtonClick(QObject * /*Sender*/)
 {
     TqxFileDialogSetup Setup;
     Setup.Title = "Add record";
-    Setup.Filter = "Archive records (*.txt *.tab *.lpd *.jsonld *.csv *.tsv *.dat)|*.txt;*.tab;*.lpd;*.jsonld;*.csv;*.tsv;*.dat|"
-                   "All files (*)|*";
+    Setup.Filter =
+        "Archive records (*.txt *.tab *.lpd *.jsonld *.csv *.tsv *.dat)|*.txt;*.tab;*.lpd;*.jsonld;*.csv;*.tsv;*.dat|"
+        "All files (*)|*";
     std::string FileName;
     if (!Dialogs().ExecuteOpenFileDialog(this, Setup, FileName))
         return;

@@ -124,8 +124,8 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
         for (int Ti = 0; Ti < static_cast<int>(Record.Tables.size()) && !Found; ++Ti)
             for (int Ci = 0; Ci < static_cast<int>(Record.Tables[static_cast<std::size_t>(Ti)].Columns.size()); ++Ci)
                 if (Numeric(Ti, Ci) &&
-                    SameTextAscii(Record.Tables[static_cast<std::size_t>(Ti)].Columns[static_cast<std::size_t>(Ci)].Name,
-                                  Item)) {
+                    SameTextAscii(
+                        Record.Tables[static_cast<std::size_t>(Ti)].Columns[static_cast<std::size_t>(Ci)].Name, Item)) {
                     Add({Ti, Ci});
                     Found = true;
                     break;

@@ -40,7 +40,6 @@ signals:
     void RemoveClicked();
 
 public:
-
     void Series_UICheckBoxClick(QObject *Sender);
     void Series_Color_UIPanelClick(QObject *Sender);
     void ShowProperties_OnRightClick(QObject *Sender, const QPoint &MousePos, bool &Handled);

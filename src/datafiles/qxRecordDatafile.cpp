@@ -41,9 +41,11 @@ TqxRecordDatafile::TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int 
     : FRecord(std::move(Record)), FTable(Table), FColumn(Column)
 {
     if (!FRecord || FTable < 0 || FTable >= static_cast<int>(FRecord->Tables.size()))
-        throw EqxError("no table " + std::to_string(Table + 1) + " in " + (FRecord ? FRecord->FileName : std::string()));
+        throw EqxError("no table " + std::to_string(Table + 1) + " in " +
+                       (FRecord ? FRecord->FileName : std::string()));
     const TRecordTable &T = this->Table();
-    if (FColumn < 0 || FColumn >= static_cast<int>(T.Columns.size()) || !T.Columns[static_cast<std::size_t>(FColumn)].Numeric())
+    if (FColumn < 0 || FColumn >= static_cast<int>(T.Columns.size()) ||
+        !T.Columns[static_cast<std::size_t>(FColumn)].Numeric())
         throw EqxError("no numeric column " + std::to_string(Column + 1) + " in table " + std::to_string(Table + 1) +
                        " of " + FRecord->FileName);
     FileName = FRecord->FileName;

@@ -79,7 +79,8 @@ bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<s
             if (Row < S.Count()) {
                 // A point without a value (a gap in the line) leaves its value cell empty.
                 const double Y = S.YValue(Row);
-                Text += RoundTripNumberText(S.XValue(Row)) + "," + (std::isnan(Y) ? std::string() : RoundTripNumberText(Y));
+                Text +=
+                    RoundTripNumberText(S.XValue(Row)) + "," + (std::isnan(Y) ? std::string() : RoundTripNumberText(Y));
             } else
                 Text += ',';
         }

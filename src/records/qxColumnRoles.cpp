@@ -1,5 +1,7 @@
 #include "qxColumnRoles.h"
 
+#include "qxRecordText.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -76,10 +78,12 @@ bool EndsWith(std::string_view S, std::string_view Suffix)
 
 // Words that make a column about an age or a depth something else: its error, its rate, a
 // difference of two ages.
-constexpr std::array<std::string_view, 28> NotAPosition = {
-    "err",         "error", "errors", "sigma",  "sd",         "std",   "stdev",      "stddev",    "unc",      "uncert",
-    "uncertainty", "1s",    "2s",     "1sigma", "2sigma",     "range", "resolution", "duration",  "interval", "rate",
-    "thickness",   "count", "delta",  "diff",   "difference", "dage",  "offset",     "correction"};
+constexpr std::array<std::string_view, 30> NotAPosition = {
+    "err",        "error",  "errors",    "sigma",      "sd",          "std",
+    "stdev",      "stddev", "unc",       "uncert",     "uncertainty", "1s",
+    "2s",         "1sigma", "2sigma",    "range",      "resolution",  "duration",
+    "interval",   "rate",   "thickness", "count",      "delta",       "diff",
+    "difference", "dage",   "offset",    "correction", "reservoir",   "reservoirage14c"};
 
 bool SaysNotAPosition(const std::vector<std::string> &W)
 {
@@ -202,6 +206,13 @@ TColumnRole DecideColumnRole(std::string_view Name, std::string_view Unit, std::
     const std::vector<std::string> D = Words(Description);
     TColumnRole Value;
     if (SaysNotAPosition(N))
+        return Value;
+    // An error given as "±" ("Age e [±]"), or a cryptic name whose description starts by
+    // saying it is an error ("Age, error"), is not a position either.
+    if (TrimBlanks(Unit) == "\xC2\xB1")
+        return Value;
+    if (SaysNotAPosition(std::vector<std::string>(
+            D.begin(), D.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(D.size(), 3)))))
         return Value;
     const bool NameDepth = std::any_of(N.begin(), N.end(), IsDepthWord);
     // A name cut short after its gas or ice ("EDC3_gas_a") still says age.

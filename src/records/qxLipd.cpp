@@ -2,6 +2,7 @@
 // and one CSV file per table. Every layout from the first converters' (columns directly under
 // the paleoData entry) to version 1.3 (measurementTable[], model[] with summary, ensemble and
 // distribution tables) is read.
+#include "qxColumnRoles.h"
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -463,40 +464,13 @@ std::string CleanUnit(std::string U)
     return std::string(TrimBlanks(U));
 }
 
-// ---------------------------------------------------------------------------------------
-// Stopgap: a column's role from its variableName and description. To be replaced by the
-// shared role function of qxColumnRoles.h once it is merged.
-TRecordRole GuessRole(const std::string &Name, const std::string &Description, TAgeKind &Kind)
+// A column's role and age kind, by the words every reader's columns are judged by.
+void SetRole(TRecordColumn &Col)
 {
-    Kind = TAgeKind::Unknown;
-    const std::string L = Lowered(Name);
-    const auto Has = [&](std::string_view W) { return L.find(W) != std::string::npos; };
-    if (Has("uncertainty") || Has("error") || Has("sigma") || Has("std") || L.ends_with("sd") || L.ends_with("err"))
-        return TRecordRole::Value;
-    if (L.starts_with("depth"))
-        return TRecordRole::Depth;
-    const bool Age = L.starts_with("age") || L.starts_with("year") || L == "yr" || L.starts_with("gasage") ||
-                     L.starts_with("gas_age") || L.starts_with("iceage") || L.starts_with("ice_age");
-    if (!Age)
-        return TRecordRole::Value;
-    const std::string D = Lowered(Description);
-    const auto Word = [](const std::string &S, std::string_view W) {
-        for (std::size_t At = S.find(W); At != std::string::npos; At = S.find(W, At + 1)) {
-            const bool Before = At == 0 || !std::isalpha(static_cast<unsigned char>(S[At - 1]));
-            const std::size_t E = At + W.size();
-            const bool After = E >= S.size() || !std::isalpha(static_cast<unsigned char>(S[E]));
-            if (Before && After)
-                return true;
-        }
-        return false;
-    };
-    if (Has("gas") || Has("air") || Word(D, "gas") || Word(D, "air"))
-        Kind = TAgeKind::Gas;
-    else if (Has("ice") || Word(D, "ice"))
-        Kind = TAgeKind::Ice;
-    return TRecordRole::Age;
+    const TColumnRole R = DecideColumnRole(Col.Name, Col.Unit, Col.Description);
+    Col.Role = R.Role;
+    Col.AgeKind = R.AgeKind;
 }
-// ---------------------------------------------------------------------------------------
 
 // ---- CSV ------------------------------------------------------------------------------
 
@@ -720,7 +694,7 @@ struct TReader {
                 if (D.Numbers.size() > 1)
                     Col.Description +=
                         (Col.Description.empty() ? "" : "; ") + std::to_string(D.Numbers.size()) + " ensemble members";
-                Col.Role = GuessRole(Col.Name, Col.Description, Col.AgeKind);
+                SetRole(Col);
                 Table.Columns.push_back(std::move(Col));
             }
             MakeColumnNamesUnique(Table.Columns);
@@ -754,7 +728,7 @@ struct TReader {
                 Col.Name = D.Name;
                 Col.Unit = D.Unit;
                 Col.Description = D.Description;
-                Col.Role = GuessRole(Col.Name, Col.Description, Col.AgeKind);
+                SetRole(Col);
                 std::vector<std::string_view> &Cells = Csv.Cells[N - 1];
                 const TCellWords Words = FillColumnCells(Col, Cells, Table.Rows, Missing, NameSuggestsText(Col.Name));
                 if (Words.Count > 0)

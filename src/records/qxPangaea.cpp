@@ -1,6 +1,7 @@
 // PANGAEA tab-delimited exports: a "/* DATA DESCRIPTION:" header of "Key:<TAB>value" lines
 // (a line starting with a tab continues the key before it) closed by "*/", then one table: a
 // header line of "Short name [unit] (comment)" cells and tab-separated rows.
+#include "qxColumnRoles.h"
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -35,34 +36,6 @@ std::string Lowered(std::string_view S)
 bool StartsWithNoCase(std::string_view S, std::string_view P)
 {
     return S.size() >= P.size() && Lowered(S.substr(0, P.size())) == Lowered(P);
-}
-
-// Lower-case words (letters and digits) of a text.
-std::vector<std::string> LowerWords(std::string_view S)
-{
-    std::vector<std::string> Out;
-    std::string W;
-    for (const char C : S) {
-        if ((C >= 'a' && C <= 'z') || (C >= '0' && C <= '9')) {
-            W += C;
-        } else if (C >= 'A' && C <= 'Z') {
-            W += static_cast<char>(C - 'A' + 'a');
-        } else if (!W.empty()) {
-            Out.push_back(std::move(W));
-            W.clear();
-        }
-    }
-    if (!W.empty())
-        Out.push_back(std::move(W));
-    return Out;
-}
-
-bool HasWord(const std::vector<std::string> &Words, std::string_view W)
-{
-    for (const std::string &X : Words)
-        if (X == W)
-            return true;
-    return false;
 }
 
 // The text split at every occurrence of Sep.
@@ -224,43 +197,13 @@ std::string Description(const TParameter &P)
     return D;
 }
 
-// ---------------------------------------------------------------------------------------
-// Stopgap: a column's role from its name, unit and parameter line. To be replaced by the
-// shared role function of qxColumnRoles.h once it is merged.
-TRecordRole GuessRole(const TRecordColumn &Column, const TParameter *P, TAgeKind &Kind)
+// A column's role and age kind, by the words every reader's columns are judged by.
+void SetRole(TRecordColumn &Col)
 {
-    Kind = TAgeKind::Unknown;
-    const std::string Full = P ? P->FullName : std::string();
-    const std::vector<std::string> Words = LowerWords(Full.empty() ? Column.Name : Full);
-    const std::vector<std::string> NameWords = LowerWords(Column.Name);
-    if (Words.empty())
-        return TRecordRole::Value;
-    const std::string &First = Words.front();
-    if (First == "depth" || (NameWords.size() > 0 && NameWords.front() == "depth"))
-        return TRecordRole::Depth;
-    const bool AgeName = First == "age" || (NameWords.size() > 0 && NameWords.front() == "age");
-    if (!AgeName)
-        return TRecordRole::Value;
-    // "Age, error", "Age, dated standard deviation", "Age e [±]": an age's error, not an age.
-    static constexpr std::string_view NotAges[] = {"error",       "deviation", "std",     "sd",
-                                                   "uncertainty", "e",         "comment", "range"};
-    for (const std::string_view W : NotAges)
-        if (HasWord(Words, W) || HasWord(NameWords, W))
-            return TRecordRole::Value;
-    if (Column.Unit.empty() || Column.Unit == "\xC2\xB1")
-        return TRecordRole::Value;
-    std::vector<std::string> All = Words;
-    All.insert(All.end(), NameWords.begin(), NameWords.end());
-    if (P)
-        for (std::string &W : LowerWords(P->Comment))
-            All.push_back(std::move(W));
-    if (HasWord(All, "gas") || HasWord(All, "air"))
-        Kind = TAgeKind::Gas;
-    else if (HasWord(All, "ice"))
-        Kind = TAgeKind::Ice;
-    return TRecordRole::Age;
+    const TColumnRole R = DecideColumnRole(Col.Name, Col.Unit, Col.Description);
+    Col.Role = R.Role;
+    Col.AgeKind = R.AgeKind;
 }
-// ---------------------------------------------------------------------------------------
 
 // "https://doi.org/10.1594/PANGAEA.904113, " gives "10.1594/PANGAEA.904113"; so do
 // "doi:10..." and "DOI: 10...".
@@ -560,7 +503,7 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         const bool TextHint = NameSuggestsText(ShortNames[C]) || (P && NameSuggestsText(P->FullName));
         const TCellWords Words = FillColumnCells(Col, Cells[C], Table.Rows, {}, TextHint);
         if (Col.Role != TRecordRole::Text)
-            Col.Role = GuessRole(Col, P, Col.AgeKind);
+            SetRole(Col);
         if (Words.Count > 0)
             Record.Notes.push_back("column \"" + Col.Name +
                                    "\": " + WordsNote(Words, "line " + std::to_string(RowLines[Words.FirstRow])));

@@ -21,13 +21,15 @@ std::size_t TRecordColumn::Count() const
 {
     if (!Numeric())
         return 0;
-    return static_cast<std::size_t>(std::count_if(Values.begin(), Values.end(), [](double V) { return !std::isnan(V); }));
+    return static_cast<std::size_t>(
+        std::count_if(Values.begin(), Values.end(), [](double V) { return !std::isnan(V); }));
 }
 
 std::size_t TRecordColumn::Missing() const
 {
     if (!Numeric())
-        return static_cast<std::size_t>(std::count_if(Texts.begin(), Texts.end(), [](const std::string &T) { return T.empty(); }));
+        return static_cast<std::size_t>(
+            std::count_if(Texts.begin(), Texts.end(), [](const std::string &T) { return T.empty(); }));
     return Values.size() - Count();
 }
 

@@ -41,10 +41,10 @@ struct TRecordColumn {
 };
 
 struct TRecordTable {
-    std::string Name;             // the file's name for the table, or "table N"
-    std::string Kind;             // "data"; LiPD: "paleo", "chron", "ensemble", "distribution"
-    bool Loaded = true;           // false: listed (name, columns) but its values not read
-    std::size_t Rows = 0;         // rows read (each loaded column has this many cells)
+    std::string Name;     // the file's name for the table, or "table N"
+    std::string Kind;     // "data"; LiPD: "paleo", "chron", "ensemble", "distribution"
+    bool Loaded = true;   // false: listed (name, columns) but its values not read
+    std::size_t Rows = 0; // rows read (each loaded column has this many cells)
     std::vector<TRecordColumn> Columns;
 
     bool HasNumericColumn() const;

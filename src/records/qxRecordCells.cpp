@@ -8,23 +8,6 @@
 
 namespace {
 
-bool EqualNoCase(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        char X = A[I];
-        char Y = B[I];
-        if (X >= 'A' && X <= 'Z')
-            X = static_cast<char>(X - 'A' + 'a');
-        if (Y >= 'A' && Y <= 'Z')
-            Y = static_cast<char>(Y - 'A' + 'a');
-        if (X != Y)
-            return false;
-    }
-    return true;
-}
-
 enum class TCell { Missing, Number, Word };
 
 } // namespace

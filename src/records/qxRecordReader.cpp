@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
@@ -46,25 +48,26 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
             return Record;
         }
     }
-    const std::string Bytes = ReadRecordBytes(FileName);
+    std::string Bytes = ReadRecordBytes(FileName);
     TRecord Record;
     if (IsLipdZip(Bytes)) {
         Record = ReadLipdZip(FileName, Bytes, Options);
     } else {
-        std::string_view Raw = Bytes;
-        if (Raw.substr(0, Bom.size()) == Bom)
-            Raw.remove_prefix(Bom.size());
-        if (Raw.find('\0') != std::string_view::npos)
+        if (std::string_view(Bytes).find('\0') != std::string_view::npos)
             throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " + LookedFor);
-        const std::string Text = RecordTextToUtf8(Raw);
-        if (IsPangaeaText(Text))
-            Record = ReadPangaeaText(FileName, Text);
-        else if (IsNoaaTemplateText(Text))
-            Record = ReadNoaaTemplateText(FileName, Text);
-        else if (IsDelimitedText(Text))
-            Record = ReadDelimitedText(FileName, Text);
+        // Valid UTF-8 (nearly every file) keeps its buffer: a large file is held once.
+        const std::string Text = RecordTextToUtf8(std::move(Bytes));
+        std::string_view View = Text;
+        if (View.substr(0, Bom.size()) == Bom)
+            View.remove_prefix(Bom.size());
+        if (IsPangaeaText(View))
+            Record = ReadPangaeaText(FileName, View);
+        else if (IsNoaaTemplateText(View))
+            Record = ReadNoaaTemplateText(FileName, View);
+        else if (IsDelimitedText(View))
+            Record = ReadDelimitedText(FileName, View);
         else
-            Record = ReadNoaaPlainText(FileName, Text);
+            Record = ReadNoaaPlainText(FileName, View);
     }
     CheckTables(Record);
     return Record;

@@ -48,21 +48,23 @@ void TestAppSettings::builtInText_isExact()
     QCOMPARE(L[72], std::string("SeriesType = volcanic sulfate"));
     QVERIFY(L[73].empty() && L[74].empty());
     const TStringList &H = AppCmdLineHelp();
-    QCOMPARE(H.size(), std::size_t(11));
+    QCOMPARE(H.size(), std::size_t(14));
     QCOMPARE(H[0], std::string("Command line options:"));
     QCOMPARE(H[1], std::string("   /ini filename\t- Specifies the ini file to use"));
     QCOMPARE(H[2], std::string("   /?           \t- Gets this help"));
     // The program's own switches follow, in the same columns.
-    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ",
-                               "   /data folder ", "   /stacked [no]", "   /legend [no] "};
-    for (std::size_t I = 3; I < 9; ++I) {
+    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
+                               "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
+                               "   /describe    "};
+    for (std::size_t I = 3; I < 12; ++I) {
         QCOMPARE(H[I].find('\t'), std::size_t(16));
         QCOMPARE(H[I].substr(0, 16), std::string(Own[I - 3]));
         QCOMPARE(H[I].substr(16, 3), std::string("\t- "));
     }
     // Then how switches are written: a switch given twice, a value that starts with "/".
-    QCOMPARE(H[9], std::string("A switch given twice keeps its first value."));
-    QVERIFY2(H[10].find("--data=/srv") != std::string::npos, H[10].c_str());
+    QCOMPARE(H[12],
+             std::string("A switch given twice keeps its first value; /add and /columns are given once for each record."));
+    QVERIFY2(H[13].find("--data=/srv") != std::string::npos, H[13].c_str());
 }
 
 void TestAppSettings::componentConfiguration()
@@ -72,7 +74,9 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(S.OpenOnLoad);
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
-    QCOMPARE(S.CmdLineParms, std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend"));
+    QCOMPARE(S.CmdLineParms,
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe"));
+    QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
     QVERIFY(!S.Ignore_CmdLine);

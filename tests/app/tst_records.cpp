@@ -309,7 +309,8 @@ void TestRecords::settingsAndCommandLineAddAtStart()
     TFolder Folder;
     testutil::WriteFile(SettingsPath(), QString("[Record 1]\nFile = %1\nColumns = d18O\nCaption = Test d18O\n"
                                                 "Color = $0000FF\nDisplay = no\n")
-                                            .arg(QString::fromStdString(Folder.Path("core.txt"))));
+                                            .arg(QString::fromStdString(Folder.Path("core.txt")))
+                                            .toStdString());
     SetProgramArguments(std::vector<std::string>{"/add", Folder.Path("core.txt"), "/columns", "co2"});
     TDialogsScope Dialogs;
     TProgramWindows W;

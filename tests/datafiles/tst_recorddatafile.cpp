@@ -44,7 +44,8 @@ QString PointsText(const TLineSeries &S)
     QStringList Out;
     for (int I = 0; I < S.Count(); ++I) {
         const double Y = S.YValue(I);
-        Out << QString::number(S.XValue(I), 'g', 10) + ":" + (std::isnan(Y) ? QString("gap") : QString::number(Y, 'g', 10));
+        Out << QString::number(S.XValue(I), 'g', 10) + ":" +
+                   (std::isnan(Y) ? QString("gap") : QString::number(Y, 'g', 10));
     }
     return Out.join(' ');
 }
@@ -71,9 +72,15 @@ void TestRecordDatafile::fillsAgainstEachAxis_data()
     // Depth in cm becomes m; the ice age in ka BP becomes yr BP; the gas age is in years CE.
     // The third value is missing: one gap point, not joined over; a row without x (the last
     // depth) is left out.
-    QTest::newRow("depth") << "Depth" << "0.1:1 0.2:2 0.3:gap 0.4:4" << "against depth" << "";
-    QTest::newRow("ice age") << "Age_of_Ice" << "1000:1 2000:2 3000:gap 4000:4 5000:5" << "against age_ice (ice age)" << "";
-    QTest::newRow("air age") << "Age_of_Air" << "-50:1 -40:2 -30:gap -20:4 -10:5" << "against age_gas (gas age)" << "";
+    QTest::newRow("depth") << "Depth"
+                           << "0.1:1 0.2:2 0.3:gap 0.4:4"
+                           << "against depth";
+    QTest::newRow("ice age") << "Age_of_Ice"
+                             << "1000:1 2000:2 3000:gap 4000:4 5000:5"
+                             << "against age_ice (ice age)";
+    QTest::newRow("air age") << "Age_of_Air"
+                             << "-50:1 -40:2 -30:gap -20:4 -10:5"
+                             << "against age_gas (gas age)";
 }
 
 void TestRecordDatafile::fillsAgainstEachAxis()
@@ -117,8 +124,8 @@ void TestRecordDatafile::scalingIsAppliedAndSaid()
     QCOMPARE(S->EmptyReason(), std::string("no depth in this record"));
 
     // A column without a value where its x has one draws nothing either.
-    auto Empty = Record({Column("age", "yr BP", TRecordRole::Age, {100, 200}),
-                         Column("co2", "ppm", TRecordRole::Value, {Nan, Nan})});
+    auto Empty = Record(
+        {Column("age", "yr BP", TRecordRole::Age, {100, 200}), Column("co2", "ppm", TRecordRole::Value, {Nan, Nan})});
     TqxRecordDatafile EmptyFile(Empty, 0, 1);
     EmptyFile.FillSeries(S, "", "Age_of_Ice");
     QCOMPARE(S->Count(), 0);

@@ -323,6 +323,17 @@ void TestRecordText::columnRole_data()
     QTest::newRow("depth error") << "depth_err"
                                  << "m"
                                  << "" << R::Value << K::Unknown;
+    // An error given as "±", or said so at the start of the description, and a reservoir
+    // age (a correction in years) are no positions either.
+    QTest::newRow("age error in ±") << "Age e"
+                                    << "\xC2\xB1"
+                                    << "Age, error; COMMENT: a AD" << R::Value << K::Unknown;
+    QTest::newRow("described as an error") << "Age e"
+                                           << "a AD/CE"
+                                           << "Age, error" << R::Value << K::Unknown;
+    QTest::newRow("reservoir age") << "reservoirAge14C"
+                                   << "yr BP"
+                                   << "14C reservoir age" << R::Value << K::Unknown;
     // Ages.
     QTest::newRow("age") << "age"
                          << ""
