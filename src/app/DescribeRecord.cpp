@@ -40,6 +40,8 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
     Item("site", Record.Site);
     Item("citation", Record.Citation);
     Item("doi", Record.Doi);
+    Item("archive", Record.ArchiveType);
+    Item("chronology", Record.Chronology);
     if (!std::isnan(Record.Latitude))
         Item("latitude", Exact(Record.Latitude));
     if (!std::isnan(Record.Longitude))

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The lines /describe prints for Record, each tab-separated, without line ends: "format",
-// "title", "site", "citation", "doi", "latitude", "longitude" (where the file gives them),
+// "title", "site", "citation", "doi", "archive", "chronology", "latitude", "longitude"
+// (where the file gives them),
 // "table<TAB>TABLE<TAB>name<TAB>kind<TAB>rows<TAB>loaded|listed", and per column
 // "column<TAB>TABLE<TAB>INDEX<TAB>name<TAB>unit<TAB>role<TAB>count<TAB>missing<TAB>min<TAB>max"
 // (TABLE and INDEX from 1 in file order; min and max in the file's unit, as short as reads

@@ -527,20 +527,22 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     Legend->SetRemovable(true);
     Panel3->layout()->addWidget(Legend);
     Panel3->show();
+    // An added record's caption and note may be long: each stays on one line, shortened, with
+    // the whole text as tool tip.
+    constexpr int TextWidth = 200;
+    Legend->SetNoteWidth(TextWidth);
     const int Index = ChartTools->AddRecordSeries(std::move(File), Setup, Legend, CurrentXQuantity());
-    // The caption may be long: its full text is the tool tip, the legend shows its start.
     const QString Caption = Legend->Series_UICheckBox->text();
-    Legend->Series_UICheckBox->setToolTip(Caption);
     const QFontMetrics Metrics(Legend->Series_UICheckBox->font());
-    Legend->Series_UICheckBox->setText(Metrics.elidedText(Caption, Qt::ElideRight, 220));
-    if (!Legend->Note().empty())
-        Legend->Series_UICheckBox->setToolTip(Caption + "\n" + QString::fromStdString(Legend->Note()));
+    Legend->Series_UICheckBox->setText(Metrics.elidedText(Caption, Qt::ElideRight, TextWidth));
+    Legend->Series_UICheckBox->setToolTip(Caption);
     connect(Legend->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
     connect(Legend, &TqxLegendElement::RemoveClicked, this,
             [this, Legend] { Guarded([this, Legend] { RemoveRecord(Legend); }, this); });
-    // The column widens for the caption, up to a limit.
+    // The column widens for the entry, up to a limit; the chart gives the room.
     QWidget *Column = Panel3->parentWidget();
-    Column->setFixedWidth(std::max(Column->width(), std::min(300, Column->sizeHint().width())));
+    const int Need = Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12;
+    Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
     return Index;
 }
 

@@ -182,6 +182,8 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
         Line("Coordinates:", ShortNumber(Record.Latitude) + "\u00B0 N, " + ShortNumber(Record.Longitude) + "\u00B0 E");
     Line("Citation:", Record.Citation);
     Line("DOI:", Record.Doi);
+    Line("Archive:", Record.ArchiveType);
+    Line("Chronology:", Record.Chronology);
     Line("Format:", Record.Format);
     Line("File:", Record.FileName);
     auto *Info = new QLabel(About, Dialog);

@@ -83,11 +83,25 @@ void TqxLegendElement::SetSeriesIndex(int Index)
 void TqxLegendElement::SetNote(const std::string &Text)
 {
     const QString Note = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-    if (Note == Note_UILabel->text())
+    if (Note == FNote)
         return;
-    Note_UILabel->setText(Note);
+    FNote = Note;
+    Note_UILabel->setText(FNoteWidth > 0 ? Note_UILabel->fontMetrics().elidedText(Note, Qt::ElideRight, FNoteWidth)
+                                         : Note);
+    Note_UILabel->setToolTip(FNoteWidth > 0 ? Note : QString());
     Note_UILabel->setVisible(!Note.isEmpty());
-    Series_UICheckBox->setToolTip(Note);
+    // A shortened note has its own tool tip; the check box keeps its (the whole caption).
+    if (FNoteWidth <= 0)
+        Series_UICheckBox->setToolTip(Note);
+}
+
+void TqxLegendElement::SetNoteWidth(int Pixels)
+{
+    FNoteWidth = Pixels;
+    Note_UILabel->setWordWrap(Pixels <= 0);
+    const QString Note = FNote;
+    FNote.clear();
+    SetNote(Note.toStdString());
 }
 
 void TqxLegendElement::SetRemovable(bool Value)
@@ -97,7 +111,7 @@ void TqxLegendElement::SetRemovable(bool Value)
 
 std::string TqxLegendElement::Note() const
 {
-    return Note_UILabel->text().toStdString();
+    return FNote.toStdString();
 }
 
 void TqxLegendElement::Series_UICheckBoxClick(QObject *Sender)

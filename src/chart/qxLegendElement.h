@@ -33,6 +33,9 @@ public:
     void SetSeriesIndex(int Index);
     // Shows Text (UTF-8) under the check box and as its tool tip; an empty text hides it.
     void SetNote(const std::string &Text);
+    // When above 0, the note stays on one line of at most this many pixels, shortened with
+    // "..." when longer (the whole text is the tool tip); else it wraps.
+    void SetNoteWidth(int Pixels);
     std::string Note() const;
     void SetRemovable(bool Value);
 
@@ -43,4 +46,8 @@ public:
     void Series_UICheckBoxClick(QObject *Sender);
     void Series_Color_UIPanelClick(QObject *Sender);
     void ShowProperties_OnRightClick(QObject *Sender, const QPoint &MousePos, bool &Handled);
+
+private:
+    QString FNote;
+    int FNoteWidth = 0;
 };

@@ -103,8 +103,10 @@ std::string TqxRecordDatafile::FillNote(const std::string &XType) const
 std::string TqxRecordDatafile::DefaultCaption() const
 {
     const TRecordColumn &C = ValueColumn();
+    // Short enough for a legend entry and a panel's axis title: a unit that is a sentence
+    // ("per mille with respect to SMOW") is left to the column window and /describe.
     std::string Caption = C.Name;
-    if (!C.Unit.empty())
+    if (!C.Unit.empty() && C.Unit.size() <= 16)
         Caption += " (" + C.Unit + ")";
     std::string Source = FRecord->Site;
     if (Source.empty()) {
@@ -113,8 +115,12 @@ std::string TqxRecordDatafile::DefaultCaption() const
         if (Dot != std::string::npos && Dot > 0)
             Source.erase(Dot);
     }
-    if (Source.size() > 40)
-        Source = Source.substr(0, 37) + "...";
+    if (Source.size() > 28) {
+        std::size_t Cut = 25;
+        while (Cut > 0 && (static_cast<unsigned char>(Source[Cut]) & 0xC0) == 0x80)
+            --Cut; // not inside a UTF-8 character
+        Source = Source.substr(0, Cut) + "...";
+    }
     if (!Source.empty())
         Caption += " - " + Source;
     return Caption;

@@ -836,7 +836,7 @@ struct TReader {
 
         const std::string Archive = FirstText(Root, {"archiveType"});
         if (!Archive.empty())
-            Record.Notes.push_back("archive type: " + Archive);
+            Record.ArchiveType = Archive;
 
         ReadSection(Root, "paleo");
         ReadSection(Root, "chron");

@@ -517,6 +517,9 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
         } else if (Key == "dataset_doi") {
             if (DatasetDoi.empty())
                 DatasetDoi = std::string(Value);
+        } else if (Key == "archive" || Key == "data_type") {
+            if (Record.ArchiveType.empty())
+                Record.ArchiveType = std::string(Value);
         } else if (Key == "time_unit") {
             if (Record.TimeUnit.empty())
                 Record.TimeUnit = std::string(Value);
@@ -561,7 +564,7 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
                 break;
             }
     if (!ChronologyText.empty())
-        Record.Notes.push_back("chronology: " + ChronologyText);
+        Record.Chronology = ChronologyText;
 
     if (Segments.empty())
         throw ERecordError(FileName + ": no data table: the \"#\" header lines are not followed by a line of column "

@@ -60,6 +60,8 @@ struct TRecord {
     double Latitude = NAN;  // degrees north, NaN when not given
     double Longitude = NAN; // degrees east, NaN when not given
     std::string TimeUnit;   // the file's time unit, where its header gives one
+    std::string ArchiveType; // what the record was taken from ("GlacierIce", "Ice Cores"), where said
+    std::string Chronology;  // the header's words on the age model, where it gives them
     std::vector<TRecordTable> Tables;
     std::vector<std::string> Notes; // what the reader noticed and the user should know
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -320,6 +321,20 @@ TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName)
         Compact += W;
     bool Radiocarbon = false;
     Compact = StripQualifiers(std::move(Compact), Radiocarbon);
+    // Written out: "years before year 1950", "years before present", "yr before 2000 AD".
+    for (const auto &[Long, Short] : {std::pair<std::string_view, std::string_view>{"beforeyear1950ad", "bp"},
+                                      {"beforeyear1950", "bp"},
+                                      {"before1950ad", "bp"},
+                                      {"before1950", "bp"},
+                                      {"beforepresent", "bp"},
+                                      {"beforeyear2000ad", "b2k"},
+                                      {"beforeyear2000", "b2k"},
+                                      {"before2000ad", "b2k"},
+                                      {"before2000", "b2k"}})
+        if (const auto At = Compact.find(Long); At != std::string::npos) {
+            Compact.replace(At, Long.size(), Short);
+            break;
+        }
     std::optional<TAgeUnit> U = ParseCompactAge(Compact);
     if (U)
         U->Radiocarbon = Radiocarbon;

@@ -432,7 +432,7 @@ void TestLipd::publishedRecords()
     QCOMPARE(R.Longitude, longitude);
     QCOMPARE(QString::fromStdString(R.Doi), doi);
     QVERIFY2(QString::fromStdString(R.Citation).startsWith(citationStart), R.Citation.c_str());
-    QVERIFY2(AllNotes(R).contains("archive type: " + archive), qPrintable(AllNotes(R)));
+    QCOMPARE(QString::fromStdString(R.ArchiveType), archive);
     QCOMPARE(R.Tables.size(), std::size_t(tables));
     QCOMPARE(std::count_if(R.Tables.begin(), R.Tables.end(), [](const TRecordTable &T) { return T.Loaded; }), loaded);
     CheckShape(R);

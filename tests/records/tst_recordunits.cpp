@@ -91,6 +91,12 @@ void TestRecordUnits::age_data()
     // Years before 1950, written every way the files write them.
     QTest::newRow("yr BP") << "yr BP"
                            << "age" << 1234.0 << 1234.0 << "";
+    QTest::newRow("written out, 1950") << "years before year 1950"
+                                       << "Age" << 1234.0 << 1234.0 << "";
+    QTest::newRow("before present") << "years before present"
+                                    << "Age" << 1234.0 << 1234.0 << "";
+    QTest::newRow("written out, 2000") << "yr before 2000 AD"
+                                       << "Age" << 1234.0 << 1184.0 << "";
     QTest::newRow("cal BP") << "cal BP"
                             << "age" << 1234.0 << 1234.0 << "";
     QTest::newRow("calBP") << "calBP"

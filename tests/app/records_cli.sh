@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Archive records on the command line, as a user or a script uses them without a display:
+#
+#   icecore /describe FILE         what is read in FILE, one tab-separated line per item;
+#                                  status 0, or 1 with the reason on standard error
+#   icecore /add FILE /columns L /export out.csv
+#                                  the record's columns in the plotted data table, a missing
+#                                  value as an empty cell; a file that cannot be read ends
+#                                  with status 1 and writes nothing
+#
+#   records_cli.sh PROGRAM SOURCE_DIR
+# The published archive files are tried where they are (../shared/data/archive beside the
+# source folder, or ICECORE_ARCHIVE_DATA); without them those checks are left out.
+set -u
+
+program="$1"
+source_dir="$2"
+archive="${ICECORE_ARCHIVE_DATA:-$source_dir/../shared/data/archive}"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+run() {
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$program" /ini "$work/none.ini" "$@" >"$work/out.txt" 2>"$work/err.txt")
+}
+# The line of the output that starts with $1, tab-separated fields and all.
+line() { grep -P "^$1" "$work/out.txt" | head -1; }
+
+for name in vostok_icecore_co2.txt vostok_icecore_deutnat.txt vostok_icecore_dustnat.txt Greenland_volcano.txt; do
+  cp "$source_dir/data/$name" "$work/"
+done
+
+# A small record in the NOAA template layout: a gas age in years CE, CO2 with one missing
+# value (-999), a text column.
+printf '%s\n' '# Test core CO2' '# Site_Information' '#   Site_Name: Test Dome' \
+  '##age_gas	gas age,,,year CE,,,,,N' '##co2	CO2,,,ppm,,,,,N' '##note	note,,,,,,,,C' \
+  '# Missing_Values: -999' 'age_gas	co2	note' '1900	290	ok' '1800	-999	gap' '1700	280.5	ok' \
+  >"$work/core.txt"
+
+# /describe: every line the record gives, exactly; no display, no data files needed.
+run /describe "$work/core.txt"
+status=$?
+[ "$status" -eq 0 ] || fail "/describe ended with $status: $(cat "$work/err.txt")"
+expected=$(printf '%s\n' 'format	NOAA template' 'title	Test core CO2' 'site	Test Dome' \
+  'table	1	data	data	3	loaded' \
+  'column	1	1	age_gas	year CE	age	3	0	1700	1900' \
+  'column	1	2	co2	ppm	value	2	1	280.5	290' \
+  'column	1	3	note		text	0	0		')
+got=$(grep -v '^note' "$work/out.txt")
+[ "$got" = "$expected" ] || fail "/describe printed:
+$got
+expected:
+$expected"
+
+# A file that cannot be read: status 1, the reason naming the file, nothing on standard output.
+run /describe "$work/missing.txt"
+status=$?
+[ "$status" -eq 1 ] || fail "/describe of a missing file ended with $status"
+grep -q "missing.txt" "$work/err.txt" || fail "the message does not name the file: $(cat "$work/err.txt")"
+[ -s "$work/out.txt" ] && fail "/describe of a missing file printed: $(cat "$work/out.txt")"
+printf 'just some words\nand more words\n' >"$work/prose.txt"
+run /describe "$work/prose.txt"
+[ $? -eq 1 ] || fail "/describe of prose did not end with 1"
+grep -q "prose.txt" "$work/err.txt" || fail "the message does not name the prose file: $(cat "$work/err.txt")"
+
+# /add with /export: the record's column in the plotted data table, its gap an empty cell.
+run /data "$work" /add "$work/core.txt" /columns co2 /xaxis air /export "$work/fig.csv"
+status=$?
+[ "$status" -eq 0 ] || fail "/add with /export ended with $status: $(cat "$work/err.txt")"
+python3 - "$work/fig.csv" <<'PY' || fail "the plotted data table does not hold the record as drawn"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+head = rows[0]
+y = head.index("co2 (ppm) - Test Dome")
+assert head[y - 1] == "Age of Air (yr BP) [co2 (ppm) - Test Dome]", head[y - 1]
+cells = [(r[y - 1], r[y]) for r in rows[1:4]]
+assert cells == [("50", "290"), ("150", ""), ("250", "280.5")], cells
+PY
+
+# A record that cannot be read stops the figure: status 1, the file named, nothing written.
+run /data "$work" /add "$work/missing.txt" /export "$work/none.png"
+status=$?
+[ "$status" -eq 1 ] || fail "/add of a missing file ended with $status"
+grep -q "missing.txt" "$work/err.txt" || fail "the /add message does not name the file: $(cat "$work/err.txt")"
+[ -e "$work/none.png" ] && fail "a figure was written although a record could not be read"
+run /data "$work" /columns co2 /export "$work/none.png"
+[ $? -eq 1 ] || fail "/columns without /add did not end with 1"
+grep -q "/columns chooses columns of the /add before it" "$work/err.txt" || fail "/columns alone: $(cat "$work/err.txt")"
+
+# The published files: one per format is described, and Vostok's data with EPICA Dome C's
+# deuterium and the Antarctic CO2 composite makes one stacked figure.
+if [ -d "$archive" ]; then
+  for file in noaa-template/antarctica2015co2composite.txt noaa-legacy/edc3deuttemp2007_utf8.txt \
+    pangaea/neem2011s1_aerosol_sigl2022.tab lipd/Ant-WAIS-Divide.Severinghaus.2012.lpd \
+    lipd/plain-jsonld-csv/GISP2.alley.2000; do
+    run /describe "$archive/$file"
+    [ $? -eq 0 ] || fail "/describe $file: $(cat "$work/err.txt")"
+    grep -qP '^column\t1\t1\t' "$work/out.txt" || fail "/describe $file printed no first column"
+  done
+  run /data "$work" /add "$archive/noaa-legacy/edc3deuttemp2007_utf8.txt" /columns Deuterium \
+    /add "$archive/noaa-template/antarctica2015co2composite.txt" /columns co2_ppm \
+    /stacked /size 1200x1500 /export "$work/epica.png"
+  [ $? -eq 0 ] || fail "the Vostok and EPICA figure: $(cat "$work/err.txt")"
+  [ -s "$work/epica.png" ] || fail "the Vostok and EPICA figure was not written"
+else
+  echo "the published archive files are not at $archive: their checks are left out"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
