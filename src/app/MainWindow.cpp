@@ -504,9 +504,17 @@ std::string TForm1::CurrentXQuantity() const
 
 bool TForm1::AddRecordFile(const std::string &FileName)
 {
-    auto Record = std::make_shared<const TRecord>(ReadRecordFile(FileName));
+    TRecordReadOptions Options;
+    auto Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
     std::vector<TRecordColumnRef> Chosen;
-    if (!ChooseRecordColumns(this, *Record, Chosen))
+    TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen);
+    if (Choice == TColumnChoice::LoadListed) {
+        // Once more with every table read.
+        Options.LoadEnsembles = true;
+        Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
+        Choice = ChooseRecordColumns(this, *Record, Chosen);
+    }
+    if (Choice != TColumnChoice::Chosen)
         return false;
     for (const TRecordColumnRef Ref : Chosen)
         AddRecordColumn(Record, Ref, {});
@@ -572,6 +580,31 @@ void TForm1::AddRecord_UIButtonClick(QObject * /*Sender*/)
     AddRecordFile(FileName);
 }
 
+namespace {
+
+// A record read from Path with the columns List names (every value column for an empty
+// list). Columns of tables only listed at first (LiPD ensembles) are found by reading the
+// record again with all its tables.
+std::pair<std::shared_ptr<const TRecord>, std::vector<TRecordColumnRef>> RecordWithColumns(const std::string &Path,
+                                                                                           const std::string &List)
+{
+    auto Record = std::make_shared<const TRecord>(ReadRecordFile(Path));
+    if (List.empty())
+        return {Record, RecordValueColumns(*Record)};
+    try {
+        return {Record, RecordColumnsByNames(*Record, List)};
+    } catch (const EqxError &) {
+        if (std::all_of(Record->Tables.begin(), Record->Tables.end(), [](const TRecordTable &T) { return T.Loaded; }))
+            throw;
+    }
+    TRecordReadOptions All;
+    All.LoadEnsembles = true;
+    Record = std::make_shared<const TRecord>(ReadRecordFile(Path, All));
+    return {Record, RecordColumnsByNames(*Record, List)};
+}
+
+} // namespace
+
 void TForm1::AddStartRecords()
 {
     // "[Record N]": File, Columns, Caption, Color, Display. A relative file name counts from
@@ -584,10 +617,7 @@ void TForm1::AddStartRecords()
         std::string Path = File;
         if (Path.front() != '/' && !qxINI_File1->Directory().empty())
             Path = qxINI_File1->Directory() + Path;
-        auto Record = std::make_shared<const TRecord>(ReadRecordFile(Path));
-        const std::string Columns = qxINI_File1->ReadString(Section, "Columns");
-        const std::vector<TRecordColumnRef> Refs =
-            Columns.empty() ? RecordValueColumns(*Record) : RecordColumnsByNames(*Record, Columns);
+        const auto [Record, Refs] = RecordWithColumns(Path, qxINI_File1->ReadString(Section, "Columns"));
         TRecordSeriesSetup Setup;
         Setup.Display = SameTextAscii(qxINI_File1->ReadStringDefault(Section, "Display", "yes"), "yes");
         if (const std::string Color = qxINI_File1->ReadString(Section, "Color"); !Color.empty()) {
@@ -610,9 +640,7 @@ void TForm1::AddStartRecords()
         }
     }
     for (const TRecordArgument &A : RecordArguments(ProgramArguments())) {
-        auto Record = std::make_shared<const TRecord>(ReadRecordFile(A.File));
-        const std::vector<TRecordColumnRef> Refs =
-            A.Columns.empty() ? RecordValueColumns(*Record) : RecordColumnsByNames(*Record, A.Columns);
+        const auto [Record, Refs] = RecordWithColumns(A.File, A.Columns);
         if (Refs.empty())
             throw EqxError(A.File + ": no value column to chart (name one with /columns)");
         for (const TRecordColumnRef Ref : Refs)

@@ -255,6 +255,16 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
     auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Dialog);
     Buttons->setObjectName("RecordColumns_UIButtons");
     Buttons->button(QDialogButtonBox::Ok)->setText("Add");
+    // Tables listed without their values (ensembles, distributions) are read on request.
+    const bool AnyListed =
+        std::any_of(Record.Tables.begin(), Record.Tables.end(), [](const TRecordTable &T) { return !T.Loaded; });
+    if (AnyListed) {
+        QPushButton *Load = Buttons->addButton("Load listed tables", QDialogButtonBox::ActionRole);
+        Load->setObjectName("LoadListed_UIButton");
+        Load->setToolTip("Read the ensemble and distribution tables too, so that their columns can be chosen "
+                         "(they may be large)");
+        QObject::connect(Load, &QPushButton::clicked, Dialog, [Dialog] { Dialog->done(LoadListedResult); });
+    }
     Layout->addWidget(Buttons);
     QObject::connect(Buttons, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
     QObject::connect(Buttons, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
@@ -287,16 +297,18 @@ std::vector<TRecordColumnRef> CheckedRecordColumns(const QDialog *Dialog)
     return Result;
 }
 
-bool ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)
+TColumnChoice ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)
 {
     if (InstalledChooser())
         return InstalledChooser()(Parent, Record, Chosen);
     QDialog *Dialog = NewRecordColumnsDialog(Parent, Record, PreselectedRecordColumns(Record));
-    const bool Ok = Dialog->exec() == QDialog::Accepted;
-    if (Ok)
+    const int Result = Dialog->exec();
+    if (Result == QDialog::Accepted)
         Chosen = CheckedRecordColumns(Dialog);
     delete Dialog;
-    return Ok && !Chosen.empty();
+    if (Result == LoadListedResult)
+        return TColumnChoice::LoadListed;
+    return Result == QDialog::Accepted && !Chosen.empty() ? TColumnChoice::Chosen : TColumnChoice::Cancelled;
 }
 
 TRecordColumnChooser SetRecordColumnChooser(TRecordColumnChooser Chooser)

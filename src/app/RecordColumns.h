@@ -31,16 +31,21 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
 // any, when there are at most four; else none.
 std::vector<TRecordColumnRef> PreselectedRecordColumns(const TRecord &Record);
 
+// What the column window ended with: columns chosen (at least one), cancelled, or a wish to
+// see the tables it only lists (LiPD ensembles and distributions) with their values.
+enum class TColumnChoice { Chosen, Cancelled, LoadListed };
+
 // Shows the record's metadata and columns and lets the user check the columns to chart.
-// True with the chosen columns (at least one), false when cancelled. Tests replace the
-// window with SetRecordColumnChooser.
-bool ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen);
+// Tests replace the window with SetRecordColumnChooser.
+TColumnChoice ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen);
 using TRecordColumnChooser =
-    std::function<bool(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)>;
+    std::function<TColumnChoice(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)>;
 // Installs another chooser (an empty one goes back to the window); gives back the previous.
 TRecordColumnChooser SetRecordColumnChooser(TRecordColumnChooser Chooser);
 
-// The window itself, for tests that look at it: built for Record with Chosen checked.
+// The window itself, for tests that look at it: built for Record with Chosen checked. Its
+// result is QDialog::Accepted, Rejected, or LoadListedResult.
+constexpr int LoadListedResult = 2;
 class QDialog;
 QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const std::vector<TRecordColumnRef> &Chosen);
 // The columns checked in a window made by NewRecordColumnsDialog.

@@ -5,6 +5,7 @@
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
+#include "qxTextTable.h"
 
 #include <cmath>
 #include <cstddef>
@@ -83,6 +84,8 @@ public:
             return false; // the text ends with a line end
         return true;
     }
+
+    std::string_view Remaining() const { return Rest; }
 
 private:
     std::string_view Rest;
@@ -458,56 +461,60 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
                                    std::to_string(NCols) + " columns; the columns are matched to them by name");
     }
 
-    // The rows, kept as cells of each column until each column is known to be numbers or text.
-    std::vector<std::vector<std::string_view>> Cells(NCols);
-    std::vector<std::size_t> RowLines;
-    std::size_t LongRows = 0;
-    std::size_t FirstLongLine = 0;
-    while (Lines.Next(Line)) {
-        if (TrimBlanks(Line.Text).empty())
-            continue;
-        std::size_t C = 0;
+    // The rows go straight into the columns: a row of plain numbers in one step, any other
+    // row cell by cell; the cells of a column found to be text are read again as texts.
+    const std::string_view Rows = Lines.Remaining();
+    TCellTable Cells(NCols, CountTextLines(Rows), {});
+    std::vector<std::string_view> Row;
+    const auto SplitLine = [&](std::string_view L) {
+        Row.clear();
         std::size_t From = 0;
-        const std::string_view L = Line.Text;
-        bool Long = false;
         while (true) {
             const std::size_t Tab = L.find('\t', From);
-            const std::string_view Cell =
-                L.substr(From, Tab == std::string_view::npos ? std::string_view::npos : Tab - From);
-            if (C < NCols)
-                Cells[C].push_back(Cell);
-            else if (!TrimBlanks(Cell).empty())
-                Long = true;
-            ++C;
+            Row.push_back(L.substr(From, Tab == std::string_view::npos ? std::string_view::npos : Tab - From));
             if (Tab == std::string_view::npos)
                 break;
             From = Tab + 1;
         }
-        for (; C < NCols; ++C)
-            Cells[C].emplace_back();
-        if (Long && LongRows++ == 0)
-            FirstLongLine = Line.Number;
-        RowLines.push_back(Line.Number);
+        while (Row.size() > NCols && TrimBlanks(Row.back()).empty())
+            Row.pop_back();
+    };
+    {
+        const char *P = Rows.data();
+        const char *End = P + Rows.size();
+        while (P < End) {
+            if (Cells.AddTabNumberRow(P, End))
+                continue;
+            std::size_t Pos = static_cast<std::size_t>(P - Rows.data());
+            const std::string_view L = NextTextLine(Rows, Pos);
+            P = Rows.data() + Pos;
+            if (TrimBlanks(L).empty())
+                continue;
+            SplitLine(L);
+            Cells.AddRow(Row.data(), Row.size());
+        }
     }
-    Table.Rows = RowLines.size();
-    if (LongRows > 0)
-        Record.Notes.push_back(std::to_string(LongRows) +
-                               " rows have more cells than the header names (the first at line " +
-                               std::to_string(FirstLongLine) + "); the cells past the last column are left out");
-
+    std::vector<char> Hints(NCols);
+    for (std::size_t C = 0; C < NCols; ++C)
+        Hints[C] = NameSuggestsText(ShortNames[C]) || (ParamOf[C] && NameSuggestsText(ParamOf[C]->FullName));
+    Cells.DecideTextColumnsByHints(Hints);
+    if (Cells.NeedsTexts()) {
+        std::size_t Pos = 0;
+        while (Pos < Rows.size()) {
+            const std::string_view L = NextTextLine(Rows, Pos);
+            if (TrimBlanks(L).empty())
+                continue;
+            SplitLine(L);
+            Cells.AddTextRow(Row.data(), Row.size());
+        }
+    }
+    Cells.Finish(Table, Record.Notes, "");
     for (std::size_t C = 0; C < NCols; ++C) {
         TRecordColumn &Col = Table.Columns[C];
-        const TParameter *P = ParamOf[C];
-        if (P)
-            Col.Description = Description(*P);
-        const bool TextHint = NameSuggestsText(ShortNames[C]) || (P && NameSuggestsText(P->FullName));
-        const TCellWords Words = FillColumnCells(Col, Cells[C], Table.Rows, {}, TextHint);
+        if (ParamOf[C])
+            Col.Description = Description(*ParamOf[C]);
         if (Col.Role != TRecordRole::Text)
             SetRole(Col);
-        if (Words.Count > 0)
-            Record.Notes.push_back("column \"" + Col.Name +
-                                   "\": " + WordsNote(Words, "line " + std::to_string(RowLines[Words.FirstRow])));
-        std::vector<std::string_view>().swap(Cells[C]);
     }
     MakeColumnNamesUnique(Table.Columns);
     Record.Tables.push_back(std::move(Table));

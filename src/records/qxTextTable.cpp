@@ -70,6 +70,19 @@ void TCellTable::DecideTextColumns(const std::vector<char> &DeclaredText)
     }
 }
 
+void TCellTable::DecideTextColumnsByHints(const std::vector<char> &Hints)
+{
+    for (std::size_t I = 0; I < Cols.size(); ++I) {
+        TColumnCells &C = Cols[I];
+        const bool Hint = I < Hints.size() && Hints[I];
+        if (C.Words > C.Numbers || (Hint && C.Words > 0)) {
+            C.Text = true;
+            std::vector<double>().swap(C.Values);
+            C.Texts.reserve(RowCount);
+        }
+    }
+}
+
 bool TCellTable::NeedsTexts() const
 {
     return std::any_of(Cols.begin(), Cols.end(), [](const TColumnCells &C) { return C.Text; });

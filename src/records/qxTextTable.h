@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,40 @@ struct TCellRules {
     bool GroupedThousands = false; // "122,950" is 122950
     bool DecimalComma = false;     // "12,5" is 12.5
 };
+
+// A plain decimal ("-51.03", "277.82") of at most 15 digits and no exponent, the most common
+// cell of the archives' tables: the digits as an integer over a power of ten, both exact
+// doubles, so the one division rounds correctly, as a full parse would. False, with P left
+// as it was, for anything else.
+inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
+{
+    static constexpr double Pow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    const char *Q = P;
+    const bool Neg = Q < End && *Q == '-';
+    Q += Neg;
+    std::uint64_t M = 0;
+    const char *Start = Q;
+    while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
+        M = M * 10 + static_cast<unsigned>(*Q++ - '0');
+    std::ptrdiff_t Digits = Q - Start;
+    std::ptrdiff_t Frac = 0;
+    if (Q < End && *Q == '.') {
+        const char *F = ++Q;
+        while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
+            M = M * 10 + static_cast<unsigned>(*Q++ - '0');
+        Frac = Q - F;
+        Digits += Frac;
+    }
+    if (Digits == 0 || Digits > 15)
+        return false;
+    if (Q < End && (*Q == 'e' || *Q == 'E'))
+        return false;
+    const double D = static_cast<double>(M) / Pow10[Frac];
+    V = Neg ? -D : D;
+    P = Q;
+    return true;
+}
 
 class TCellTable {
 public:
@@ -65,10 +100,14 @@ public:
         const std::size_t N = Cols.size();
         const char *Q = P;
         for (std::size_t I = 0; I < N; ++I) {
-            const auto R = fast_float::from_chars(Q, End, RowValues[I]);
-            if (R.ec != std::errc() || std::isnan(RowValues[I]) || MissingNumber(RowValues[I]))
+            if (!ParsePlainDecimal(Q, End, RowValues[I])) {
+                const auto R = fast_float::from_chars(Q, End, RowValues[I]);
+                if (R.ec != std::errc() || std::isnan(RowValues[I]))
+                    return false;
+                Q = R.ptr;
+            }
+            if (MissingNumber(RowValues[I]))
                 return false;
-            Q = R.ptr;
             if (I + 1 < N) {
                 if (Q == End || *Q != '\t')
                     return false;
@@ -99,6 +138,9 @@ public:
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
     // or fewer numbers than words.
     void DecideTextColumns(const std::vector<char> &DeclaredText);
+    // The same where the file declares nothing, but a column's name says it holds labels or
+    // comments (Hints[i] != 0): such a column is text as soon as one cell is not a number.
+    void DecideTextColumnsByHints(const std::vector<char> &Hints);
     bool NeedsTexts() const;
 
     // Second reading, after DecideTextColumns: the same rows again, for the text columns.

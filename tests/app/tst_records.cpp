@@ -74,18 +74,23 @@ struct TChooserScope {
     std::vector<std::string> Names;
     int Asked = 0;
     bool Cancel = false;
+    bool LoadListed = false;          // the first window asks for the listed tables
+    std::vector<std::size_t> Offered; // the tables of each record offered
     TRecordColumnChooser Previous;
     explicit TChooserScope(std::vector<std::string> Chosen) : Names(std::move(Chosen))
     {
         Previous = SetRecordColumnChooser([this](QWidget *, const TRecord &Record, std::vector<TRecordColumnRef> &Out) {
             ++Asked;
+            Offered.push_back(Record.Tables.size());
             if (Cancel)
-                return false;
+                return TColumnChoice::Cancelled;
+            if (LoadListed && Asked == 1)
+                return TColumnChoice::LoadListed;
             std::string List;
             for (const std::string &N : Names)
                 List += (List.empty() ? "" : ",") + N;
             Out = RecordColumnsByNames(Record, List);
-            return true;
+            return TColumnChoice::Chosen;
         });
     }
     ~TChooserScope() { SetRecordColumnChooser(Previous); }
@@ -135,6 +140,7 @@ private slots:
     void stackTableAndRemoval();
     void cancelledOrUnreadable();
     void settingsAndCommandLineAddAtStart();
+    void listedTablesAreLoadedOnRequest();
     void describeLines();
     void columnWindowOffersNumericColumns();
 };
@@ -331,6 +337,35 @@ void TestRecords::settingsAndCommandLineAddAtStart()
     QVERIFY(!Dialogs->Errors.empty());
     QVERIFY2(Dialogs->Errors.back().find("core.txt: no numeric column \"temp\"") != std::string::npos,
              Dialogs->Errors.back().c_str());
+}
+
+void TestRecords::listedTablesAreLoadedOnRequest()
+{
+    const QString Archive = qEnvironmentVariableIsSet("ICECORE_ARCHIVE_DATA")
+                                ? qEnvironmentVariable("ICECORE_ARCHIVE_DATA")
+                                : QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
+    const std::string Odp = (Archive + "/lipd/ODP1098B13.lpd").toStdString();
+    if (!QFile::exists(QString::fromStdString(Odp)))
+        QSKIP("the published LiPD record ODP1098B13.lpd is not on this machine");
+    TStarted P;
+    QVERIFY(P.Start());
+    // The window first lists the chron model's ensemble without values; asked to load it, it
+    // offers the record again with the ensemble read, and its second member can be chosen.
+    TChooserScope Chooser({"4:3"});
+    Chooser.LoadListed = true;
+    QVERIFY(P.Form().AddRecordFile(Odp));
+    QCOMPARE(Chooser.Asked, 2);
+    QCOMPARE(P.Model().SeriesCount(), 8);
+    const auto &File = *P.Form().ChartTools->SeriesList[7]->RecordFile;
+    QVERIFY(File.Record().Tables[3].Loaded);
+    QCOMPARE(File.ValueColumn().Name, std::string("age #2"));
+    QVERIFY(P.Model().Series(7)->Count() > 0 || !P.Model().Series(7)->EmptyReason().empty());
+
+    // On the command line a column of a listed table is found by reading the record whole.
+    SetProgramArguments(std::vector<std::string>{"/add", Odp, "/columns", "4:3"});
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    QCOMPARE(W.Form1->Chart1->Model().Series(7)->Identifier().rfind("age #2", 0), std::size_t(0));
 }
 
 void TestRecords::describeLines()

@@ -396,7 +396,7 @@ void TestPangaea::emptyCellsAndTextColumns()
     QCOMPARE(T.Columns[1].Texts.at(0), std::string("University of Somewhere, Radiocarbon Lab"));
     QCOMPARE(T.Columns[2].Texts, (std::vector<std::string>{"T2-001", "1002", "", "T2-004"}));
     QCOMPARE(T.Columns[2].Missing(), std::size_t(1));
-    // ">modern" is no age: missing, and a note says where it was.
+    // ">modern" is no age: missing, and a note says so.
     QCOMPARE(T.Columns[3].Count(), std::size_t(3));
     QVERIFY(std::isnan(T.Columns[3].Values[1]));
     QCOMPARE(T.Columns[3].Values[3], 1.25);
@@ -404,9 +404,8 @@ void TestPangaea::emptyCellsAndTextColumns()
     QCOMPARE(T.Columns[5].Texts, (std::vector<std::string>{"", ">modern", "", "reworked"}));
     QCOMPARE(T.Columns[5].Missing(), std::size_t(2));
     const QString Notes = AllNotes(R);
-    QVERIFY2(Notes.contains("\"Age dated\"") && Notes.contains(">modern") && Notes.contains("line 14"),
-             qPrintable(Notes));
-    QVERIFY2(Notes.contains("more cells than the header") && Notes.contains("line 17"), qPrintable(Notes));
+    QVERIFY2(Notes.contains("column Age dated: 1 cell is not a number (such as \">modern\")"), qPrintable(Notes));
+    QVERIFY2(Notes.contains("1 row has more cells than there are column names"), qPrintable(Notes));
     // The citation goes on over its continuation line; title and DOI come from its first.
     QVERIFY(QString::fromStdString(R.Citation)
                 .endsWith("In supplement to: Roe, R et al. (2017): A paper. Journal, 1, 1-2, "

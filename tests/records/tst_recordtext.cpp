@@ -3,6 +3,10 @@
 #include "TestUtil.h"
 #include "qxColumnRoles.h"
 #include "qxRecordText.h"
+#include "qxTextTable.h"
+
+#include <cstring>
+#include <random>
 
 #include <cmath>
 
@@ -12,6 +16,7 @@ Q_DECLARE_METATYPE(TAgeKind)
 class TestRecordText : public QObject {
     Q_OBJECT
 private slots:
+    void plainDecimalsReadAsAFullParse();
     void parseNumberCell_data();
     void parseNumberCell();
     void parseGroupedNumber_data();
@@ -483,6 +488,35 @@ void TestRecordText::readBytes_wholeFile()
     QCOMPARE(ReadRecordBytes(Dir.filePath("r.txt").toStdString()), Bytes);
     testutil::WriteFile(Dir.filePath("empty.txt"), std::string());
     QCOMPARE(ReadRecordBytes(Dir.filePath("empty.txt").toStdString()), std::string());
+}
+
+void TestRecordText::plainDecimalsReadAsAFullParse()
+{
+    // The quick way for plain decimals gives the very double a full parse gives, or declines.
+    auto Same = [](const std::string &Text) {
+        double Quick = 0.0, Full = 0.0;
+        const char *P = Text.data();
+        const bool Taken = ParsePlainDecimal(P, Text.data() + Text.size(), Quick);
+        const auto R = fast_float::from_chars(Text.data(), Text.data() + Text.size(), Full);
+        if (!Taken)
+            return P == Text.data(); // declined: nothing read
+        return R.ec == std::errc() && P == R.ptr && std::memcmp(&Quick, &Full, sizeof Quick) == 0;
+    };
+    for (const char *Text : {"-51.03", "277.82", "0.1", "0.3", "-0.0", "5.", "123456789012345", "9007199254740993",
+                             "1234567890123456", "1.5e3", "nan", "-", ".", "0.000000000000001", "99999999999999.9"})
+        QVERIFY2(Same(Text), Text);
+    std::mt19937_64 Random(20261217);
+    for (int I = 0; I < 200000; ++I) {
+        const int Digits = 1 + static_cast<int>(Random() % 15);
+        const int Frac = static_cast<int>(Random() % static_cast<unsigned>(Digits + 1));
+        std::string Text = (Random() % 2) ? "-" : "";
+        for (int D = 0; D < Digits; ++D) {
+            if (D == Digits - Frac)
+                Text += D == 0 ? "0." : ".";
+            Text += static_cast<char>('0' + Random() % 10);
+        }
+        QVERIFY2(Same(Text), Text.c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordText)
