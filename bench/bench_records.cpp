@@ -519,6 +519,15 @@ int Main()
 
     const fs::path Work = fs::temp_directory_path() / ("icecore-bench-records-" + std::to_string(::getpid()));
     fs::create_directories(Work);
+    // The generated file goes with its folder, also when a read throws.
+    struct TRemove {
+        fs::path Dir;
+        ~TRemove()
+        {
+            std::error_code Ignored;
+            fs::remove_all(Dir, Ignored);
+        }
+    } RemoveWork{Work};
     const fs::path Noaa = Work / "generated_co2composite_10M.txt";
     std::printf("Generating the %ld-row NOAA template file in %s ...\n", NoaaRows, Work.c_str());
     GenerateNoaaFile(Noaa, NoaaRows);
@@ -536,8 +545,7 @@ int Main()
         Compare(C);
         Cases.push_back(C);
     }
-    std::error_code Ignored;
-    fs::remove_all(Work, Ignored);
+    fs::remove_all(Work);
 
     PrintTable(Cases);
     bool Failed = false;
