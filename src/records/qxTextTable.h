@@ -91,23 +91,28 @@ public:
         }
     }
 
-    // The fast way for the common row: every cell a plain number, cells parted by single
-    // tabs, as many as there are columns. P is at the start of a line in [P, End); when the
-    // line is such a row it is added and P moves past its line end; otherwise nothing
-    // happens and the caller reads the line the general way.
+    // The fast way for the common row: every cell a plain number or empty (missing), cells
+    // parted by single tabs, as many as there are columns. P is at the start of a line in
+    // [P, End); when the line is such a row it is added and P moves past its line end;
+    // otherwise nothing happens and the caller reads the line the general way.
     bool AddTabNumberRow(const char *&P, const char *End)
     {
         const std::size_t N = Cols.size();
         const char *Q = P;
         for (std::size_t I = 0; I < N; ++I) {
-            if (!ParsePlainDecimal(Q, End, RowValues[I])) {
+            if (Q == End || *Q == '\t' || *Q == '\r' || *Q == '\n') {
+                // An empty cell; an empty line is no row, which the general way knows.
+                if (N == 1)
+                    return false;
+                RowValues[I] = NAN;
+            } else if (!ParsePlainDecimal(Q, End, RowValues[I])) {
                 const auto R = fast_float::from_chars(Q, End, RowValues[I]);
                 if (R.ec != std::errc() || std::isnan(RowValues[I]))
                     return false;
                 Q = R.ptr;
             }
             if (MissingNumber(RowValues[I]))
-                return false;
+                RowValues[I] = NAN; // the file's missing-value number
             if (I + 1 < N) {
                 if (Q == End || *Q != '\t')
                     return false;
@@ -127,7 +132,7 @@ public:
         }
         for (std::size_t I = 0; I < N; ++I) {
             Cols[I].Values.push_back(RowValues[I]);
-            ++Cols[I].Numbers;
+            ++(std::isnan(RowValues[I]) ? Cols[I].Missing : Cols[I].Numbers);
         }
         ++RowCount;
         P = Q;
