@@ -99,17 +99,20 @@ public:
     {
         const std::size_t N = Cols.size();
         const char *Q = P;
+        bool AnyCell = false;
         for (std::size_t I = 0; I < N; ++I) {
             if (Q == End || *Q == '\t' || *Q == '\r' || *Q == '\n') {
-                // An empty cell; an empty line is no row, which the general way knows.
-                if (N == 1)
-                    return false;
+                // An empty cell. A line of empty cells only is left to the general way,
+                // whose reader knows whether it is a row.
                 RowValues[I] = NAN;
-            } else if (!ParsePlainDecimal(Q, End, RowValues[I])) {
-                const auto R = fast_float::from_chars(Q, End, RowValues[I]);
-                if (R.ec != std::errc() || std::isnan(RowValues[I]))
-                    return false;
-                Q = R.ptr;
+            } else {
+                if (!ParsePlainDecimal(Q, End, RowValues[I])) {
+                    const auto R = fast_float::from_chars(Q, End, RowValues[I]);
+                    if (R.ec != std::errc() || std::isnan(RowValues[I]))
+                        return false;
+                    Q = R.ptr;
+                }
+                AnyCell = true;
             }
             if (MissingNumber(RowValues[I]))
                 RowValues[I] = NAN; // the file's missing-value number
@@ -119,6 +122,8 @@ public:
                 ++Q;
             }
         }
+        if (!AnyCell)
+            return false;
         if (Q < End) {
             if (*Q == '\r') {
                 ++Q;

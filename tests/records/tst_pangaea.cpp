@@ -13,6 +13,7 @@
 class TestPangaea : public QObject {
     Q_OBJECT
 private slots:
+    void blankLinesAmongRows();
     void recognises_data();
     void recognises();
     void publishedFiles_data();
@@ -516,6 +517,25 @@ void TestPangaea::brokenFiles()
         for (const QString &Part : message)
             QVERIFY2(What.contains(Part), qPrintable(What));
     }
+}
+
+void TestPangaea::blankLinesAmongRows()
+{
+    // A line of tabs only among the rows is no row, for the number columns as for a text
+    // column: every column keeps one cell per row (found by fuzzing).
+    const std::string Text = "/* DATA DESCRIPTION:\nCitation:\tX (2001): T.\n"
+                             "Parameter(s):\tDEPTH [m] (Depth) * GEOCODE\n\tLab label (Lab label)\n"
+                             "\tValue [%] (V)\n*/\nDepth [m]\tLab label\tV [%]\n"
+                             "1.0\tA-1\t5\n\t\t\n2.0\t1002\t\n3.0\t\t7.5\n";
+    const TRecord R = ReadPangaeaText("blank.tab", Text);
+    QCOMPARE(R.Tables.size(), std::size_t(1));
+    const TRecordTable &T = R.Tables[0];
+    QCOMPARE(T.Rows, std::size_t(3));
+    QCOMPARE(T.Columns[1].Role, TRecordRole::Text);
+    QCOMPARE(T.Columns[1].Texts, (std::vector<std::string>{"A-1", "1002", ""}));
+    QCOMPARE(T.Columns[0].Values, (std::vector<double>{1.0, 2.0, 3.0}));
+    QCOMPARE(T.Columns[2].Count(), std::size_t(2));
+    QCOMPARE(T.Columns[2].Missing(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestPangaea)
