@@ -599,7 +599,12 @@ void TqxINI_File::WriteGenerate(TTextFileWriter &F)
     bool First = true;
     const auto [StartPos, HasStart] = SearchIndex(AsciiUpperCase(StartOfFileSection));
     if (HasStart) {
-        WriteRecords(F, *FSectionIndex[StartPos].second);
+        // A first key that itself begins with the bytes of a byte order mark would lose them
+        // when the file is read again, which skips such a mark: a mark in front keeps them.
+        const T_qx_ini_Section &Start = *FSectionIndex[StartPos].second;
+        if (!Start.RecordList.empty() && Start.RecordList.front()->Key.rfind(Utf8Bom, 0) == 0)
+            F.Write(Utf8Bom);
+        WriteRecords(F, Start);
         First = false;
     }
     for (std::size_t I = 0; I < FSectionIndex.size(); ++I) {

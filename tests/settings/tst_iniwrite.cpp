@@ -149,8 +149,8 @@ void TestIniWrite::writeModes_data()
         << TChanges{{"A", "a", "2"}} << std::string("A")
         << std::string("\xEF\xBB\xBF[A]\r\na = 2\r\n\r\n[B]\r\nb=2\r\n");
     QTest::newRow("add section: a NUL in a later section kept")
-        << std::string("[A]\r\na=1\r\n[B]\r\nb=\0x\r\n", 21) << qxWM_AddSection << false
-        << TChanges{{"A", "a", "2"}} << std::string("A") << std::string("[A]\r\na = 2\r\n\r\n[B]\r\nb=\0x\r\n", 25);
+        << std::string("[A]\r\na=1\r\n[B]\r\nb=\0x\r\n", 21) << qxWM_AddSection << false << TChanges{{"A", "a", "2"}}
+        << std::string("A") << std::string("[A]\r\na = 2\r\n\r\n[B]\r\nb=\0x\r\n", 25);
 
     QTest::newRow("generate: key column as wide as the longest key")
         << std::string("[Chart]\r\na=1\r\n; gone\r\nTitle=x\r\n") << qxWM_Generate << false << TChanges{}
@@ -162,6 +162,9 @@ void TestIniWrite::writeModes_data()
         << std::string("k = v\r\n[b]\r\nx = 1\r\n[A]\r\ny = 2\r\n") << qxWM_Generate << false
         << TChanges{{"New", "", "<read>"}} << std::string()
         << std::string("k = v\r\n\r\n[A]\r\ny = 2\r\n\r\n[b]\r\nx = 1\r\n\r\n[New]\r\nkey = \r\n");
+    QTest::newRow("generate: a first key beginning with a byte order mark's bytes keeps them behind a mark")
+        << std::string("\xEF\xBB\xBF\xEF\xBB\xBFk=v\r\n") << qxWM_Generate << false << TChanges{} << std::string()
+        << std::string("\xEF\xBB\xBF\xEF\xBB\xBFk = v\r\n");
     QTest::newRow("generate: start-of-file keys first, also before sections that sort ahead of them")
         << std::string("k = v\r\n[ b]\r\nx = 1\r\n[!A]\r\ny = 2\r\n") << qxWM_Generate << false << TChanges{}
         << std::string() << std::string("k = v\r\n\r\n[ b]\r\nx = 1\r\n\r\n[!A]\r\ny = 2\r\n");
