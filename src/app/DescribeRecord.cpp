@@ -55,17 +55,8 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
         const TRecordTable &Table = Record.Tables[T];
         for (std::size_t C = 0; C < Table.Columns.size(); ++C) {
             const TRecordColumn &Col = Table.Columns[C];
-            bool Any = false;
             double Lo = 0.0, Hi = 0.0;
-            for (const double V : Col.Values) {
-                if (std::isnan(V))
-                    continue;
-                if (!Any || V < Lo)
-                    Lo = V;
-                if (!Any || V > Hi)
-                    Hi = V;
-                Any = true;
-            }
+            const bool Any = Col.Range(Lo, Hi);
             Lines.push_back("column\t" + std::to_string(T + 1) + "\t" + std::to_string(C + 1) + "\t" + Field(Col.Name) +
                             "\t" + Field(Col.Unit) + "\t" + RoleName(Col.Role) + "\t" + std::to_string(Col.Count()) +
                             "\t" + std::to_string(Table.Loaded ? Col.Missing() : 0) + "\t" +

@@ -49,18 +49,8 @@ std::string ShortNumber(double V)
 // The least and greatest value of a column, or empty texts when it has none.
 std::pair<std::string, std::string> Range(const TRecordColumn &C)
 {
-    bool Any = false;
     double Lo = 0.0, Hi = 0.0;
-    for (const double V : C.Values) {
-        if (std::isnan(V))
-            continue;
-        if (!Any || V < Lo)
-            Lo = V;
-        if (!Any || V > Hi)
-            Hi = V;
-        Any = true;
-    }
-    if (!Any)
+    if (!C.Range(Lo, Hi))
         return {};
     return {ShortNumber(Lo), ShortNumber(Hi)};
 }

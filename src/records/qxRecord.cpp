@@ -33,6 +33,21 @@ std::size_t TRecordColumn::Missing() const
     return Values.size() - Count();
 }
 
+bool TRecordColumn::Range(double &Lo, double &Hi) const
+{
+    bool Any = false;
+    for (const double V : Values) {
+        if (std::isnan(V))
+            continue;
+        if (!Any || V < Lo)
+            Lo = V;
+        if (!Any || V > Hi)
+            Hi = V;
+        Any = true;
+    }
+    return Any;
+}
+
 bool TRecordTable::HasNumericColumn() const
 {
     return std::any_of(Columns.begin(), Columns.end(), [](const TRecordColumn &C) { return C.Numeric(); });

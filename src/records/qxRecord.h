@@ -38,6 +38,8 @@ struct TRecordColumn {
     std::size_t Count() const;
     // Missing cells (NaN values; for a text column, empty cells).
     std::size_t Missing() const;
+    // The least and greatest numeric value; false when there is none.
+    bool Range(double &Lo, double &Hi) const;
 };
 
 struct TRecordTable {
@@ -57,9 +59,9 @@ struct TRecord {
     std::string Site;
     std::string Citation;
     std::string Doi;
-    double Latitude = NAN;  // degrees north, NaN when not given
-    double Longitude = NAN; // degrees east, NaN when not given
-    std::string TimeUnit;   // the file's time unit, where its header gives one
+    double Latitude = NAN;   // degrees north, NaN when not given
+    double Longitude = NAN;  // degrees east, NaN when not given
+    std::string TimeUnit;    // the file's time unit, where its header gives one
     std::string ArchiveType; // what the record was taken from ("GlacierIce", "Ice Cores"), where said
     std::string Chronology;  // the header's words on the age model, where it gives them
     std::vector<TRecordTable> Tables;
