@@ -403,16 +403,19 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             S.RowsBegin = Pos;
             S.MissingLine = static_cast<int>(MissingDeclarations.size()) - 1;
             S.InChronology = Section.rfind("chronology", 0) == 0;
-            while (Pos < Text.size() && Text[Pos] != '#') {
-                if (LfLines) {
-                    // One search a line: a CR before the LF needs no look.
-                    const void *Lf = std::memchr(Text.data() + Pos, '\n', Text.size() - Pos);
-                    Pos = Lf ? static_cast<std::size_t>(static_cast<const char *>(Lf) - Text.data()) + 1 : Text.size();
-                } else {
+            if (LfLines) {
+                // The rows run to the next line that starts with '#': found, and the lines
+                // counted, without a look at each line (a CR before the LF needs none).
+                std::size_t Rows = 0;
+                Pos = FindCommentLine(Text, Pos, Rows);
+                LineNo += Rows;
+                S.Lines += Rows;
+            } else {
+                while (Pos < Text.size() && Text[Pos] != '#') {
                     NextTextLine(Text, Pos);
+                    ++LineNo;
+                    ++S.Lines;
                 }
-                ++LineNo;
-                ++S.Lines;
             }
             S.RowsEnd = Pos;
             // Rows after a comment line inside a table go on with that table.

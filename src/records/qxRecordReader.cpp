@@ -48,16 +48,22 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
             return Record;
         }
     }
-    std::string Bytes = ReadRecordBytes(FileName);
+    const TRecordFileBytes File(FileName);
+    const std::string_view Bytes = File.View();
     TRecord Record;
     if (IsLipdZip(Bytes)) {
         Record = ReadLipdZip(FileName, Bytes, Options);
     } else {
-        if (std::string_view(Bytes).find('\0') != std::string_view::npos)
+        const TTextBytes Kind = ClassifyTextBytes(Bytes);
+        if (Kind == TTextBytes::Binary)
             throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " + LookedFor);
-        // Valid UTF-8 (nearly every file) keeps its buffer: a large file is held once.
-        const std::string Text = RecordTextToUtf8(std::move(Bytes));
-        std::string_view View = Text;
+        // Valid UTF-8 (nearly every file) is read where it lies: a large file is held once.
+        std::string Converted;
+        std::string_view View = Bytes;
+        if (Kind == TTextBytes::OtherText) {
+            Converted = RecordTextToUtf8(View);
+            View = Converted;
+        }
         if (View.substr(0, Bom.size()) == Bom)
             View.remove_prefix(Bom.size());
         if (IsPangaeaText(View))

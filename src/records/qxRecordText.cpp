@@ -5,6 +5,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +13,14 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-std::string ReadRecordBytes(const std::string &FileName)
+namespace {
+
+// Opens FileName for reading, a regular file only; its size in Size.
+int OpenRecordFile(const std::string &FileName, std::size_t &Size)
 {
     const auto Fail = [&](const std::string &Reason) {
         return ERecordError("cannot read " + FileName + ": " + Reason);
@@ -35,10 +42,21 @@ std::string ReadRecordBytes(const std::string &FileName)
         ::close(Fd);
         throw Fail("it is not a regular file");
     }
+    Size = static_cast<std::size_t>(St.st_size);
+    return Fd;
+}
+
+// Reads the open file to its end (it may have grown since its size was taken); closes it.
+std::string ReadOpenFile(const std::string &FileName, int Fd, std::size_t Size)
+{
+    const auto Fail = [&](int E) {
+        ::close(Fd);
+        return ERecordError("cannot read " + FileName + ": " + std::strerror(E));
+    };
     std::string Bytes;
-    Bytes.reserve(static_cast<std::size_t>(St.st_size));
+    Bytes.reserve(Size);
     AdviseLargeBuffer(Bytes.data(), Bytes.capacity());
-    Bytes.resize(static_cast<std::size_t>(St.st_size));
+    Bytes.resize(Size);
     std::size_t Got = 0;
     while (true) {
         if (Got == Bytes.size()) {
@@ -48,11 +66,8 @@ std::string ReadRecordBytes(const std::string &FileName)
             const ssize_t More = ::read(Fd, Probe, sizeof Probe);
             if (More < 0 && errno == EINTR)
                 continue;
-            if (More < 0) {
-                const int E = errno;
-                ::close(Fd);
-                throw Fail(std::strerror(E));
-            }
+            if (More < 0)
+                throw Fail(errno);
             if (More == 0)
                 break;
             Bytes.append(Probe, static_cast<std::size_t>(More));
@@ -64,9 +79,7 @@ std::string ReadRecordBytes(const std::string &FileName)
         if (N < 0) {
             if (errno == EINTR)
                 continue;
-            const int E = errno;
-            ::close(Fd);
-            throw Fail(std::strerror(E));
+            throw Fail(errno);
         }
         if (N == 0)
             break;
@@ -77,24 +90,67 @@ std::string ReadRecordBytes(const std::string &FileName)
     return Bytes;
 }
 
+} // namespace
+
+std::string ReadRecordBytes(const std::string &FileName)
+{
+    std::size_t Size = 0;
+    const int Fd = OpenRecordFile(FileName, Size);
+    return ReadOpenFile(FileName, Fd, Size);
+}
+
+TRecordFileBytes::TRecordFileBytes(const std::string &FileName)
+{
+    std::size_t Size = 0;
+    const int Fd = OpenRecordFile(FileName, Size);
+    if (Size > 0) {
+        // The pages are asked for in one call (MAP_POPULATE): far cheaper than a fault on
+        // each page as the reader first reaches it.
+        void *P = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+        if (P != MAP_FAILED) {
+            ::close(Fd);
+            Mapped = P;
+            MappedSize = Size;
+            Bytes = std::string_view(static_cast<const char *>(P), Size);
+            return;
+        }
+    }
+    Read = ReadOpenFile(FileName, Fd, Size);
+    Bytes = Read;
+}
+
+TRecordFileBytes::~TRecordFileBytes()
+{
+    if (Mapped)
+        ::munmap(Mapped, MappedSize);
+}
+
 namespace {
 
-bool ValidUtf8(std::string_view S)
+// Valid UTF-8 up to the first NUL byte, or to the end; in At, where the check stopped (the
+// NUL byte, the first byte that is not UTF-8, or the end).
+bool ValidUtf8UpToNul(std::string_view S, std::size_t &At)
 {
     std::size_t I = 0;
     const std::size_t N = S.size();
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
     while (I < N) {
-        // Runs of ASCII, the bulk of every data file, eight bytes at a time.
+        // Runs of ASCII without NUL, the bulk of every data file, eight bytes at a time.
         while (I + 8 <= N) {
             std::uint64_t Block;
             std::memcpy(&Block, S.data() + I, 8);
-            if (Block & 0x8080808080808080ULL)
+            if ((Block & Highs) | ((Block - Ones) & ~Block & Highs))
                 break;
             I += 8;
         }
         if (I >= N)
             break;
         const auto C = static_cast<unsigned char>(S[I]);
+        if (C == 0) {
+            At = I;
+            return true;
+        }
         if (C < 0x80) {
             ++I;
             continue;
@@ -102,6 +158,7 @@ bool ValidUtf8(std::string_view S)
         int More = 0;
         unsigned Min = 0;
         unsigned Cp = 0;
+        At = I;
         if ((C & 0xE0) == 0xC0) {
             More = 1;
             Min = 0x80;
@@ -129,7 +186,21 @@ bool ValidUtf8(std::string_view S)
             return false;
         I += static_cast<std::size_t>(More) + 1;
     }
+    At = N;
     return true;
+}
+
+bool ValidUtf8(std::string_view S)
+{
+    // A NUL byte is valid UTF-8: the check goes on past it.
+    while (true) {
+        std::size_t At = 0;
+        if (!ValidUtf8UpToNul(S, At))
+            return false;
+        if (At >= S.size())
+            return true;
+        S.remove_prefix(At + 1);
+    }
 }
 
 // Windows-1252's 0x80 to 0x9F; 0 where the code page leaves the byte undefined (taken as the
@@ -157,19 +228,38 @@ void AppendUtf8(std::string &Out, unsigned Cp)
 
 void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
 {
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
-    if (Bytes < 4 * Huge)
-        return;
-    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
-    const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
-    const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
-    if (Last > First)
-        ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
-#else
-    (void)Data;
-    (void)Bytes;
+    if (Bytes >= 4 * Huge) {
+        const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
+        const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
+        if (Last > First)
+            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
+    }
 #endif
+#ifdef MADV_POPULATE_WRITE
+    // Only the pages wholly inside the buffer; populating writes nothing, it makes the
+    // pages present. Systems older than Linux 5.14 refuse the call, which changes nothing.
+    constexpr std::uintptr_t Page = 4096;
+    if (Bytes >= 16 * Page) {
+        const std::uintptr_t First = (Begin + Page - 1) & ~(Page - 1);
+        const std::uintptr_t Last = (Begin + Bytes) & ~(Page - 1);
+        if (Last > First)
+            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_POPULATE_WRITE);
+    }
+#endif
+    (void)Begin;
+    (void)Bytes;
+}
+
+TTextBytes ClassifyTextBytes(std::string_view Bytes)
+{
+    std::size_t At = 0;
+    const bool Utf8 = ValidUtf8UpToNul(Bytes, At);
+    if (At < Bytes.size() && (Bytes[At] == '\0' || Bytes.find('\0', At) != std::string_view::npos))
+        return TTextBytes::Binary;
+    return Utf8 ? TTextBytes::Utf8 : TTextBytes::OtherText;
 }
 
 std::string RecordTextToUtf8(std::string &&Bytes)
@@ -277,6 +367,54 @@ std::size_t CountTextLines(std::string_view Text)
     // A file with CR line ends only.
     const auto Crs = static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\r'));
     return Crs + (Text.back() != '\r');
+}
+
+std::size_t FindCommentLine(std::string_view Text, std::size_t Pos, std::size_t &Lines)
+{
+    const char *B = Text.data();
+    const std::size_t N = Text.size();
+    std::size_t Count = 0;
+    std::size_t I = Pos;
+    // Whether the byte before I ends a line: Pos itself starts one.
+    bool LineStart = true;
+#ifdef __SSE2__
+    // 64 bytes a step: a mask of the line ends and one of the '#'s; a '#' right after a
+    // line end (or at Pos) is the line sought.
+    const __m128i Lf = _mm_set1_epi8('\n');
+    const __m128i Hash = _mm_set1_epi8('#');
+    const auto Masks = [&](const char *At, __m128i Of, std::uint64_t &Out) {
+        Out = 0;
+        for (int K = 0; K < 4; ++K) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At + 16 * K));
+            Out |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Of)))) << (16 * K);
+        }
+    };
+    while (I + 64 <= N) {
+        std::uint64_t Ends, Hashes;
+        Masks(B + I, Lf, Ends);
+        Masks(B + I, Hash, Hashes);
+        const std::uint64_t Starts = (Ends << 1) | std::uint64_t(LineStart);
+        if (const std::uint64_t Hit = Starts & Hashes) {
+            const int At = std::countr_zero(Hit);
+            Count += static_cast<std::size_t>(std::popcount(Ends & ((std::uint64_t(1) << At) - 1)));
+            Lines = Count;
+            return I + static_cast<std::size_t>(At);
+        }
+        Count += static_cast<std::size_t>(std::popcount(Ends));
+        LineStart = (Ends >> 63) != 0;
+        I += 64;
+    }
+#endif
+    for (; I < N; ++I) {
+        if (LineStart && B[I] == '#') {
+            Lines = Count;
+            return I;
+        }
+        LineStart = B[I] == '\n';
+        Count += LineStart;
+    }
+    Lines = Count + (N > Pos && B[N - 1] != '\n');
+    return N;
 }
 
 namespace {

@@ -10,6 +10,32 @@
 // read (missing, a folder, no permission, not a regular file).
 std::string ReadRecordBytes(const std::string &FileName);
 
+// A file's bytes for one read, mapped into memory rather than copied: the system's cached
+// pages are shared, which costs a fraction of the page faults and the copy of reading the
+// file into a buffer of our own (most of a first read's time on a large file). Files the
+// system gives no size for (/proc and the like) are read into a buffer instead. Throws as
+// ReadRecordBytes does.
+class TRecordFileBytes {
+public:
+    explicit TRecordFileBytes(const std::string &FileName);
+    ~TRecordFileBytes();
+    TRecordFileBytes(const TRecordFileBytes &) = delete;
+    TRecordFileBytes &operator=(const TRecordFileBytes &) = delete;
+
+    std::string_view View() const { return Bytes; }
+
+private:
+    std::string_view Bytes;
+    void *Mapped = nullptr;
+    std::size_t MappedSize = 0;
+    std::string Read;
+};
+
+// What a file's bytes are: valid UTF-8 text (a byte order mark counts as text), text in
+// some other code page, or not text at all (it holds a NUL byte). One pass over the bytes.
+enum class TTextBytes { Utf8, OtherText, Binary };
+TTextBytes ClassifyTextBytes(std::string_view Bytes);
+
 // Text as UTF-8: valid UTF-8 is kept as it is; otherwise each byte is taken as
 // Windows-1252 (a superset of Latin-1's printable characters) and converted.
 std::string RecordTextToUtf8(std::string_view Text);
@@ -18,8 +44,9 @@ std::string RecordTextToUtf8(std::string_view Text);
 std::string RecordTextToUtf8(std::string &&Bytes);
 
 // Asks the system to back a large buffer (a file's text, a column's values) with huge
-// pages where it can: filling hundreds of megabytes then costs far fewer page faults. A hint
-// only; nothing happens for small buffers or where the system has no such pages.
+// pages where it can, and to make its pages present in one call rather than one fault per
+// page as they are first written: filling megabytes then costs far fewer page faults. A
+// hint only; nothing happens for small buffers or where the system has no such calls.
 void AdviseLargeBuffer(const void *Data, std::size_t Bytes);
 
 // Text without leading and trailing blanks (spaces, tabs, CR, LF, vertical tab, form feed).
@@ -39,6 +66,12 @@ std::string_view NextTextLine(std::string_view Text, std::size_t &Pos);
 // counts): a quick count for reserving the columns' vectors. A file whose lines end in
 // LF or CR LF is counted by its LFs; one without any LF by its CRs.
 std::size_t CountTextLines(std::string_view Text);
+
+// From Pos, the start of a line in Text whose lines end in LF (or CR LF): the start of the
+// first line that begins with '#' (Text.size() when none does), and in Lines how many lines
+// lie before it (a last line without a line end counts). A block's worth of bytes at a
+// time, for the rows of a large table.
+std::size_t FindCommentLine(std::string_view Text, std::size_t Pos, std::size_t &Lines);
 
 // A number written with commas grouping its thousands ("122,950", "-1,234,567.5"), blanks
 // around it allowed. False for anything else, including a number without commas.

@@ -5,6 +5,8 @@
 #include "qxRecordText.h"
 #include "qxTextTable.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <random>
 
@@ -38,6 +40,11 @@ private slots:
     void readBytes_errors_data();
     void readBytes_errors();
     void readBytes_wholeFile();
+    void textBytesClassified_data();
+    void textBytesClassified();
+    void commentLineFound_data();
+    void commentLineFound();
+    void commentLineFoundAsLineByLine();
 };
 
 void TestRecordText::parseNumberCell_data()
@@ -475,6 +482,13 @@ void TestRecordText::readBytes_errors()
     } catch (const ERecordError &E) {
         QCOMPARE(QString::fromUtf8(E.what()), "cannot read " + Path + ": " + reason);
     }
+    // The mapped bytes fail the same way.
+    try {
+        TRecordFileBytes Mapped(Path.toStdString());
+        QFAIL("no error from the mapped bytes");
+    } catch (const ERecordError &E) {
+        QCOMPARE(QString::fromUtf8(E.what()), "cannot read " + Path + ": " + reason);
+    }
 }
 
 void TestRecordText::readBytes_wholeFile()
@@ -488,6 +502,104 @@ void TestRecordText::readBytes_wholeFile()
     QCOMPARE(ReadRecordBytes(Dir.filePath("r.txt").toStdString()), Bytes);
     testutil::WriteFile(Dir.filePath("empty.txt"), std::string());
     QCOMPARE(ReadRecordBytes(Dir.filePath("empty.txt").toStdString()), std::string());
+    // Mapped: the same bytes, a NUL inside and no line end at the end included; an empty
+    // file and a file the system gives no size for (read instead of mapped).
+    QCOMPARE(std::string(TRecordFileBytes(Dir.filePath("r.txt").toStdString()).View()), Bytes);
+    QCOMPARE(std::string(TRecordFileBytes(Dir.filePath("empty.txt").toStdString()).View()), std::string());
+    if (QFileInfo::exists("/proc/self/status")) {
+        const std::string Status(TRecordFileBytes("/proc/self/status").View());
+        QVERIFY2(Status.find("VmRSS") != std::string::npos, Status.c_str());
+    }
+}
+
+void TestRecordText::textBytesClassified_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+    const int Utf8 = int(TTextBytes::Utf8), Other = int(TTextBytes::OtherText), Binary = int(TTextBytes::Binary);
+    const QByteArray Ascii = QByteArray("12.5\t-3\n").repeated(5);
+    QTest::newRow("empty") << QByteArray() << Utf8;
+    QTest::newRow("ASCII") << Ascii << Utf8;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF\xC2\xB0" "C d\xCE\xB4") + Ascii << Utf8;
+    QTest::newRow("Windows-1252") << Ascii + "\xB0" "C" << Other;
+    QTest::newRow("cut UTF-8 at the end") << Ascii + "\xC2" << Other;
+    QTest::newRow("NUL first") << QByteArray(1, '\0') + Ascii << Binary;
+    QTest::newRow("NUL inside a block") << Ascii + QByteArray(1, '\0') + Ascii << Binary;
+    QTest::newRow("NUL after UTF-8") << "\xC2\xB0" + Ascii + QByteArray(1, '\0') << Binary;
+    QTest::newRow("NUL after a Windows-1252 byte") << "\xB0" + Ascii + QByteArray(1, '\0') + "x" << Binary;
+}
+
+void TestRecordText::textBytesClassified()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QCOMPARE(int(ClassifyTextBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))), kind);
+}
+
+void TestRecordText::commentLineFound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty") << "" << 0 << 0 << 0;
+    QTest::newRow("at the start") << "#a\n1\n" << 0 << 0 << 0;
+    QTest::newRow("rows then a comment") << "1\n2\n#c\n3\n" << 0 << 4 << 2;
+    QTest::newRow("'#' inside a line is no comment") << "1 #x\n2\n" << 0 << 7 << 2;
+    QTest::newRow("last line without a line end") << "1\n2" << 0 << 3 << 2;
+    QTest::newRow("CR LF lines") << "1\r\n2\r\n#\r\n" << 0 << 6 << 2;
+    QTest::newRow("from the middle") << "#h\n1\n2\n" << 3 << 7 << 2;
+    // Long texts: the comment line at and around the edges of the 64-byte steps.
+    const QString Row = QString(9, '7') + "\n"; // 10 bytes
+    for (const int Rows : {6, 7, 12, 13}) {
+        for (const int Pad : {0, 1, 2, 3, 4, 5}) {
+            const QString Text = QString(Pad, '5') + "\n" + Row.repeated(Rows) + "#c\n9\n";
+            QTest::addRow("comment at byte %d", Pad + 1 + 10 * Rows) << Text << 0 << Pad + 1 + 10 * Rows << Rows + 1;
+        }
+    }
+    QTest::newRow("long, no comment") << Row.repeated(20) + "12" << 0 << 202 << 21;
+}
+
+void TestRecordText::commentLineFound()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pos);
+    QFETCH(int, found);
+    QFETCH(int, lines);
+    const std::string Text = text.toStdString();
+    std::size_t Lines = 99;
+    QCOMPARE(FindCommentLine(Text, static_cast<std::size_t>(pos), Lines), static_cast<std::size_t>(found));
+    QCOMPARE(Lines, static_cast<std::size_t>(lines));
+}
+
+void TestRecordText::commentLineFoundAsLineByLine()
+{
+    // Random texts of short lines, some starting with '#', some '#' inside lines: the
+    // block-wise search agrees with walking the lines one by one from every start.
+    std::mt19937 Gen(7);
+    const char Alphabet[] = {'1', '#', '\n', '\r', ' ', '\t'};
+    for (int Round = 0; Round < 200; ++Round) {
+        std::string Text;
+        const int Size = static_cast<int>(Gen() % 300);
+        for (int I = 0; I < Size; ++I)
+            Text += Alphabet[Gen() % (Round % 2 ? 6 : 3)];
+        for (std::size_t Pos = 0; Pos <= Text.size(); ++Pos) {
+            if (Pos > 0 && Text[Pos - 1] != '\n')
+                continue; // only line starts
+            std::size_t WantAt = Pos, WantLines = 0;
+            while (WantAt < Text.size() && Text[WantAt] != '#') {
+                const std::size_t Lf = Text.find('\n', WantAt);
+                WantAt = Lf == std::string::npos ? Text.size() : Lf + 1;
+                ++WantLines;
+            }
+            std::size_t Lines = 0;
+            const std::size_t At = FindCommentLine(Text, Pos, Lines);
+            if (At != WantAt || Lines != WantLines)
+                QFAIL(qPrintable(QString("text %1 from %2: found %3 (want %4), %5 lines (want %6)")
+                                     .arg(QString::fromStdString(Text).toHtmlEscaped())
+                                     .arg(Pos).arg(At).arg(WantAt).arg(Lines).arg(WantLines)));
+        }
+    }
 }
 
 void TestRecordText::plainDecimalsReadAsAFullParse()
