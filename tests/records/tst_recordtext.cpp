@@ -605,7 +605,8 @@ void TestRecordText::commentLineFoundAsLineByLine()
 void TestRecordText::plainDecimalsReadAsAFullParse()
 {
     // The quick way for plain decimals gives the very double a full parse gives, or declines.
-    auto Same = [](const std::string &Text) {
+    // Each number alone, and followed by more of a row (where it is read a word at a time).
+    auto SameIn = [](const std::string &Text) {
         double Quick = 0.0, Full = 0.0;
         const char *P = Text.data();
         const bool Taken = ParsePlainDecimal(P, Text.data() + Text.size(), Quick);
@@ -614,8 +615,13 @@ void TestRecordText::plainDecimalsReadAsAFullParse()
             return P == Text.data(); // declined: nothing read
         return R.ec == std::errc() && P == R.ptr && std::memcmp(&Quick, &Full, sizeof Quick) == 0;
     };
+    auto Same = [&](const std::string &Text) {
+        return SameIn(Text) && SameIn(Text + "\t-12.75\t0.5\t1e3\r\n") && SameIn(Text + "e5\t1234567890123\n") &&
+               SameIn(Text + "x\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t");
+    };
     for (const char *Text : {"-51.03", "277.82", "0.1", "0.3", "-0.0", "5.", "123456789012345", "9007199254740993",
-                             "1234567890123456", "1.5e3", "nan", "-", ".", "0.000000000000001", "99999999999999.9"})
+                             "1234567890123456", "1.5e3", "nan", "-", ".", "0.000000000000001", "99999999999999.9",
+                             "12345678", "1234567.1234567", "0.12345678", ".5", "-.25", "-0.", "00000007.5", "1.", "\t"})
         QVERIFY2(Same(Text), Text);
     std::mt19937_64 Random(20261217);
     for (int I = 0; I < 200000; ++I) {
