@@ -107,6 +107,8 @@ const TStringList &AppCmdLineHelp()
         "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
         "may be given several times",
         "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
+        "   /ka [no]     \t- Labels age axes in thousands of years (ka BP) instead of years (no: in years); "
+        "without it the settings key AgeLabels decides",
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
         "line per item, and ends",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
@@ -118,7 +120,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka";
     return Parms;
 }
 
@@ -204,4 +206,28 @@ std::string DataFilePath(const std::string &Folder, const std::string &Name)
     if (const std::string Error = DataFolderError(Folder); !Error.empty())
         throw EqxError(Error);
     return Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
+}
+
+std::string CaptionInKa(const std::string &Caption)
+{
+    for (const char *Unit : {"(yr BP)", "(yr)", "(years BP)", "(years)", "(a BP)", "(a)"}) {
+        const std::string U = Unit;
+        const auto At = Caption.rfind(U);
+        if (At != std::string::npos) {
+            const bool Bp = U.find("BP") != std::string::npos;
+            return Caption.substr(0, At) + (Bp ? "(ka BP)" : "(ka)") + Caption.substr(At + U.size());
+        }
+    }
+    if (Caption.empty())
+        return "ka";
+    return Caption + " (ka)";
+}
+
+bool KaSwitchValue(const std::string &Value)
+{
+    if (Value == "NullValue_xx" || SameTextAscii(Value, "yes"))
+        return true;
+    if (SameTextAscii(Value, "no"))
+        return false;
+    throw EqxError("The switch /ka takes yes, no or nothing; got \"" + Value + "\"");
 }

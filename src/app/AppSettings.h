@@ -42,3 +42,10 @@ std::string DataFilePath(const std::string &Folder, const std::string &Name);
 // cannot be followed ("/data: DIR: too many levels of symbolic links"). Empty when the folder
 // is there, and when no folder is given.
 std::string DataFolderError(const std::string &Folder);
+
+// An age axis' title for labels in thousands of years: its year unit becomes "ka" ("Years BP
+// (yr)" gives "Years BP (ka)", "Age (yr BP)" gives "Age (ka BP)"); a title without one gets
+// " (ka)".
+std::string CaptionInKa(const std::string &Caption);
+// The value of "/ka": nothing or "yes" is true, "no" false; anything else raises EqxError.
+bool KaSwitchValue(const std::string &Value);

@@ -446,6 +446,11 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
 
     // The age difference series always starts hidden; the check box's change hides it.
     Legend[4]->Series_UICheckBox->SetChecked(false);
+    // Ages in thousands of years, when the settings or "/ka" ask for it (before the axis
+    // choice below titles the axis).
+    FAgeInKa = SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "AgeLabels", "yr"), "ka");
+    if (const std::string Ka = CmdLineSwitch(ProgramArguments(), "ka"); !Ka.empty())
+        FAgeInKa = KaSwitchValue(Ka);
     // Selecting the item refills every series against the age of the ice.
     RadioGroup1->SetItemIndex(1);
     // The stacked view, when the settings ask for it; the check boxes keep the choice for the
@@ -469,7 +474,24 @@ void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend
 void TForm1::SetXAxis(const std::string &XQuantity, const std::string &AxisSection)
 {
     ChartTools->RefreshAllSeries(XQuantity);
-    Chart1->Model().BottomAxis().SetTitleCaption(qxINI_File1->ReadString(AxisSection, "caption"));
+    const bool Ka = FAgeInKa && XQuantity != AxisChoices[0].XQuantity;
+    const std::string Caption = qxINI_File1->ReadString(AxisSection, "caption");
+    Chart1->Model().BottomAxis().SetLabelDivisor(Ka ? 1000.0 : 1.0);
+    Chart1->Model().BottomAxis().SetTitleCaption(Ka ? CaptionInKa(Caption) : Caption);
+}
+
+void TForm1::SetAgeInKa(bool Value)
+{
+    if (FAgeInKa == Value)
+        return;
+    FAgeInKa = Value;
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item >= 0 && Item < static_cast<int>(std::size(AxisChoices)) && ChartTools) {
+        const bool Ka = FAgeInKa && Item != 0;
+        const std::string Caption = qxINI_File1->ReadString(AxisChoices[Item].Section, "caption");
+        Chart1->Model().BottomAxis().SetLabelDivisor(Ka ? 1000.0 : 1.0);
+        Chart1->Model().BottomAxis().SetTitleCaption(Ka ? CaptionInKa(Caption) : Caption);
+    }
 }
 
 void TForm1::RadioGroup1Click(QObject * /*Sender*/)

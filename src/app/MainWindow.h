@@ -98,6 +98,11 @@ public:
 
     // The x quantity the X-Axis group chooses ("Age_of_Ice" before a choice).
     std::string CurrentXQuantity() const;
+    // Whether age axes are labelled in thousands of years (ka) rather than years: the tick
+    // labels show the ages divided by 1000 and the axis title's unit says "ka". The values,
+    // ranges and tables stay in years. From the settings' "AgeLabels" key and "/ka".
+    bool AgeInKa() const { return FAgeInKa; }
+    void SetAgeInKa(bool Value);
     // Reads an archive record, lets the user choose its columns (ChooseRecordColumns) and
     // adds them; false when the choice is cancelled. Raises the reading error, which names
     // the file.
@@ -115,6 +120,8 @@ public:
     void AddStartRecords();
 
 protected:
+    bool FAgeInKa = false;
+
     void changeEvent(QEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;

@@ -466,6 +466,17 @@ void TChartAxis::SetGridVisible(bool Value)
     Changed();
 }
 
+bool TChartAxis::SetLabelDivisor(double Value)
+{
+    if (!std::isfinite(Value) || Value <= 0.0)
+        return false;
+    if (FLabelDivisor != Value) {
+        FLabelDivisor = Value;
+        Changed();
+    }
+    return true;
+}
+
 void TChartAxis::SetTitleCaption(const std::string &Value)
 {
     if (FTitleCaption == Value)

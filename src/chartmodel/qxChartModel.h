@@ -192,6 +192,11 @@ public:
     void SetInverted(bool Value);
     bool GridVisible() const { return FGridVisible; }
     void SetGridVisible(bool Value);
+    // The tick labels show each value divided by this (1000: years labelled in thousands of
+    // years, "ka"); the values themselves, ranges included, stay as they are. 1 by default;
+    // a value that is not finite and above zero is refused (false, nothing changes).
+    double LabelDivisor() const { return FLabelDivisor; }
+    bool SetLabelDivisor(double Value);
 
     const std::string &TitleCaption() const { return FTitleCaption; }
     void SetTitleCaption(const std::string &Value);
@@ -210,6 +215,7 @@ private:
     bool FLogarithmic = false;
     bool FInverted = false;
     bool FGridVisible = true;
+    double FLabelDivisor = 1.0;
     std::string FTitleCaption;
     TChartFont FTitleFont;
 };

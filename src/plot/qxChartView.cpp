@@ -137,6 +137,26 @@ bool FitAxisTitle(QCPAxis *Axis, int Length)
     return true;
 }
 
+// The axis property that holds the divisor its ticker labels with (absent: 1).
+const char *const LabelDivisorProperty = "icecoreLabelDivisor";
+
+// A ticker that places its ticks as Base does, on the values, and labels each with the value
+// divided by a number (1000: years as thousands of years): nice steps stay nice.
+template <class Base>
+class TDividedTicker : public Base {
+public:
+    explicit TDividedTicker(double Divisor) : FDivisor(Divisor) {}
+
+protected:
+    QString getTickLabel(double Tick, const QLocale &Locale, QChar FormatChar, int Precision) override
+    {
+        return Base::getTickLabel(Tick / FDivisor, Locale, FormatChar, Precision);
+    }
+
+private:
+    double FDivisor;
+};
+
 void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
 {
     Target->setVisible(Visible);
@@ -145,12 +165,20 @@ void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
     Target->setLabelColor(ToQColor(Source.TitleFont().Color));
 
     const QCPAxis::ScaleType Scale = Source.Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear;
-    if (Target->scaleType() != Scale) {
+    const double Divisor = Source.LabelDivisor();
+    if (Target->scaleType() != Scale || Target->property(LabelDivisorProperty).toDouble() != Divisor) {
         Target->setScaleType(Scale);
+        Target->setProperty(LabelDivisorProperty, Divisor);
+        const int Count = Target->ticker() ? Target->ticker()->tickCount() : 5;
+        QSharedPointer<QCPAxisTicker> Ticker;
         if (Scale == QCPAxis::stLogarithmic)
-            Target->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+            Ticker = Divisor == 1.0 ? QSharedPointer<QCPAxisTicker>(QSharedPointer<QCPAxisTickerLog>::create())
+                                    : QSharedPointer<QCPAxisTicker>(QSharedPointer<TDividedTicker<QCPAxisTickerLog>>::create(Divisor));
         else
-            Target->setTicker(QSharedPointer<QCPAxisTicker>::create());
+            Ticker = Divisor == 1.0 ? QSharedPointer<QCPAxisTicker>::create()
+                                    : QSharedPointer<QCPAxisTicker>(QSharedPointer<TDividedTicker<QCPAxisTicker>>::create(Divisor));
+        Ticker->setTickCount(Count);
+        Target->setTicker(Ticker);
     }
     Target->setRangeReversed(Source.Inverted());
     Target->setRange(AxisRange(Source));

@@ -36,6 +36,8 @@ private slots:
     void fileWithOnlyChartTitle_overridesInAnyCase();
     void colourTexts_hexIsBlueGreenRed();
     void missingCaption_defaultsToSeriesAndIndex();
+    void captionInKa_data();
+    void captionInKa();
 };
 
 void TestAppSettings::builtInText_isExact()
@@ -75,7 +77,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
@@ -184,6 +186,26 @@ void TestAppSettings::missingCaption_defaultsToSeriesAndIndex()
     auto S = LoadAppSettings(Dir);
     QCOMPARE(S->ReadStringDefault("series 3", "Caption", "Series 3"), std::string("Series 3"));
     QCOMPARE(S->ReadString("series 3", "Caption"), std::string("Series 3"));
+}
+
+
+void TestAppSettings::captionInKa_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("ka");
+    QTest::newRow("built-in") << "Years BP (yr)" << "Years BP (ka)";
+    QTest::newRow("yr BP") << "Age of ice (yr BP)" << "Age of ice (ka BP)";
+    QTest::newRow("years") << "Age (years)" << "Age (ka)";
+    QTest::newRow("the last unit") << "Age (yr) (yr BP)" << "Age (yr) (ka BP)";
+    QTest::newRow("no unit") << "Age" << "Age (ka)";
+    QTest::newRow("empty") << "" << "ka";
+}
+
+void TestAppSettings::captionInKa()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, ka);
+    QCOMPARE(QString::fromStdString(CaptionInKa(caption.toStdString())), ka);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

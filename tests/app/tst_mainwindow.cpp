@@ -98,6 +98,8 @@ private slots:
     void stacked_startValueFromSettings_data();
     void stacked_startValueFromSettings();
     void stacked_checkBoxSwitchesChartAndKeepsPanelsReadable();
+    void ageLabels_inKaFromSettingsAndSwitch_data();
+    void ageLabels_inKaFromSettingsAndSwitch();
     void publishedRecords_co2TableHoldsTheDrawnPoints();
     void seriesWithoutPoints_saidInLegendAndStatusLine();
     void stack_drawsStretchedQuantitiesAsMeasured_data();
@@ -605,6 +607,54 @@ void TestMainWindow::stacked_startValueFromSettings()
     F.Chart1->SyncNow();
     // Six series are shown at the start, the age difference hidden.
     QCOMPARE(F.Chart1->PanelCount(), stacked ? 6 : 0);
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestMainWindow::ageLabels_inKaFromSettingsAndSwitch_data()
+{
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ka");
+    QTest::newRow("no key") << std::string("[Chart]\nTitle = T\n") << QStringList() << false;
+    QTest::newRow("key ka") << std::string("[Chart]\nAgeLabels = ka\n") << QStringList() << true;
+    QTest::newRow("key KA, any case") << std::string("[Chart]\nAgeLabels = KA\n") << QStringList() << true;
+    QTest::newRow("key yr") << std::string("[Chart]\nAgeLabels = yr\n") << QStringList() << false;
+    QTest::newRow("switch") << std::string() << QStringList{"/ka"} << true;
+    QTest::newRow("switch no over the key") << std::string("[Chart]\nAgeLabels = ka\n") << QStringList{"/ka", "no"}
+                                            << false;
+}
+
+void TestMainWindow::ageLabels_inKaFromSettingsAndSwitch()
+{
+    QFETCH(std::string, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ka);
+    TDataFolder Folder;
+    TDialogsScope Dialogs;
+    if (!settings.empty())
+        testutil::WriteFile(SettingsPath(), settings);
+    std::vector<std::string> Args;
+    for (const QString &A : arguments)
+        Args.push_back(A.toStdString());
+    SetProgramArguments(Args);
+    TProgramWindows W;
+    const bool Started = StartProgram(W);
+    SetProgramArguments(std::vector<std::string>{});
+    QVERIFY(Started);
+    TForm1 &F = *W.Form1;
+    const TChartAxis &Bottom = F.Chart1->Model().BottomAxis();
+    QCOMPARE(F.AgeInKa(), ka);
+    QCOMPARE(Bottom.LabelDivisor(), ka ? 1000.0 : 1.0);
+    QCOMPARE(Bottom.TitleCaption(), std::string(ka ? "Years BP (ka)" : "Years BP (yr)"));
+    // The values stay in years; depth is never in ka; back on an age, ka again.
+    QCOMPARE(F.Chart1->Model().Series(0)->XValue(0), F.CO2File->Record(0).IceAge);
+    F.RadioGroup1->Button(0)->click();
+    QCOMPARE(Bottom.LabelDivisor(), 1.0);
+    QCOMPARE(Bottom.TitleCaption(), std::string("Depth (m)"));
+    F.RadioGroup1->Button(2)->click();
+    QCOMPARE(Bottom.LabelDivisor(), ka ? 1000.0 : 1.0);
+    F.SetAgeInKa(!ka);
+    QCOMPARE(Bottom.TitleCaption(), std::string(!ka ? "Years BP (ka)" : "Years BP (yr)"));
     QVERIFY(Dialogs->Errors.empty());
 }
 

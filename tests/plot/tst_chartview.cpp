@@ -102,6 +102,8 @@ private slots:
     void titleLinesReachPlot();
     void axisSettingsReachPlot_data();
     void axisSettingsReachPlot();
+    void labelDivisorLabelsTicksOnly_data();
+    void labelDivisorLabelsTicksOnly();
     void automaticRangeCoversData_data();
     void automaticRangeCoversData();
     void fixedRangeIsShown();
@@ -331,6 +333,50 @@ void TestChartView::axisSettingsReachPlot()
     QVERIFY(!dynamic_cast<QCPAxisTickerLog *>(Target->ticker().data()));
     QVERIFY(!Target->rangeReversed());
     QVERIFY(Target->grid()->visible());
+}
+
+void TestChartView::labelDivisorLabelsTicksOnly_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::newRow("linear") << false;
+    QTest::newRow("logarithmic") << true;
+}
+
+void TestChartView::labelDivisorLabelsTicksOnly()
+{
+    // Years labelled in thousands: the ticks stand where they stood, each label is the tick's
+    // value over 1000; the range is untouched; divisor 1 gives the plain labels back.
+    QFETCH(bool, log);
+    TqxChartView View;
+    View.resize(600, 400);
+    AddSeries(View.Model(), {1000, 50000, 420000}, {1, 2, 3});
+    TChartAxis &Bottom = View.Model().BottomAxis();
+    Bottom.SetLogarithmic(log);
+    QVERIFY(!Bottom.SetLabelDivisor(0.0));
+    QVERIFY(!Bottom.SetLabelDivisor(std::nan("")));
+    QCOMPARE(Bottom.LabelDivisor(), 1.0);
+    View.SyncNow();
+    QCPAxis *X = View.Plot()->xAxis;
+    const QCPRange Range = X->range();
+    QVector<double> Ticks, Subticks;
+    QVector<QString> Plain, Divided;
+    X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks, &Subticks, &Plain);
+    QVERIFY(Ticks.size() >= 2);
+
+    QVERIFY(Bottom.SetLabelDivisor(1000.0));
+    View.SyncNow();
+    QCOMPARE(X->range(), Range);
+    QVector<double> Ticks2;
+    X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks2, &Subticks, &Divided);
+    QCOMPARE(Ticks2, Ticks);
+    QCOMPARE(X->scaleType(), log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    for (int I = 0; I < Ticks.size(); ++I)
+        QCOMPARE(Divided[I], QLocale::c().toString(Ticks[I] / 1000.0, 'g', 6));
+
+    QVERIFY(Bottom.SetLabelDivisor(1.0));
+    View.SyncNow();
+    X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks2, &Subticks, &Divided);
+    QCOMPARE(Divided, Plain);
 }
 
 void TestChartView::automaticRangeCoversData_data()
