@@ -109,6 +109,7 @@ const TStringList &AppCmdLineHelp()
         "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
         "line per item, and ends",
+        "   /version     \t- Prints the program's name and version, and ends",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
@@ -118,7 +119,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/version";
     return Parms;
 }
 
