@@ -37,7 +37,8 @@ fi
 # A package build does not fail on a warning a newer compiler or the hardening flags bring.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DICECORE_TESTS=OFF -DICECORE_WERROR=OFF "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_STRIP="$PWD/packaging/strip-for-debian.sh"
 nice -n 10 cmake --build "$build_dir"
 rm -f "$build_dir"/icecore_*.deb
 (cd "$build_dir" && cpack -G DEB)
