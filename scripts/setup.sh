@@ -30,13 +30,17 @@ packages=(
   qt6-svg-dev libzip-dev libfast-float-dev
   xvfb xauth
 )
-# The tests (pictures and PDF files checked by other programs, the locales), the benchmarks
-# (NumPy and pandas as references) and the fuzzing.
+# The tests (pictures and PDF files checked by other programs, the locales; the installation's
+# desktop entry, metadata and manual page checked by their validators and man), the benchmarks
+# (NumPy and pandas as references), the fuzzing, and the Debian package (dpkg-shlibdeps for its
+# dependencies, lintian; scripts/package.sh).
 if ! $program_only; then
   packages+=(
     imagemagick locales
     libjpeg-turbo-progs poppler-utils librsvg2-bin
+    desktop-file-utils appstream man-db
     clang libbenchmark-dev python3-numpy python3-pandas
+    dpkg-dev lintian
   )
 fi
 

@@ -111,6 +111,7 @@ const TStringList &AppCmdLineHelp()
         "without it the settings key AgeLabels decides",
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
         "line per item, and ends",
+        "   /version     \t- Prints the program's name and version, and ends",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
@@ -120,7 +121,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version";
     return Parms;
 }
 

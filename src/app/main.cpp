@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "DescribeRecord.h"
 #include "FigureExport.h"
+#include "IceCoreVersion.h"
 #include "Program.h"
 #include "qxApplication.h"
 #include "qxINI_File.h"
@@ -32,6 +33,12 @@ bool HelpRequested(const std::vector<std::string> &Arguments)
     return false;
 }
 
+// Whether the command line asks for the version ("/version", "--version").
+bool VersionRequested(const std::vector<std::string> &Arguments)
+{
+    return !CmdLineSwitch(Arguments, "version").empty();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,6 +46,11 @@ int main(int argc, char *argv[])
     // A figure from the command line needs no window and no display: the platform is chosen
     // before the application object exists.
     const std::vector<std::string> Arguments(argv + 1, argv + argc);
+    // "/version" answers before anything else: no window, no display, no data files.
+    if (VersionRequested(Arguments)) {
+        std::printf("Ice Core Data %s\n", ICECORE_VERSION);
+        return 0;
+    }
     // "/describe FILE" prints what is read in an archive record and ends: no window, no
     // display, no settings.
     if (const std::string Described = DescribeRequested(Arguments); !Described.empty())

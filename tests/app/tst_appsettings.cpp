@@ -50,23 +50,24 @@ void TestAppSettings::builtInText_isExact()
     QCOMPARE(L[72], std::string("SeriesType = volcanic sulfate"));
     QVERIFY(L[73].empty() && L[74].empty());
     const TStringList &H = AppCmdLineHelp();
-    QCOMPARE(H.size(), std::size_t(14));
+    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
+                               "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
+                               "   /ka [no]     ", "   /describe    ", "   /version     "};
+    const std::size_t N = std::size(Own);
+    QCOMPARE(H.size(), 3 + N + 2);
     QCOMPARE(H[0], std::string("Command line options:"));
     QCOMPARE(H[1], std::string("   /ini filename\t- Specifies the ini file to use"));
     QCOMPARE(H[2], std::string("   /?           \t- Gets this help"));
     // The program's own switches follow, in the same columns.
-    const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
-                               "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
-                               "   /describe    "};
-    for (std::size_t I = 3; I < 12; ++I) {
+    for (std::size_t I = 3; I < 3 + N; ++I) {
         QCOMPARE(H[I].find('\t'), std::size_t(16));
         QCOMPARE(H[I].substr(0, 16), std::string(Own[I - 3]));
         QCOMPARE(H[I].substr(16, 3), std::string("\t- "));
     }
     // Then how switches are written: a switch given twice, a value that starts with "/".
-    QCOMPARE(H[12],
+    QCOMPARE(H[3 + N],
              std::string("A switch given twice keeps its first value; /add and /columns are given once for each record."));
-    QVERIFY2(H[13].find("--data=/srv") != std::string::npos, H[13].c_str());
+    QVERIFY2(H[4 + N].find("--data=/srv") != std::string::npos, H[4 + N].c_str());
 }
 
 void TestAppSettings::componentConfiguration()
@@ -77,7 +78,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
