@@ -360,13 +360,16 @@ void TestChartView::labelDivisorLabelsTicksOnly()
     const QCPRange Range = X->range();
     QVector<double> Ticks, Subticks;
     QVector<QString> Plain, Divided;
+    // The view fits the tick count to the axis' length, which is tiny unshown: ask for five.
+    X->ticker()->setTickCount(5);
     X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks, &Subticks, &Plain);
-    QVERIFY(Ticks.size() >= 2);
+    QVERIFY2(Ticks.size() >= 2, qPrintable(QString("range %1..%2, tick count %3").arg(Range.lower).arg(Range.upper).arg(X->ticker()->tickCount())));
 
     QVERIFY(Bottom.SetLabelDivisor(1000.0));
     View.SyncNow();
     QCOMPARE(X->range(), Range);
     QVector<double> Ticks2;
+    X->ticker()->setTickCount(5);
     X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks2, &Subticks, &Divided);
     QCOMPARE(Ticks2, Ticks);
     QCOMPARE(X->scaleType(), log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
@@ -375,6 +378,7 @@ void TestChartView::labelDivisorLabelsTicksOnly()
 
     QVERIFY(Bottom.SetLabelDivisor(1.0));
     View.SyncNow();
+    X->ticker()->setTickCount(5);
     X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks2, &Subticks, &Divided);
     QCOMPARE(Divided, Plain);
 }
