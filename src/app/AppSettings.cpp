@@ -112,6 +112,11 @@ const TStringList &AppCmdLineHelp()
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
         "line per item, and ends",
         "   /version     \t- Prints the program's name and version, and ends",
+        "   /compare A B \t- Compares the series captioned A and B on a common grid (correlation, its "
+        "significance, the lag of best correlation), prints the results and ends; with /export FILE.csv writes the "
+        "gridded pairs and the lag curve",
+        "   /spectrum A  \t- Prints the Lomb-Scargle periodogram's peaks above red noise of the series captioned A "
+        "and ends; with /export FILE.csv writes the periodogram",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
@@ -121,7 +126,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum";
     return Parms;
 }
 

@@ -1,12 +1,15 @@
 #include "FigureExport.h"
 
+#include "Analysis.h"
 #include "AppSettings.h"
 #include "Program.h"
 #include "qxApplication.h"
 #include "qxCommon.h"
 #include "qxDialogs.h"
 #include "qxErrors.h"
+#include "qxFileUtil.h"
 #include "qxImageExport.h"
+#include "MainWindow.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -147,6 +150,33 @@ void PrintError(const std::string &Message)
     std::fflush(stderr);
 }
 
+// "/compare" or "/spectrum" on the started program's series, against the axis chosen: the
+// results on standard output, or the table written to FileName (then its name printed).
+void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName)
+{
+    const std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
+    const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
+    std::string Report, Table;
+    if (Request.Compare) {
+        const TCompareResult R = CompareSeries(FindAnalysisSeries(Series, Request.Captions[0]),
+                                               FindAnalysisSeries(Series, Request.Captions[1]), Axis);
+        Report = CompareReport(R);
+        if (!FileName.empty())
+            Table = CompareCsv(R);
+    } else {
+        const TSpectrumResult R = SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis);
+        Report = SpectrumReport(R);
+        if (!FileName.empty())
+            Table = SpectrumCsv(R);
+    }
+    if (!FileName.empty()) {
+        WriteAnalysisCsv(FileName, Table);
+        Report = FileName + "\n";
+    }
+    std::fputs(Report.c_str(), stdout);
+    std::fflush(stdout);
+}
+
 // The figure of a started program, on the axis chosen; raises the error that stops it.
 void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
 {
@@ -205,7 +235,28 @@ TChartAlone::~TChartAlone()
 
 bool FigureRequested(const std::vector<std::string> &Arguments)
 {
-    return !CmdLineSwitch(Arguments, "export").empty();
+    if (!CmdLineSwitch(Arguments, "export").empty())
+        return true;
+    try {
+        return AnalysisRequested(Arguments).has_value();
+    } catch (const std::exception &) {
+        return true; // the run without a window says what is wrong
+    }
+}
+
+TFigureOptions ParseAnalysisOptions(const std::vector<std::string> &Arguments)
+{
+    TFigureOptions Options;
+    Options.FileName = CmdLineSwitch(Arguments, "export");
+    if (Options.FileName == NoValue)
+        throw EqxError("The switch /export needs the name of the file to write, as in /export lag.csv");
+    if (!Options.FileName.empty() && !SameTextAscii(ExtractFileExt(Options.FileName), TableExtension))
+        throw EqxError("With /compare or /spectrum, /export writes the results as a table: give it a name ending "
+                       "in .csv, as in /export results.csv (got " +
+                       Options.FileName + ")");
+    if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
+        ParseXAxis(Axis, Options);
+    return Options;
 }
 
 TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
@@ -246,8 +297,10 @@ int RunExport(const std::vector<std::string> &Arguments)
         return 1;
     }
     TFigureOptions Options;
+    std::optional<TAnalysisRequest> Analysis;
     try {
-        Options = ParseFigureOptions(Arguments);
+        Analysis = AnalysisRequested(Arguments);
+        Options = Analysis ? ParseAnalysisOptions(Arguments) : ParseFigureOptions(Arguments);
     } catch (const std::exception &E) {
         PrintError(E.what());
         return 1;
@@ -278,6 +331,10 @@ int RunExport(const std::vector<std::string> &Arguments)
         std::fprintf(stderr, "warning: %s\n", Problem.c_str());
     std::fflush(stderr);
     try {
+        if (Analysis) {
+            RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName);
+            return 0;
+        }
         WriteFigure(*Windows.Form1, Options);
     } catch (const std::exception &E) {
         PrintError(E.what());

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AnalyseWindow.h"
 #include "AppSettings.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
@@ -301,6 +302,11 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     AddRecord_UIButton->setToolTip("Chart columns of an archive record (NOAA, PANGAEA, LiPD, CSV) beside these "
                                    "(Ctrl+O; files can also be dropped on the window)");
 
+    Analyse_UIButton = new QPushButton("Analyse...", Column);
+    Analyse_UIButton->setObjectName("Analyse_UIButton");
+    Analyse_UIButton->setToolTip("Compare two series (correlation, lag) or show a series' spectrum "
+                                 "(also from the menu of a right-click on a legend entry's colour)");
+
     RadioGroup1 = new TqxRadioGroup("X-Axis", {"Depth (m)", "Age of Ice (yr BP)", "Age of Air (yr BP) CO2 "}, Column);
     RadioGroup1->setObjectName("RadioGroup1");
     Stacked_UICheckBox = new QCheckBox("Stacked", Column);
@@ -319,7 +325,11 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     ColumnLayout->addWidget(Panel2);
     ColumnLayout->addItem(Gap(7));
     ColumnLayout->addWidget(Panel3);
-    ColumnLayout->addWidget(AddRecord_UIButton);
+    auto *RecordButtons = new QHBoxLayout;
+    RecordButtons->setSpacing(4);
+    RecordButtons->addWidget(AddRecord_UIButton, 1);
+    RecordButtons->addWidget(Analyse_UIButton, 1);
+    ColumnLayout->addLayout(RecordButtons);
     ColumnLayout->addItem(Gap(9));
     ColumnLayout->addWidget(RadioGroup1);
     ColumnLayout->addItem(Close());
@@ -384,6 +394,10 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     connect(OpenRecord, &QShortcut::activated, this,
             [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
     setAcceptDrops(true);
+    connect(Analyse_UIButton, &QPushButton::clicked, this, [this] { Guarded([this] { ShowAnalyse(-1, false); }, this); });
+    for (TqxLegendElement *L : Legend)
+        connect(L, &TqxLegendElement::AnalyseRequested, this,
+                [this, L](bool Spectrum) { Guarded([&] { ShowAnalyse(L->SeriesIndex, Spectrum); }, this); });
     connect(SetChartProperties_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); }, this); });
 
@@ -569,6 +583,9 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     connect(Legend->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
     connect(Legend, &TqxLegendElement::RemoveClicked, this,
             [this, Legend] { Guarded([this, Legend] { RemoveRecord(Legend); }, this); });
+    connect(Legend, &TqxLegendElement::AnalyseRequested, this, [this, Legend](bool Spectrum) {
+        Guarded([&] { ShowAnalyse(Legend->SeriesIndex, Spectrum); }, this);
+    });
     // The column widens for the entry, up to a limit; the chart gives the room.
     QWidget *Column = Panel3->parentWidget();
     const int Need = Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12;
@@ -755,6 +772,25 @@ void TForm1::FormActivate(QObject * /*Sender*/)
 {
     if (qxChartProperties_Form && !qxChartProperties_Form->Timer1->OnTimer)
         qxChartProperties_Form->Timer1->OnTimer = [this](QObject *Sender) { Timer1Timer(Sender); };
+}
+
+TAnalyseWindow &TForm1::Analyse()
+{
+    if (!FAnalyse)
+        FAnalyse = new TAnalyseWindow(*this);
+    return *FAnalyse;
+}
+
+void TForm1::ShowAnalyse(int SeriesIndex, bool Spectrum)
+{
+    TAnalyseWindow &W = Analyse();
+    if (Spectrum)
+        W.ShowSpectrum(SeriesIndex >= 0 ? SeriesIndex : W.SpectrumSeries_UIComboBox->currentIndex());
+    else
+        W.ShowCompare(SeriesIndex >= 0 ? SeriesIndex : W.SeriesA_UIComboBox->currentIndex());
+    W.show();
+    W.raise();
+    W.activateWindow();
 }
 
 void TForm1::SetChartProperties_UIButtonClick(QObject * /*Sender*/)

@@ -15,12 +15,14 @@
 #include "qxINI_File.h"
 #include "qxLegendElement.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
 class QCheckBox;
+class TAnalyseWindow;
 class QLabel;
 class QPushButton;
 class TqxChartInteraction;
@@ -60,6 +62,8 @@ public:
     // Opens an archive record and adds the columns chosen (also Ctrl+O, and files dropped on
     // the window).
     QPushButton *AddRecord_UIButton;
+    // Opens the Analyse window (comparison of two series, spectrum of one).
+    QPushButton *Analyse_UIButton;
     TqxINI_File *qxINI_File1;
     // Zoom and pan on the chart, and the value readout in the status line under it.
     TqxChartInteraction *ChartInteraction;
@@ -114,6 +118,10 @@ public:
     // Removes the series of an added record whose legend entry is Legend, and the entry.
     void RemoveRecord(TqxLegendElement *Legend);
     void AddRecord_UIButtonClick(QObject *Sender);
+    // The Analyse window, made on first use and kept; ShowAnalyse shows it on the Compare page
+    // (the series at SeriesIndex as the first, -1: as chosen before) or the Spectrum page.
+    TAnalyseWindow &Analyse();
+    void ShowAnalyse(int SeriesIndex, bool Spectrum);
     // The records the settings file ("[Record N]" sections) and the command line ("/add")
     // name, added by the load sequence after the seven series. Raises the error of a record
     // that cannot be read or a column that is not there.
@@ -121,6 +129,7 @@ public:
 
 protected:
     bool FAgeInKa = false;
+    QPointer<TAnalyseWindow> FAnalyse;
 
     void changeEvent(QEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +64,20 @@ TqxLegendElement::TqxLegendElement(QWidget *Parent) : QFrame(Parent)
     connect(Series_Color_UIPanel, &TqxColorPanel::Click, this,
             [this] { Guarded([this] { Series_Color_UIPanelClick(Series_Color_UIPanel); }, window()); });
     connect(Remove_UIButton, &QToolButton::clicked, this, &TqxLegendElement::RemoveClicked);
+    // The analyses of the series, from a menu on the swatch and on the entry around it.
+    for (QWidget *W : {static_cast<QWidget *>(Series_Color_UIPanel), static_cast<QWidget *>(this)}) {
+        W->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(W, &QWidget::customContextMenuRequested, this, [this, W](const QPoint &Pos) {
+            QMenu Menu(this);
+            QAction *Compare = Menu.addAction("Compare with another series...");
+            QAction *Spectrum = Menu.addAction("Spectrum...");
+            const QAction *Chosen = Menu.exec(W->mapToGlobal(Pos));
+            if (Chosen == Compare || Chosen == Spectrum)
+                emit AnalyseRequested(Chosen == Spectrum);
+        });
+    }
+    Series_Color_UIPanel->setToolTip("Click: the series' colour. Right-click: compare it with another series, or "
+                                     "its spectrum");
     connect(Series_UICheckBox, &TqxCheckBox::ContextPopup, this, [this](const QPoint &Pos) {
         Guarded(
             [&] {

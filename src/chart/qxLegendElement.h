@@ -1,6 +1,7 @@
 // The legend element: a check box that shows or hides one series and carries its caption,
 // and a colour swatch that shows the series colour and opens a colour dialog. A right-click
-// on the check box opens the chart properties dialog on the series. The element holds no
+// on the check box opens the chart properties dialog on the series; a right-click on the
+// swatch opens a menu of analyses of the series (Compare..., Spectrum...). The element holds no
 // chart logic: it forwards each action to the chart tools object it is bound to.
 #pragma once
 
@@ -41,6 +42,9 @@ public:
 
 signals:
     void RemoveClicked();
+    // From the menu of a right-click on the colour swatch (or beside the check box): compare
+    // the series with another, or its spectrum. The window opens the Analyse window.
+    void AnalyseRequested(bool Spectrum);
 
 public:
     void Series_UICheckBoxClick(QObject *Sender);

@@ -297,6 +297,14 @@ void TLineSeries::SetPointerVisible(bool Value)
     Changed();
 }
 
+void TLineSeries::SetLineVisible(bool Value)
+{
+    if (FLineVisible == Value)
+        return;
+    FLineVisible = Value;
+    Changed();
+}
+
 void TLineSeries::SetVertAxis(TVertAxis Value)
 {
     if (FVertAxis == Value)

@@ -119,6 +119,10 @@ public:
     void SetMarksVisible(bool Value);
     bool PointerVisible() const { return FPointerVisible; }
     void SetPointerVisible(bool Value);
+    // Whether the points are joined by lines (true by default); without, with the pointers
+    // shown, the series is a scatter of points.
+    bool LineVisible() const { return FLineVisible; }
+    void SetLineVisible(bool Value);
 
     TVertAxis VertAxis() const { return FVertAxis; }
     void SetVertAxis(TVertAxis Value);
@@ -154,6 +158,7 @@ private:
     std::string FEmptyReason;
     bool FMarksVisible = false;
     bool FPointerVisible = false;
+    bool FLineVisible = true;
     TVertAxis FVertAxis = aLeftAxis;
     THorizAxis FHorizAxis = aBottomAxis;
 };

@@ -1033,10 +1033,13 @@ void TqxChartView::Sync()
             Plottable->setVisible(S.Active());
             const QCPScatterStyle Scatter = S.PointerVisible() ? QCPScatterStyle(QCPScatterStyle::ssCircle, Color, 5.0)
                                                                : QCPScatterStyle(QCPScatterStyle::ssNone);
-            if (auto *Graph = qobject_cast<QCPGraph *>(Plottable))
+            if (auto *Graph = qobject_cast<QCPGraph *>(Plottable)) {
                 Graph->setScatterStyle(Scatter);
-            else if (auto *Curve = qobject_cast<QCPCurve *>(Plottable))
+                Graph->setLineStyle(S.LineVisible() ? QCPGraph::lsLine : QCPGraph::lsNone);
+            } else if (auto *Curve = qobject_cast<QCPCurve *>(Plottable)) {
                 Curve->setScatterStyle(Scatter);
+                Curve->setLineStyle(S.LineVisible() ? QCPCurve::lsLine : QCPCurve::lsNone);
+            }
 
             delete D.Marks.data();
             if (S.MarksVisible()) {

@@ -262,6 +262,11 @@ void TqxINI_File::ReadFromFile()
         throw E;
 }
 
+bool TqxINI_File::StartsSwitchArgument(const std::string &Argument, std::string &Rest)
+{
+    return StartsSwitch(Argument, Rest);
+}
+
 TStringList TqxINI_File::SplitCommandLine(const std::vector<std::string> &Arguments)
 {
     TStringList Texts;

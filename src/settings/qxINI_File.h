@@ -106,6 +106,9 @@ public:
     // The switch texts of a command line (the arguments after the program's own path): each
     // switch's name, without its prefix, with its value arguments joined by one blank.
     static TStringList SplitCommandLine(const std::vector<std::string> &Arguments);
+    // Whether one argument starts a switch ("/name", "-name", "--name", a name after a "/"
+    // without another "/" in it); Rest is its text without the prefix.
+    static bool StartsSwitchArgument(const std::string &Argument, std::string &Rest);
     // The CmdLineValues entry of one switch text: NAME=value.
     static std::string SwitchEntry(const std::string &SwitchText);
     // What is wrong with a command line for the switches of Parms ("/ini;/w"), one line each

@@ -52,7 +52,8 @@ void TestAppSettings::builtInText_isExact()
     const TStringList &H = AppCmdLineHelp();
     const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
                                "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
-                               "   /ka [no]     ", "   /describe    ", "   /version     "};
+                               "   /ka [no]     ", "   /describe    ", "   /version     ",
+                               "   /compare A B ", "   /spectrum A  "};
     const std::size_t N = std::size(Own);
     QCOMPARE(H.size(), 3 + N + 2);
     QCOMPARE(H[0], std::string("Command line options:"));
@@ -78,7 +79,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);

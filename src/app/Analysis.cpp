@@ -1,0 +1,262 @@
+#include "Analysis.h"
+
+#include "qxChartModel.h"
+#include "qxChartView.h"
+#include "qxCommon.h"
+#include "qxErrors.h"
+#include "qxImageExport.h"
+#include "qxINI_File.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace an = icecore::analysis;
+
+namespace {
+
+// The shortest text that reads back as the same double, with '.' whatever the locale;
+// empty for NaN (an empty cell).
+std::string Num(double V)
+{
+    if (std::isnan(V))
+        return {};
+    char Buffer[64];
+    const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
+    return std::string(Buffer, R.ptr);
+}
+
+std::string Line(const std::string &Name, const std::string &Value)
+{
+    return Name + "\t" + Value + "\n";
+}
+
+// A CSV cell: quoted when it holds a comma, a quote or a line end.
+std::string Cell(const std::string &Text)
+{
+    if (Text.find_first_of(",\"\r\n") == std::string::npos)
+        return Text;
+    std::string Out = "\"";
+    for (const char C : Text) {
+        if (C == '"')
+            Out += '"';
+        Out += C;
+    }
+    return Out + "\"";
+}
+
+an::TSeriesView View(const TAnalysisSeries &S)
+{
+    return {S.X, S.Y};
+}
+
+// The name of a switch argument ("compare" for "/compare", "--Compare=x"), lower-cased, and
+// in Value what follows its "=" (if any).
+std::string SwitchName(const std::string &Argument, std::optional<std::string> &Value)
+{
+    std::string Rest;
+    if (!TqxINI_File::StartsSwitchArgument(Argument, Rest))
+        return {};
+    const auto Eq = Rest.find('=');
+    if (Eq != std::string::npos)
+        Value = Rest.substr(Eq + 1);
+    std::string Name = Rest.substr(0, Eq);
+    std::transform(Name.begin(), Name.end(), Name.begin(),
+                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
+    return Name;
+}
+
+} // namespace
+
+std::vector<TAnalysisSeries> ChartAnalysisSeries(const TChart &Chart)
+{
+    std::vector<TAnalysisSeries> Result;
+    for (int I = 0; I < Chart.SeriesCount(); ++I) {
+        const TLineSeries &S = *Chart.Series(I);
+        TAnalysisSeries A;
+        A.Caption = SeriesCaption(S, I);
+        const int N = S.Count();
+        A.X.reserve(static_cast<std::size_t>(N));
+        A.Y.reserve(static_cast<std::size_t>(N));
+        for (int K = 0; K < N; ++K) {
+            A.X.push_back(S.XValue(K));
+            A.Y.push_back(S.YValue(K));
+        }
+        Result.push_back(std::move(A));
+    }
+    return Result;
+}
+
+const TAnalysisSeries &FindAnalysisSeries(const std::vector<TAnalysisSeries> &Series, const std::string &Caption)
+{
+    for (const TAnalysisSeries &S : Series)
+        if (S.Caption == Caption)
+            return S;
+    for (const TAnalysisSeries &S : Series)
+        if (SameTextAscii(S.Caption, Caption))
+            return S;
+    std::string Known;
+    for (const TAnalysisSeries &S : Series)
+        Known += (Known.empty() ? "\"" : ", \"") + S.Caption + "\"";
+    throw EqxError("No series is captioned \"" + Caption + "\"; the chart's series are " + Known);
+}
+
+TAnalysisAxis AnalysisAxisFor(const std::string &XQuantity)
+{
+    TAnalysisAxis A;
+    if (XQuantity == "Depth") {
+        A.Age = false;
+        A.XName = "depth";
+        A.LagUnit = "m";
+        A.PeriodUnit = "m";
+        A.PeriodScale = 1.0;
+    } else {
+        A.XName = XQuantity == "Age_of_Air" ? "age of air" : "age of ice";
+    }
+    return A;
+}
+
+TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B, const TAnalysisAxis &Axis,
+                             const TCompareSetup &Setup)
+{
+    TCompareResult R;
+    R.CaptionA = A.Caption;
+    R.CaptionB = B.Caption;
+    R.Axis = Axis;
+    R.LagMin = Setup.LagMin.value_or(Axis.Age ? -5000.0 : -50.0);
+    R.LagMax = Setup.LagMax.value_or(Axis.Age ? 5000.0 : 50.0);
+    R.LagStep = Setup.LagStep.value_or(Axis.Age ? 100.0 : 1.0);
+    R.Grid = an::MakeCommonGrid(View(A), View(B), Setup.Step);
+    R.Correlation = an::Correlate(R.Grid);
+    R.Lags = an::ScanLags(View(A), View(B), R.Grid.Step, R.LagMin, R.LagMax, R.LagStep);
+    return R;
+}
+
+TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis)
+{
+    TSpectrumResult R;
+    R.Caption = S.Caption;
+    R.Axis = Axis;
+    // The x in the unit of the periods (years to kyr): frequencies in cycles per kyr.
+    std::vector<double> X(S.X.size());
+    for (std::size_t I = 0; I < X.size(); ++I)
+        X[I] = S.X[I] / Axis.PeriodScale;
+    for (std::size_t I = 0; I < X.size(); ++I)
+        if (std::isfinite(X[I]) && std::isfinite(S.Y[I]))
+            ++R.N;
+    R.Spectrum = an::AnalyseSpectrum(an::TSeriesView{X, S.Y});
+    return R;
+}
+
+std::string CompareReport(const TCompareResult &R)
+{
+    const an::TCommonGrid &G = R.Grid;
+    const an::TCorrelation &C = R.Correlation;
+    std::string Out;
+    Out += Line("step", Num(G.Step));
+    Out += Line("grid_start", Num(G.X.empty() ? G.Start : G.X.front()));
+    Out += Line("grid_end", Num(G.X.empty() ? G.Start : G.X.back()));
+    Out += Line("unit", R.Axis.LagUnit);
+    Out += Line("method", G.Method);
+    Out += Line("n", std::to_string(C.N));
+    Out += Line("r", Num(C.R));
+    Out += Line("r2", Num(C.R2));
+    Out += Line("rho1", Num(C.Rho1));
+    Out += Line("rho2", Num(C.Rho2));
+    Out += Line("n_eff", Num(C.NEff));
+    Out += Line("p", Num(C.P));
+    Out += Line("best_lag", Num(R.Lags.BestLag));
+    Out += Line("r_best_lag", Num(R.Lags.RBestLag));
+    return Out;
+}
+
+std::string SpectrumReport(const TSpectrumResult &R)
+{
+    const an::TSpectrum &S = R.Spectrum;
+    std::string Out;
+    Out += Line("n", std::to_string(R.N));
+    Out += Line("unit", R.Axis.PeriodUnit);
+    Out += Line("tau", Num(S.Tau));
+    Out += Line("rho", Num(S.Rho));
+    Out += Line("method", S.Method);
+    for (const an::TPeak &P : S.Peaks)
+        Out += "peak\t" + Num(P.Period) + "\t" + Num(P.Power) + "\t" + Num(P.Level) + "\n";
+    return Out;
+}
+
+std::string CompareCsv(const TCompareResult &R)
+{
+    const an::TCommonGrid &G = R.Grid;
+    const std::string U = R.Axis.LagUnit;
+    std::string Out = Cell(R.Axis.XName + " (" + U + ")") + "," + Cell(R.CaptionA) + "," + Cell(R.CaptionB) +
+                      "," + Cell("lag (" + U + ")") + ",r,n\n";
+    const std::size_t Rows = std::max(G.X.size(), R.Lags.Points.size());
+    for (std::size_t I = 0; I < Rows; ++I) {
+        if (I < G.X.size())
+            Out += Num(G.X[I]) + "," + Num(G.A[I]) + "," + Num(G.B[I]);
+        else
+            Out += ",,";
+        if (I < R.Lags.Points.size()) {
+            const an::TLagPoint &L = R.Lags.Points[I];
+            Out += "," + Num(L.Lag) + "," + Num(L.R) + "," + std::to_string(L.N) + "\n";
+        } else {
+            Out += ",,,\n";
+        }
+    }
+    return Out;
+}
+
+std::string SpectrumCsv(const TSpectrumResult &R)
+{
+    const an::TSpectrum &S = R.Spectrum;
+    const std::string U = R.Axis.PeriodUnit;
+    std::string Out = Cell("frequency (1/" + U + ")") + "," + Cell("period (" + U + ")") +
+                      ",power,red noise,red noise 95 %\n";
+    for (std::size_t I = 0; I < S.Curve.Frequency.size(); ++I) {
+        const double F = S.Curve.Frequency[I];
+        Out += Num(F) + "," + Num(F > 0 ? 1.0 / F : NAN) + "," + Num(S.Curve.Power[I]) + "," +
+               Num(I < S.RedNoise.size() ? S.RedNoise[I] : NAN) + "," +
+               Num(I < S.Level95.size() ? S.Level95[I] : NAN) + "\n";
+    }
+    return Out;
+}
+
+void WriteAnalysisCsv(const std::string &FileName, const std::string &Text)
+{
+    CheckExportTarget(FileName);
+    WriteExportFile(FileName, [&Text](QIODevice &Out) {
+        return Out.write(Text.data(), static_cast<qint64>(Text.size())) == static_cast<qint64>(Text.size());
+    });
+}
+
+std::optional<TAnalysisRequest> AnalysisRequested(const std::vector<std::string> &Arguments)
+{
+    std::optional<TAnalysisRequest> Found;
+    for (std::size_t I = 0; I < Arguments.size(); ++I) {
+        std::optional<std::string> Inline;
+        const std::string Name = SwitchName(Arguments[I], Inline);
+        if (Name != "compare" && Name != "spectrum")
+            continue;
+        if (Found)
+            throw EqxError("Give one of /compare and /spectrum, once");
+        TAnalysisRequest R;
+        R.Compare = Name == "compare";
+        if (Inline)
+            R.Captions.push_back(*Inline);
+        // The captions are the arguments after the switch up to the next switch, each whole.
+        std::string Rest;
+        for (std::size_t K = I + 1; K < Arguments.size() && !TqxINI_File::StartsSwitchArgument(Arguments[K], Rest);
+             ++K)
+            R.Captions.push_back(Arguments[K]);
+        const std::size_t Need = R.Compare ? 2 : 1;
+        if (R.Captions.size() != Need)
+            throw EqxError(R.Compare ? "The switch /compare needs the captions of two series, each one argument, "
+                                       "as in /compare \"CO2 (ppmv)\" \"Delta T (K)\""
+                                     : "The switch /spectrum needs the caption of one series as one argument, as "
+                                       "in /spectrum \"Delta T (K)\"");
+        Found = R;
+    }
+    return Found;
+}

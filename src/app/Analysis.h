@@ -1,0 +1,99 @@
+// The analysis of the chart's series: two series compared on a common grid (correlation, its
+// significance, the correlation against a lag), and the spectrum of one series on its own
+// uneven x (Lomb-Scargle periodogram against red noise). Used by the Analyse window and by
+// "/compare" and "/spectrum" on the command line; the computing is the analysis library's.
+//
+// The series are taken as the chart draws them against the current x quantity (the values
+// after the dialog's scaling, gaps left out). Ages are in years on the chart: comparisons work
+// in years (step and lags in years); spectra in thousands of years (frequencies in cycles per
+// kyr, periods in kyr). Against depth both work in metres.
+#pragma once
+
+#include "qxAnalysis.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TChart;
+
+// One series of the chart: its caption (as the legend shows it) and its points.
+struct TAnalysisSeries {
+    std::string Caption;
+    std::vector<double> X, Y;
+};
+
+// Every series of the chart, in the legend's order (the seven, then the added records).
+std::vector<TAnalysisSeries> ChartAnalysisSeries(const TChart &Chart);
+// The series of Series whose caption is Caption (exactly, else ignoring ASCII case). Raises
+// EqxError naming the caption and listing the captions there are.
+const TAnalysisSeries &FindAnalysisSeries(const std::vector<TAnalysisSeries> &Series, const std::string &Caption);
+
+// How x is measured for the analysis: on an age axis the chart's years, shown in kyr for
+// spectra; on depth, metres.
+struct TAnalysisAxis {
+    bool Age = true;
+    std::string XName = "age";    // the quantity, for tables ("age of ice", "depth")
+    std::string LagUnit = "yr";   // the unit of steps and lags
+    std::string PeriodUnit = "kyr"; // the unit of periods
+    double PeriodScale = 1000.0;    // chart x units per period unit
+};
+TAnalysisAxis AnalysisAxisFor(const std::string &XQuantity);
+
+// What a comparison is asked for: grid step (0: the default) and lag range, in the chart's x
+// units. Unset lag values take the default: ±5000 yr in steps of 100 yr on an age axis,
+// ±50 m in steps of 1 m on depth.
+struct TCompareSetup {
+    double Step = 0.0;
+    std::optional<double> LagMin, LagMax, LagStep;
+};
+
+struct TCompareResult {
+    std::string CaptionA, CaptionB;
+    TAnalysisAxis Axis;
+    double LagMin = 0, LagMax = 0, LagStep = 0;
+    icecore::analysis::TCommonGrid Grid;
+    icecore::analysis::TCorrelation Correlation;
+    icecore::analysis::TLagScan Lags;
+};
+// Raises icecore::analysis::EAnalysisError with what is wrong (no overlap, too few points...).
+TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B, const TAnalysisAxis &Axis,
+                             const TCompareSetup &Setup = {});
+
+struct TSpectrumResult {
+    std::string Caption;
+    TAnalysisAxis Axis;
+    std::size_t N = 0; // the values used
+    icecore::analysis::TSpectrum Spectrum;
+};
+TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis);
+
+// "name<TAB>value" lines: the grid (step, start, end, method), n, r, r2, rho1, rho2, n_eff, p,
+// best_lag, r_best_lag.
+std::string CompareReport(const TCompareResult &R);
+// The spectrum's "name<TAB>value" lines (n, tau, rho, method), then one
+// "peak<TAB>period<TAB>power<TAB>level" line per peak above the red-noise level, strongest
+// first.
+std::string SpectrumReport(const TSpectrumResult &R);
+// The CSV tables (comma-separated, a header line, '.' decimals whatever the locale): the
+// gridded pairs beside the lag curve (x, A, B, lag, r, n; the shorter columns end in empty
+// cells); the periodogram (frequency, period, power, red noise, its 95 % level).
+std::string CompareCsv(const TCompareResult &R);
+std::string SpectrumCsv(const TSpectrumResult &R);
+// Writes Text to FileName through the checked export writer (a temporary file renamed over
+// the target; a failure leaves the target as it was and raises EqxError naming the file).
+void WriteAnalysisCsv(const std::string &FileName, const std::string &Text);
+
+// The periods marked on a spectrum's axis: the orbital periods, in kyr.
+inline constexpr double OrbitalPeriodsKyr[] = {100.0, 41.0, 23.0, 19.0};
+
+// "/compare A B" or "/spectrum A" on a command line, read from the arguments as they were
+// given (each caption one argument, kept apart even where the command-line rule joins the
+// words after a switch into one value).
+struct TAnalysisRequest {
+    bool Compare = true;
+    std::vector<std::string> Captions;
+};
+// Nothing when neither switch is there. Raises EqxError when both are given, or a switch has
+// not as many captions as it needs.
+std::optional<TAnalysisRequest> AnalysisRequested(const std::vector<std::string> &Arguments);
