@@ -152,8 +152,8 @@ TCommonGrid MakeCommonGrid(TSeriesView A, TSeriesView B, double Step, double Shi
                              " grid points: choose a larger step");
     if (P.Count < 3)
         throw EAnalysisError("the overlap " + NumberText(P.Start) + " to " + NumberText(P.End) + " holds " +
-                             std::to_string(P.Count) + " grid point" + (P.Count == 1 ? "" : "s") +
-                             " at a step of " + NumberText(G.Step) + ", at least 3 needed (" + Ranges + ")");
+                             std::to_string(P.Count) + " grid point" + (P.Count == 1 ? "" : "s") + " at a step of " +
+                             NumberText(G.Step) + ", at least 3 needed (" + Ranges + ")");
 
     G.Start = P.Start;
     G.X.resize(P.Count);

@@ -90,8 +90,8 @@ constexpr std::size_t GridPointsPerPeriod = 8;
 void CheckOfacHifac(double Ofac, double Hifac)
 {
     if (!std::isfinite(Ofac) || !(Ofac > 0) || !std::isfinite(Hifac) || !(Hifac > 0))
-        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " +
-                             NumberText(Hifac) + ": both must be positive numbers");
+        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
+                             ": both must be positive numbers");
 }
 
 // The default frequency grid k * Df, k = 1 .. Count.
@@ -107,12 +107,11 @@ TDefaultGrid DefaultGrid(const TSpectralSeries &S, double Ofac, double Hifac)
     G.Df = 1 / (Ofac * S.Span);
     const double Count = std::floor(Hifac * Ofac * static_cast<double>(S.T.size()) / 2 + 1e-9);
     if (!(Count >= 1))
-        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " +
-                             NumberText(Hifac) + " leave no frequency for " + std::to_string(S.T.size()) + " values");
+        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
+                             " leave no frequency for " + std::to_string(S.T.size()) + " values");
     if (Count > static_cast<double>(MaxFrequencies))
-        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " +
-                             NumberText(Hifac) + " ask for more than " + std::to_string(MaxFrequencies) +
-                             " frequencies");
+        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
+                             " ask for more than " + std::to_string(MaxFrequencies) + " frequencies");
     G.Count = static_cast<std::size_t>(Count);
     return G;
 }
@@ -247,8 +246,8 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
     // around by e^(-2 pi i F0 t), and then the transforms are complex.
     const double Ratio = F0 / Df;
     const double M0 = std::round(Ratio);
-    const bool Real =
-        std::fabs(Ratio - M0) <= 1e-12 * std::max(1.0, M0) && M0 <= static_cast<double>(std::max<std::size_t>(Count, 16));
+    const bool Real = std::fabs(Ratio - M0) <= 1e-12 * std::max(1.0, M0) &&
+                      M0 <= static_cast<double>(std::max<std::size_t>(Count, 16));
     const std::size_t First = Real ? static_cast<std::size_t>(M0) : 0;
     const std::size_t Highest = First + Count - 1;
     const std::size_t GridN = FftSize(std::max<std::size_t>(GridPointsPerPeriod * (Highest + 1), 4 * LagrangePoints));
@@ -268,8 +267,8 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
         std::lock_guard<std::mutex> Lock(PlannerMutex());
         const int Size = static_cast<int>(GridN);
         if (Real)
-            Plan.Plan = fftw_plan_dft_r2c_1d(Size, GridY.get(), reinterpret_cast<fftw_complex *>(GridY.get()),
-                                             FFTW_ESTIMATE);
+            Plan.Plan =
+                fftw_plan_dft_r2c_1d(Size, GridY.get(), reinterpret_cast<fftw_complex *>(GridY.get()), FFTW_ESTIMATE);
         else
             Plan.Plan = fftw_plan_dft_1d(Size, reinterpret_cast<fftw_complex *>(GridY.get()),
                                          reinterpret_cast<fftw_complex *>(GridY.get()), FFTW_FORWARD, FFTW_ESTIMATE);
@@ -370,7 +369,8 @@ TPeriodogram LombScargleFast(TSeriesView S, double F0, double Df, std::size_t Co
     const TSpectralSeries P = detail::PrepareSpectral(S);
     if (!std::isfinite(F0) || F0 < 0 || !std::isfinite(Df) || !(Df > 0) || Count == 0 || Count > MaxFrequencies)
         throw EAnalysisError("frequencies from " + NumberText(F0) + " in steps of " + NumberText(Df) + ", " +
-                             std::to_string(Count) + " of them: the first must be >= 0, the step above 0, and from 1 to " +
+                             std::to_string(Count) +
+                             " of them: the first must be >= 0, the step above 0, and from 1 to " +
                              std::to_string(MaxFrequencies) + " frequencies");
     return FastChecked(P, F0, Df, Count);
 }

@@ -149,13 +149,14 @@ TSpectrum AnalyseSpectrum(TSeriesView S, double Ofac, double Hifac)
         if (AboveLeft && AboveRight && Pw[I] > R.Level95[I])
             R.Peaks.push_back({R.Curve.Frequency[I], 1 / R.Curve.Frequency[I], Pw[I], R.Level95[I]});
     }
-    std::stable_sort(R.Peaks.begin(), R.Peaks.end(), [](const TPeak &L, const TPeak &Rt) { return L.Power > Rt.Power; });
+    std::stable_sort(R.Peaks.begin(), R.Peaks.end(),
+                     [](const TPeak &L, const TPeak &Rt) { return L.Power > Rt.Power; });
 
     const double Df = R.Curve.Frequency.front();
-    R.Method = "Lomb-Scargle periodogram (standard normalisation, mean removed) of " +
-               std::to_string(Series.T.size()) + " values at " + std::to_string(K) + " frequencies from " +
-               NumberText(Df) + " to " + NumberText(R.Curve.Frequency.back()) + " in steps of " + NumberText(Df) +
-               " (oversampling " + NumberText(Ofac) + ", highest " + NumberText(Hifac) +
+    R.Method = "Lomb-Scargle periodogram (standard normalisation, mean removed) of " + std::to_string(Series.T.size()) +
+               " values at " + std::to_string(K) + " frequencies from " + NumberText(Df) + " to " +
+               NumberText(R.Curve.Frequency.back()) + " in steps of " + NumberText(Df) + " (oversampling " +
+               NumberText(Ofac) + ", highest " + NumberText(Hifac) +
                " x average Nyquist frequency), fast method; equal x averaged; red noise: AR(1) fitted by least "
                "squares to the linearly detrended series, ";
     if (Fit.WhiteNoise)
@@ -163,7 +164,8 @@ TSpectrum AnalyseSpectrum(TSeriesView S, double Ofac, double Hifac)
     else
         R.Method += "tau = " + NumberText(Fit.Tau) + (Fit.RandomWalk ? " (at the bound: a random walk)" : "") +
                     ", rho = " + NumberText(Fit.Rho) + " at the mean spacing " + NumberText(Fit.MeanSpacing);
-    R.Method += "; its spectrum scaled to the periodogram's mean; 95 % level = red noise x chi-squared(0.95, 2 dof) / 2";
+    R.Method +=
+        "; its spectrum scaled to the periodogram's mean; 95 % level = red noise x chi-squared(0.95, 2 dof) / 2";
     return R;
 }
 

@@ -76,9 +76,15 @@ TColumns ReadSeries(const char *Path)
     return C;
 }
 
-double Arg(char **Argv, int I) { return ParseNumber(Argv[I], "argument"); }
+double Arg(char **Argv, int I)
+{
+    return ParseNumber(Argv[I], "argument");
+}
 
-void Print(const char *Name, double V) { std::printf("%s %.17g\n", Name, V); }
+void Print(const char *Name, double V)
+{
+    std::printf("%s %.17g\n", Name, V);
+}
 
 void PrintCurve(const TPeriodogram &P)
 {
@@ -97,7 +103,8 @@ int Run(int Argc, char **Argv)
     const std::string Command = Argv[1];
     if (Command == "grid" && Argc >= 4) {
         const TColumns A = ReadSeries(Argv[2]), B = ReadSeries(Argv[3]);
-        const TCommonGrid G = MakeCommonGrid(A.View(), B.View(), Argc > 4 ? Arg(Argv, 4) : 0, Argc > 5 ? Arg(Argv, 5) : 0);
+        const TCommonGrid G =
+            MakeCommonGrid(A.View(), B.View(), Argc > 4 ? Arg(Argv, 4) : 0, Argc > 5 ? Arg(Argv, 5) : 0);
         Print("start", G.Start);
         Print("step", G.Step);
         Print("count", static_cast<double>(G.X.size()));
