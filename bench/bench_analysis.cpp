@@ -10,7 +10,8 @@
 //   find the same best lag and r.
 //
 // Our side is the median of repeated runs; a failed goal or check is printed and the program
-// exits with status 1. Build in Release (-DCMAKE_BUILD_TYPE=Release).
+// exits with status 1. Build in Release (-DCMAKE_BUILD_TYPE=Release). An argument
+// "periodogram" or "comparison" runs that part alone.
 #include "qxAnalysis.h"
 
 #include <algorithm>
@@ -238,13 +239,15 @@ bool Comparison(const TWorkDir &Work)
 
 } // namespace
 
-int main()
+// With an argument "periodogram" or "comparison", only that part.
+int main(int argc, char *argv[])
 {
+    const std::string Only = argc > 1 ? argv[1] : "";
     try {
         std::printf("load before: %s\n", Uptime().c_str());
         const TWorkDir Work;
-        const bool PeriodogramOk = Periodogram(Work);
-        const bool ComparisonOk = Comparison(Work);
+        const bool PeriodogramOk = Only == "comparison" || Periodogram(Work);
+        const bool ComparisonOk = Only == "periodogram" || Comparison(Work);
         std::printf("\nload after: %s\n", Uptime().c_str());
         if (!PeriodogramOk || !ComparisonOk) {
             std::printf("\n*** FAILED: a goal or a check above failed\n");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace icecore::analysis {
@@ -20,14 +21,20 @@ namespace {
 // that is meant to be a whole number of steps (a grid end that falls on the overlap's end).
 constexpr double GridTolerance = 1e-9;
 
-// A cleaned series with the slope of each segment between consecutive values, which a shift of
-// x leaves as it is: the slopes are worked out once for every grid and every lag.
+// A cleaned series with its median x spacing and the slope of each segment between
+// consecutive values, which a shift of x leaves as it is: worked out once for every grid and
+// every lag.
 struct TInterpolated {
     TCleanSeries S;
     std::vector<double> Slope;
+    double MedianSpacing = 0;
 
     TInterpolated(TSeriesView V, const char *Name) : S(detail::CleanSeries(V, Name, 2))
     {
+        if (S.Size() > std::numeric_limits<std::uint32_t>::max())
+            throw EAnalysisError(std::string(Name) + ": more than " +
+                                 std::to_string(std::numeric_limits<std::uint32_t>::max()) + " values");
+        MedianSpacing = detail::MedianSpacing(S, Slope); // the slopes' room as working space first
         Slope.resize(S.Size() - 1);
         for (std::size_t I = 0; I + 1 < S.Size(); ++I)
             Slope[I] = (S.Y[I + 1] - S.Y[I]) / (S.X[I + 1] - S.X[I]);
@@ -37,6 +44,12 @@ struct TInterpolated {
 struct TGridPlan {
     double Start = 0, End = 0;
     std::size_t Count = 0;
+
+    // Points before a last one that rounding put past End (which sits on End instead).
+    std::size_t Regular(double Step) const
+    {
+        return Count - (Start + static_cast<double>(Count - 1) * Step > End ? 1 : 0);
+    }
 };
 
 // Points start + k * step, k = 0.., not beyond end, or 0 when end < start.
@@ -64,26 +77,69 @@ double GridX(const TGridPlan &P, double Step, std::size_t K)
     return std::min(P.Start + static_cast<double>(K) * Step, P.End);
 }
 
-// The series (its x shifted by Shift) at the plan's grid points, into Out: one walk along the
-// series for all of them, since both are sorted. The grid lies within the series' x range.
-void Interpolate(const TInterpolated &V, double Shift, const TGridPlan &P, double Step, double *Out)
+// The series (its x shifted by Shift) at one G within its range, found by bisection.
+double ValueAt(const TInterpolated &V, double Shift, double G)
 {
-    const std::vector<double> &X = V.S.X;
-    const std::vector<double> &Y = V.S.Y;
-    const std::size_t LastSegment = X.size() - 2;
-    std::size_t J = 0;
-    for (std::size_t K = 0; K < P.Count; ++K) {
-        const double G = GridX(P, Step, K);
-        while (J < LastSegment && X[J + 1] + Shift <= G)
-            ++J;
-        Out[K] = Y[J] + V.Slope[J] * (G - (X[J] + Shift));
-    }
+    const std::span<const double> X = V.S.X;
+    const auto After =
+        std::upper_bound(X.begin() + 1, X.end() - 1, G, [Shift](double Gv, double Xv) { return Gv < Xv + Shift; });
+    const std::size_t J = static_cast<std::size_t>(After - X.begin()) - 1;
+    return V.S.Y[J] + V.Slope[J] * (G - (X[J] + Shift));
 }
+
+// Series interpolated onto regular grids. Rather than walk the series point by point (a chain
+// of dependent, unpredictable steps), each value of the series marks the first grid point at or
+// after it, and one pass along the grid carries the latest mark: each point's segment, without
+// a branch.
+class TGridder {
+public:
+    explicit TGridder(std::size_t MostPoints) : Marks(MostPoints, 0) {}
+
+    // Use(k, value) for the series (its x shifted by Shift) at Start + k * Step, k < Count
+    // (at most MostPoints), all within the series' shifted x range, k rising.
+    template <class F>
+    void Each(const TInterpolated &V, double Shift, double Start, double Step, std::size_t Count, F &&Use)
+    {
+        if (Count == 0)
+            return;
+        const double *X = V.S.X.data(), *Y = V.S.Y.data(), *Slope = V.Slope.data();
+        const std::size_t LastSegment = V.S.Size() - 2;
+        const double From = Start - Shift, To = From + static_cast<double>(Count - 1) * Step;
+        const double PerStep = 1 / Step;
+        std::uint32_t *M = Marks.data();
+
+        // The first point's segment; then each later value (up to the last segment's start)
+        // marks its grid point, a later value at the same point overwriting an earlier one.
+        std::size_t J = static_cast<std::size_t>(std::upper_bound(X + 1, X + LastSegment + 1, From) - X) - 1;
+        for (std::size_t I = J + 1; I <= LastSegment && X[I] <= To; ++I) {
+            const double K = std::ceil((X[I] - From) * PerStep);
+            M[std::min(static_cast<std::size_t>(K), Count - 1)] = static_cast<std::uint32_t>(I);
+        }
+        for (std::size_t K = 0; K < Count; ++K) {
+            J = std::max<std::size_t>(J, M[K]);
+            M[K] = 0; // the marks are left clear for the next grid
+            const double U = From + static_cast<double>(K) * Step;
+            Use(K, Y[J] + Slope[J] * (U - X[J]));
+        }
+    }
+
+    // The same on a plan's grid, whose last point may sit on its end.
+    template <class F> void Each(const TInterpolated &V, double Shift, const TGridPlan &P, double Step, F &&Use)
+    {
+        const std::size_t Regular = P.Regular(Step);
+        Each(V, Shift, P.Start, Step, Regular, Use);
+        if (Regular < P.Count)
+            Use(Regular, ValueAt(V, Shift, P.End));
+    }
+
+private:
+    std::vector<std::uint32_t> Marks;
+};
 
 double CheckedStep(double Step, const TInterpolated &A, const TInterpolated &B)
 {
     if (Step == 0)
-        return std::max(detail::MedianSpacing(A.S), detail::MedianSpacing(B.S));
+        return std::max(A.MedianSpacing, B.MedianSpacing);
     if (!std::isfinite(Step) || Step < 0)
         throw EAnalysisError("grid step " + NumberText(Step) + ": a step must be a positive number");
     return Step;
@@ -161,8 +217,9 @@ TCommonGrid MakeCommonGrid(TSeriesView A, TSeriesView B, double Step, double Shi
         G.X[K] = GridX(P, G.Step, K);
     G.A.resize(P.Count);
     G.B.resize(P.Count);
-    Interpolate(IA, ShiftA, P, G.Step, G.A.data());
-    Interpolate(IB, 0, P, G.Step, G.B.data());
+    TGridder Gridder(P.Count);
+    Gridder.Each(IA, ShiftA, P, G.Step, [&G](std::size_t K, double V) { G.A[K] = V; });
+    Gridder.Each(IB, 0, P, G.Step, [&G](std::size_t K, double V) { G.B[K] = V; });
 
     G.Method = "linear interpolation on a common grid of " + std::to_string(P.Count) + " points from " +
                NumberText(G.X.front()) + " to " + NumberText(G.X.back()) + " in steps of " + NumberText(G.Step) +
@@ -227,7 +284,31 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
     if (MostPoints > MaxGridPoints)
         throw EAnalysisError("a step of " + NumberText(Scan.Step) + " makes more than " +
                              std::to_string(MaxGridPoints) + " grid points: choose a larger step");
-    std::vector<double> GA(MostPoints + 1), GB(MostPoints + 1);
+
+    // The overlap opens at the first x of A (shifted) or of B. Where B's opens it, the grid is
+    // B's first x + k step at every such lag, and B's values there are the same for all of them;
+    // where A's opens it, A's values are those at A's own first x + k step. So each series is
+    // interpolated once onto its own grid, and each lag interpolates only the other one.
+    TGridder Gridder(MostPoints + 1);
+    const auto OwnGrid = [&Scan, &Gridder, MostPoints](const TInterpolated &V) {
+        TGridPlan P;
+        P.Start = V.S.X.front();
+        P.End = V.S.X.back();
+        P.Count = std::min(GridCount(P.Start, P.End, Scan.Step), MostPoints + 1);
+        std::vector<double> Values(P.Regular(Scan.Step));
+        Gridder.Each(V, 0, P.Start, Scan.Step, Values.size(), [&Values](std::size_t K, double Y) { Values[K] = Y; });
+        return Values;
+    };
+    const std::vector<double> OwnA = OwnGrid(IA), OwnB = OwnGrid(IB);
+
+    // Sums of values less an offset near their mean, so that r in one pass keeps its digits.
+    const auto Mean = [](std::span<const double> V) {
+        double Sum = 0;
+        for (double X : V)
+            Sum += X;
+        return Sum / static_cast<double>(V.size());
+    };
+    const double OffsetA = Mean(IA.S.Y), OffsetB = Mean(IB.S.Y);
 
     Scan.Points.resize(LagCount);
     Scan.BestLag = Scan.RBestLag = std::numeric_limits<double>::quiet_NaN();
@@ -236,15 +317,39 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
         L.Lag = std::min(LagMin + static_cast<double>(K) * LagStep, LagMax);
         L.R = std::numeric_limits<double>::quiet_NaN();
         L.N = 0;
-        TGridPlan P = PlanGrid(IA, IB, Scan.Step, L.Lag);
+        const TGridPlan P = PlanGrid(IA, IB, Scan.Step, L.Lag);
         if (P.End < P.Start || P.Count < 3)
             continue;
-        P.Count = std::min(P.Count, MostPoints + 1); // only rounding could go past the bound
-        Interpolate(IA, L.Lag, P, Scan.Step, GA.data());
-        Interpolate(IB, 0, P, Scan.Step, GB.data());
-        L.R = PearsonR(GA.data(), GB.data(), P.Count);
-        if (std::isnan(L.R))
+
+        double Sa = 0, Sb = 0, Saa = 0, Sbb = 0, Sab = 0;
+        const auto Add = [&](double Va, double Vb) {
+            const double Da = Va - OffsetA, Db = Vb - OffsetB;
+            Sa += Da;
+            Sb += Db;
+            Saa += Da * Da;
+            Sbb += Db * Db;
+            Sab += Da * Db;
+        };
+        // Points past the series' own grid (only rounding could make them) and a last point on
+        // the overlap's end are worked out on their own.
+        const bool AOpens = P.Start == IA.S.X.front() + L.Lag;
+        const std::vector<double> &Own = AOpens ? OwnA : OwnB;
+        const std::size_t Regular = std::min(P.Regular(Scan.Step), Own.size());
+        if (AOpens)
+            Gridder.Each(IB, 0, P.Start, Scan.Step, Regular, [&](std::size_t I, double Vb) { Add(Own[I], Vb); });
+        else
+            Gridder.Each(IA, L.Lag, P.Start, Scan.Step, Regular, [&](std::size_t I, double Va) { Add(Va, Own[I]); });
+        for (std::size_t I = Regular; I < P.Count; ++I) {
+            const double G = GridX(P, Scan.Step, I);
+            Add(ValueAt(IA, L.Lag, G), ValueAt(IB, 0, G));
+        }
+
+        const double N = static_cast<double>(P.Count);
+        const double Vaa = Saa - Sa * Sa / N, Vbb = Sbb - Sb * Sb / N;
+        // A series constant over the overlap leaves only rounding in its variance.
+        if (!(Vaa > 1e-12 * Saa) || !(Vbb > 1e-12 * Sbb))
             continue;
+        L.R = std::clamp((Sab - Sa * Sb / N) / std::sqrt(Vaa * Vbb), -1.0, 1.0);
         L.N = P.Count;
         if (std::isnan(Scan.RBestLag) || L.R > Scan.RBestLag) {
             Scan.RBestLag = L.R;
