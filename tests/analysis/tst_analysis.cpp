@@ -149,6 +149,17 @@ double TwoSidedP(double T, int Df)
     return NaN;
 }
 
+// A curve with no period, so that one shift alone brings two copies of it together.
+double Curve(double X)
+{
+    return std::sin(0.3 * X) + 0.01 * X * X;
+}
+
+double CurveShifted3(double X)
+{
+    return Curve(X - 3);
+}
+
 } // namespace
 
 class TestAnalysis : public QObject {
@@ -163,6 +174,7 @@ private slots:
     void constantSeries();
     void lagScan_data();
     void lagScan();
+    void lagScanMatchesGrids();
     void lagErrors_data();
     void lagErrors();
     void defaultFrequencies_data();
@@ -372,22 +384,11 @@ void TestAnalysis::constantSeries()
     QCOMPARE(ErrorOf([&] { Correlate(G); }), QString("series A is constant on the common grid: no correlation"));
     G.B.pop_back();
     QVERIFY(!ErrorOf([&] { Correlate(G); }).isEmpty());
+
+    // A lag scan leaves such lags without r: with no other lag, that is an error.
+    const TValues X = Range(0, 10, 1), Y = Map(X, Curve), Flat(X.size(), 4.0);
+    QVERIFY(ErrorOf([&] { ScanLags(View(X, Y), View(X, Flat), 0, -2, 2, 1); }).contains("with both varying"));
 }
-
-namespace {
-
-// A curve with no period, so that one shift alone brings two copies of it together.
-double Curve(double X)
-{
-    return std::sin(0.3 * X) + 0.01 * X * X;
-}
-
-double CurveShifted3(double X)
-{
-    return Curve(X - 3);
-}
-
-} // namespace
 
 void TestAnalysis::lagScan_data()
 {
@@ -439,6 +440,27 @@ void TestAnalysis::lagScan()
         QVERIFY2(Near(S.BestLag, bestLag), qPrintable(QString::number(S.BestLag, 'g', 17)));
         if (bestLag == 3.0)
             QVERIFY(Near(S.RBestLag, 1.0));
+    }
+}
+
+// Each lag's r and point count as the grid and correlation of that one shift give them, on
+// uneven series with equal x, gaps and a descending order, at lags where either series opens
+// the overlap and where the overlap ends on a grid point or between two.
+void TestAnalysis::lagScanMatchesGrids()
+{
+    std::vector<double> Xa = Times(TSpacing::Uneven, 700, 41, 100), Xb = Times(TSpacing::Clumped, 500, 42, 95);
+    std::vector<double> Ya = Ar1(Xa, 5, 43), Yb = Ar1(Xb, 8, 44);
+    Xa[10] = Xa[11];
+    Ya[200] = NaN;
+    std::reverse(Xb.begin(), Xb.end());
+    for (const double Step : {0.0, 0.37, 2.0}) {
+        const TLagScan S = ScanLags(View(Xa, Ya), View(Xb, Yb), Step, -60, 60, 7.3);
+        for (const TLagPoint &L : S.Points) {
+            const TCommonGrid G = MakeCommonGrid(View(Xa, Ya), View(Xb, Yb), S.Step, L.Lag);
+            QCOMPARE(L.N, G.X.size());
+            QVERIFY2(Near(L.R, Correlate(G).R, 1e-11),
+                     qPrintable(QString("step %1, lag %2: %3").arg(Step).arg(L.Lag).arg(L.R, 0, 'g', 17)));
+        }
     }
 }
 
