@@ -28,6 +28,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libjpeg-dev
   qt6-svg-dev libzip-dev libfast-float-dev
+  libfftw3-dev libboost-math-dev
   xvfb xauth
 )
 # The tests (pictures and PDF files checked by other programs, the locales; the installation's
@@ -38,9 +39,13 @@ if ! $program_only; then
   packages+=(
     imagemagick locales
     libjpeg-turbo-progs poppler-utils librsvg2-bin
+<<<<<<< HEAD
     desktop-file-utils appstream man-db
     clang libbenchmark-dev python3-numpy python3-pandas
     dpkg-dev lintian
+=======
+    clang libbenchmark-dev python3-numpy python3-pandas python3-scipy
+>>>>>>> analysis
   )
 fi
 

@@ -2,16 +2,18 @@
 # Holds the source folders to what each may use, on the sources and on built programs.
 #
 #   layout_check.sh SOURCE_DIR QTWIDGETS_HEADER_DIR --no-widgets PROGRAM... --no-qcustomplot PROGRAM...
+#                   [--no-qt PROGRAM...]
 #
-# 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles and,
-#    once they exist, records and analysis) includes a Qt Widgets header: a name from
-#    QTWIDGETS_HEADER_DIR ("QWidget", "qwidget.h") or one under "QtWidgets/".
+# 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles, records
+#    and analysis) includes a Qt Widgets header: a name from
+#    QTWIDGETS_HEADER_DIR ("QWidget", "qwidget.h") or one under "QtWidgets/". The analysis
+#    folder includes no Qt header at all.
 # 2. qcustomplot.h is included only by the plotting folder and by the chart model's point
 #    storage (src/chartmodel/qxSeriesData.h), and that header only by the chart model's
 #    sources and the plotting folder.
 # 3. The programs after --no-widgets load no Qt Widgets, Qt Gui, Print Support or QCustomPlot
 #    library (ldd, so libraries pulled in by other libraries count too); the programs after
-#    --no-qcustomplot load no QCustomPlot library.
+#    --no-qcustomplot load no QCustomPlot library; the programs after --no-qt load no Qt library.
 set -uo pipefail
 
 src="$1/src"
@@ -42,6 +44,20 @@ for folder in common platform chartmodel datafiles records analysis; do
     fi
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$src/$folder" --include='*.h' --include='*.cpp')
 done
+# No Qt header at all in the analysis folder: a "Q..." name, one under "Qt.../", or a
+# lower-case "q....h" that is not one of the folder's own files.
+if [ -d "$src/analysis" ]; then
+  while IFS= read -r line; do
+    file="${line%%:*}"
+    rest="${line#*:}"
+    lineno="${rest%%:*}"
+    header=$(sed -E 's/^[^#]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"${rest#*:}")
+    [ -f "$src/analysis/$header" ] && continue
+    if [[ "$header" =~ ^Q[A-Za-z]*$ || "$header" == Qt*/* || "$header" =~ ^q[a-z_]+\.h$ ]]; then
+      fail "$file:$lineno includes the Qt header <$header> in the analysis folder"
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$src/analysis" --include='*.h' --include='*.cpp')
+fi
 
 # 2. qcustomplot.h and the point storage.
 while IFS= read -r file; do
@@ -63,8 +79,9 @@ for arg in "$@"; do
   case "$arg" in
     --no-widgets) forbidden='libQt6Widgets|libQt6Gui|libQt6PrintSupport|libQCustomPlot' ;;
     --no-qcustomplot) forbidden='libQCustomPlot' ;;
+    --no-qt) forbidden='libQt6|libQCustomPlot' ;;
     *)
-      [ -n "$forbidden" ] || { echo "a program before --no-widgets or --no-qcustomplot: $arg"; exit 1; }
+      [ -n "$forbidden" ] || { echo "a program before --no-widgets, --no-qcustomplot or --no-qt: $arg"; exit 1; }
       if ! libs=$(ldd "$arg" 2>&1); then
         fail "ldd $arg: $libs"
         continue
