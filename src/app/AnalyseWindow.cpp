@@ -229,6 +229,18 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     connect(SpectrumExportTable_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { ExportClick(false, true); }, this); });
 
+    // A page shown without a result computes itself.
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int Page) {
+        Guarded(
+            [&] {
+                if (Page == 0 && !FCompare)
+                    RunCompare();
+                else if (Page == 1 && !FSpectrum)
+                    RunSpectrum();
+            },
+            this);
+    });
+
     Reload();
 }
 
@@ -403,12 +415,39 @@ void TAnalyseWindow::RunSpectrum()
         }
     }
 
+    // The periods shown run from the shortest to the record's span (longer periods are not
+    // resolved); the power axis from 0 to a little above the highest power (the red-noise
+    // level may rise past it, even past 1, at long periods).
+    if (!F.empty() && F.back() > 0) {
+        double Span = 0;
+        double Lo = INFINITY, Hi = -INFINITY;
+        for (std::size_t K = 0; K < S.X.size(); ++K) {
+            if (std::isfinite(S.X[K]) && std::isfinite(S.Y[K])) {
+                Lo = std::min(Lo, S.X[K]);
+                Hi = std::max(Hi, S.X[K]);
+            }
+        }
+        Span = (Hi - Lo) / FAxis.PeriodScale;
+        const double Shortest = 1.0 / F.back();
+        if (Span > Shortest)
+            Chart.BottomAxis().SetMinMax(Shortest, Span);
+        if (Top > 0)
+            Chart.LeftAxis().SetMinMax(0.0, std::min(1.0, Top * 1.15));
+    }
+
+    // The strongest peaks; the table holds the whole periodogram.
+    constexpr std::size_t Listed = 10;
     QString Peaks;
-    for (const an::TPeak &P : Sp.Peaks)
+    for (std::size_t K = 0; K < Sp.Peaks.size() && K < Listed; ++K) {
+        const an::TPeak &P = Sp.Peaks[K];
         Peaks += (Peaks.isEmpty() ? "" : ", ") + Html(Short(P.Period)) + " " + Html(U) + " (power " +
                  Html(Short(P.Power)) + ", level " + Html(Short(P.Level)) + ")";
+    }
+    if (Sp.Peaks.size() > Listed)
+        Peaks += ", and " + QString::number(Sp.Peaks.size() - Listed) + " weaker ones";
     SpectrumNumbers_UILabel->setText(
-        "<b>Peaks above the 95 % red-noise level:</b> " + (Peaks.isEmpty() ? QString("none") : Peaks) + ".<br>" +
+        "<b>Peaks above the 95 % red-noise level</b> (strongest first): " +
+        (Peaks.isEmpty() ? QString("none") : Peaks) + ".<br>" +
         QString::number(R.N) + " values; AR(1) persistence time " + Html(Short(Sp.Tau)) + " " + Html(U) +
         " (rho " + Html(Short(Sp.Rho)) + "). " + Html(Sp.Method));
 }

@@ -1,0 +1,221 @@
+// The Analyse window over the main window's series: its pages computed from the legend's
+// series, the legend entries' menu opening it, problems said on the page, the exports.
+#include "AnalyseWindow.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "ScriptedDialogs.h"
+#include "TestUtil.h"
+#include "qxApplication.h"
+#include "qxChartModel.h"
+#include "qxChartView.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
+                                 "Greenland_volcano.txt"};
+
+QString SettingsPath()
+{
+    return QCoreApplication::applicationDirPath() + "/tst_analysewindow.ini";
+}
+
+// The program started on the sample data, in a folder of its own, with scripted dialogs.
+struct TStarted {
+    QTemporaryDir Dir;
+    QString Old = QDir::currentPath();
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    TStarted()
+    {
+        for (const char *Name : DataFiles)
+            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Dir.filePath(Name));
+        QDir::setCurrent(Dir.path());
+    }
+    ~TStarted() { QDir::setCurrent(Old); }
+};
+
+} // namespace
+
+class TestAnalyseWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        SetProgramArguments(std::vector<std::string>{});
+        QFile::remove(SettingsPath());
+    }
+    void comparePage_fromTheLegendSeries();
+    void spectrumPage_fromTheLegendMenu();
+    void problems_saidOnThePage_data();
+    void problems_saidOnThePage();
+    void exports_writeFigureAndTable_data();
+    void exports_writeFigureAndTable();
+};
+
+void TestAnalyseWindow::comparePage_fromTheLegendSeries()
+{
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TForm1 &F = *P.W.Form1;
+    F.RadioGroup1->Button(2)->click(); // age of air: CO2 on the gas age
+    F.Analyse_UIButton->click();
+    TAnalyseWindow &W = F.Analyse();
+    QVERIFY(W.isVisible());
+    QCOMPARE(W.Pages->currentIndex(), 0);
+    // Every legend series is offered, in the legend's order.
+    QCOMPARE(W.SeriesA_UIComboBox->count(), F.Chart1->Model().SeriesCount());
+    QCOMPARE(W.SeriesA_UIComboBox->itemText(5), QString("Delta T (K)"));
+
+    W.ShowCompare(0, 5);
+    QVERIFY(W.LastCompare().has_value());
+    const TCompareResult &R = *W.LastCompare();
+    QCOMPARE(R.CaptionA, std::string("CO2 (ppmv)"));
+    QCOMPARE(R.CaptionB, std::string("Delta T (K)"));
+    QCOMPARE(R.Axis.XName, std::string("age of air"));
+    // The scatter holds the gridded pairs, unjoined; the lag curve one point per lag.
+    const TChart &Scatter = W.Scatter_UIChart->Model();
+    QCOMPARE(Scatter.SeriesCount(), 1);
+    QCOMPARE(static_cast<std::size_t>(Scatter.Series(0)->Count()), R.Grid.X.size());
+    QVERIFY(!Scatter.Series(0)->LineVisible());
+    QVERIFY(Scatter.Series(0)->PointerVisible());
+    QCOMPARE(W.Lag_UIChart->Model().Series(0)->Count(), 101);
+    QVERIFY2(W.CompareNumbers_UILabel->text().contains("r = "), qPrintable(W.CompareNumbers_UILabel->text()));
+    QVERIFY2(W.CompareMethod_UILabel->text().contains("common grid"), qPrintable(W.CompareMethod_UILabel->text()));
+
+    // The lag range typed in is used; in ka the lag axis is labelled in thousands of years.
+    W.LagMin_UIEdit->setText("-2000");
+    W.LagMax_UIEdit->setText("2000");
+    W.LagStep_UIEdit->setText("500");
+    F.SetAgeInKa(true);
+    W.Compare_UIButton->click();
+    QCOMPARE(W.Lag_UIChart->Model().Series(0)->Count(), 9);
+    QCOMPARE(W.Lag_UIChart->Model().BottomAxis().LabelDivisor(), 1000.0);
+    QCOMPARE(W.Lag_UIChart->Model().BottomAxis().TitleCaption(), std::string("lag (ka)"));
+    QVERIFY(P.Dialogs->Errors.empty());
+}
+
+void TestAnalyseWindow::spectrumPage_fromTheLegendMenu()
+{
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TForm1 &F = *P.W.Form1;
+    emit F.Legend[5]->AnalyseRequested(true);
+    TAnalyseWindow &W = F.Analyse();
+    QVERIFY(W.isVisible());
+    QCOMPARE(W.Pages->currentIndex(), 1);
+    QCOMPARE(W.SpectrumSeries_UIComboBox->currentText(), QString("Delta T (K)"));
+    QVERIFY(W.LastSpectrum().has_value());
+    const TChart &C = W.Spectrum_UIChart->Model();
+    QVERIFY(C.BottomAxis().Logarithmic());
+    QCOMPARE(C.BottomAxis().TitleCaption(), std::string("period (kyr)"));
+    // Power, red noise, its 95 % level; the orbital periods within the periods shown.
+    QVERIFY(C.SeriesCount() >= 3);
+    QStringList Marks;
+    for (int I = 3; I < C.SeriesCount(); ++I)
+        Marks << QString::fromStdString(C.Series(I)->Title());
+    QCOMPARE(Marks, (QStringList{"100 kyr", "41 kyr", "23 kyr", "19 kyr"}));
+    // The periods are added rising: the curve is drawn in x order.
+    QVERIFY(C.Series(0)->XNeverDecreases());
+
+    // From the Compare entry of another legend entry's menu: that series is the first.
+    emit F.Legend[0]->AnalyseRequested(false);
+    QCOMPARE(W.Pages->currentIndex(), 0);
+    QCOMPARE(W.SeriesA_UIComboBox->currentIndex(), 0);
+    QVERIFY(W.SeriesB_UIComboBox->currentIndex() != 0);
+}
+
+void TestAnalyseWindow::problems_saidOnThePage_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("lagStep");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("step not a number") << "abc" << "" << "Grid step: \"abc\" is not a number";
+    QTest::newRow("negative step") << "-5" << "" << "Cannot compare";
+    QTest::newRow("lag step zero") << "" << "0" << "Cannot compare";
+}
+
+void TestAnalyseWindow::problems_saidOnThePage()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, lagStep);
+    QFETCH(QString, said);
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TForm1 &F = *P.W.Form1;
+    TAnalyseWindow &W = F.Analyse();
+    W.ShowCompare(0, 5);
+    QVERIFY(W.LastCompare().has_value());
+    W.Step_UIEdit->setText(step);
+    W.LagStep_UIEdit->setText(lagStep);
+    W.Compare_UIButton->click();
+    QVERIFY(!W.LastCompare().has_value());
+    QVERIFY2(W.CompareNumbers_UILabel->text().contains(said.toHtmlEscaped()),
+             qPrintable(W.CompareNumbers_UILabel->text()));
+    QCOMPARE(W.Scatter_UIChart->Model().SeriesCount(), 0);
+    // An export without a result says so; nothing is asked.
+    W.CompareExportTable_UIButton->click();
+    QCOMPARE(P.Dialogs->Errors.size(), std::size_t(1));
+    QVERIFY(P.Dialogs->SaveFilters.empty());
+}
+
+void TestAnalyseWindow::exports_writeFigureAndTable_data()
+{
+    QTest::addColumn<bool>("compare");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("compare figure") << true << "c.png" << QByteArray("\x89PNG");
+    QTest::newRow("compare figure, SVG") << true << "c.svg" << QByteArray("<?xml");
+    QTest::newRow("compare table") << true << "c.csv" << QByteArray("age of ice (yr),CO2 (ppmv),Delta T (K),lag (yr),r,n\n");
+    QTest::newRow("spectrum figure") << false << "s.pdf" << QByteArray("%PDF");
+    QTest::newRow("spectrum table") << false << "s.csv" << QByteArray("frequency (1/kyr),period (kyr),power,red noise");
+}
+
+void TestAnalyseWindow::exports_writeFigureAndTable()
+{
+    QFETCH(bool, compare);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, starts);
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TForm1 &F = *P.W.Form1;
+    TAnalyseWindow &W = F.Analyse();
+    if (compare)
+        W.ShowCompare(0, 5);
+    else
+        W.ShowSpectrum(5);
+    W.show();
+    const QString Path = P.Dir.filePath(name);
+    P.Dialogs->SaveAnswers.push_back(Path.toStdString());
+    const bool Table = name.endsWith(".csv");
+    QPushButton *Button = compare ? (Table ? W.CompareExportTable_UIButton : W.CompareExportFigure_UIButton)
+                                  : (Table ? W.SpectrumExportTable_UIButton : W.SpectrumExportFigure_UIButton);
+    Button->click();
+    QVERIFY2(P.Dialogs->Errors.empty(), P.Dialogs->Errors.empty() ? "" : P.Dialogs->Errors.front().c_str());
+    QFile Out(Path);
+    QVERIFY(Out.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = Out.readAll();
+    QVERIFY2(Bytes.startsWith(starts), Bytes.left(80).constData());
+    if (Table) {
+        // One line per grid point or lag (the longer), or per frequency.
+        const qsizetype Lines = Bytes.count('\n') - 1;
+        const std::size_t Want = compare ? std::max(W.LastCompare()->Grid.X.size(), W.LastCompare()->Lags.Points.size())
+                                         : W.LastSpectrum()->Spectrum.Curve.Frequency.size();
+        QCOMPARE(static_cast<std::size_t>(Lines), Want);
+    }
+}
+
+QTEST_MAIN(TestAnalyseWindow)
+#include "tst_analysewindow.moc"
