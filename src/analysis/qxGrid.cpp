@@ -287,6 +287,9 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
     if (MostPoints > MaxGridPoints)
         throw EAnalysisError("a step of " + NumberText(Scan.Step) + " makes more than " +
                              std::to_string(MaxGridPoints) + " grid points: choose a larger step");
+    if (static_cast<double>(LagCount) * static_cast<double>(MostPoints) > MaxLagScanPoints)
+        throw EAnalysisError(std::to_string(LagCount) + " lags of up to " + std::to_string(MostPoints) +
+                             " grid points each are too much work: choose fewer lags or a larger step");
 
     // The overlap opens at the first x of A (shifted) or of B. Where B's opens it, the grid is
     // B's first x + k step at every such lag, and B's values there are the same for all of them;
