@@ -100,7 +100,7 @@ inline constexpr double MaxDirectSums = 1e9;
 TPeriodogram LombScargleFast(TSeriesView S, double Ofac = 4, double Hifac = 1);
 // ... or on the frequencies F0 + k * Df, k = 0 .. Count - 1 (F0 >= 0, Df > 0).
 TPeriodogram LombScargleFast(TSeriesView S, double F0, double Df, std::size_t Count);
-inline constexpr std::size_t MaxFrequencies = 10'000'000;
+inline constexpr std::size_t MaxFrequencies = 4'000'000;
 
 // A peak of the periodogram above the 95 % red-noise level.
 struct TPeak {
