@@ -24,6 +24,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -41,6 +42,15 @@ constexpr double MaxComparisonSeconds = 1.0;
 double NowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// This process's processor time: on a machine shared with other work, the wall time of a run
+// can be longer than the time it computed.
+double CpuSeconds()
+{
+    timespec T{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + 1e-9 * static_cast<double>(T.tv_nsec);
 }
 
 double Median(std::vector<double> V)
@@ -196,18 +206,19 @@ bool Comparison(const TWorkDir &Work)
         Yb[I] = Signal(Xb[I] - KnownLag) + 0.3 * Noise(Engine);
 
     std::printf("\nComparison: two %zu-point uneven series; B is A's signal %g later\n", ComparisonPoints, KnownLag);
-    std::vector<double> Times, ScanTimes;
+    std::vector<double> Times, ScanTimes, CpuTimes;
     TCommonGrid Grid;
     TCorrelation C;
     TLagScan Scan;
     for (int K = 0; K < 5; ++K) {
-        const double T0 = NowSeconds();
+        const double T0 = NowSeconds(), Cpu0 = CpuSeconds();
         Grid = MakeCommonGrid({Xa, Ya}, {Xb, Yb});
         C = Correlate(Grid);
         const double T1 = NowSeconds();
         Scan = ScanLags({Xa, Ya}, {Xb, Yb});
         Times.push_back(NowSeconds() - T0);
         ScanTimes.push_back(NowSeconds() - T1);
+        CpuTimes.push_back(CpuSeconds() - Cpu0);
     }
     const double Ours = Median(Times);
 
@@ -227,6 +238,7 @@ bool Comparison(const TWorkDir &Work)
     std::printf("  %-48s %12s %12s %12s\n", "", "ours", "numpy", "numpy/ours");
     std::printf("  %-48s %10.4f s %12s %12s %s\n", "grid + correlation + scan of 101 lags", Ours, "", "",
                 Ours < MaxComparisonSeconds ? "ok (goal < 1 s)" : "SLOW (goal < 1 s)");
+    std::printf("  %-48s %10.4f s\n", "  its processor time", Median(CpuTimes));
     std::printf("  %-48s %10.4f s %10.3f s %12.1f\n", "  of which the scan of 101 lags", Median(ScanTimes), NumpySeconds,
                 NumpySeconds / Median(ScanTimes));
     std::printf("  grid: %zu points in steps of %.6g; r = %.6f, n_eff = %.1f, p = %.3g\n", Grid.X.size(), Grid.Step, C.R,

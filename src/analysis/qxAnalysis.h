@@ -60,8 +60,9 @@ TCorrelation Correlate(const TCommonGrid &Grid);
 // Correlation against a shift added to A's x, each shift on its own grid with the same step.
 // A shift whose overlap leaves fewer than 3 grid points (or a constant series) keeps a NaN R
 // and N = 0. BestLag is the shift of the largest R. Throws EAnalysisError for a lag range that
-// is not LagMin <= LagMax with LagStep > 0 (or more than MaxLags shifts), or when no shift has
-// an R.
+// is not LagMin <= LagMax with LagStep > 0, for more than MaxLags shifts or more than
+// MaxLagScanPoints grid points in all (shifts times the longest possible overlap's points: some
+// seconds of work), or when no shift has an R.
 struct TLagPoint {
     double Lag = 0, R = 0;
     std::size_t N = 0;
@@ -74,6 +75,7 @@ struct TLagScan {
 TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step = 0, double LagMin = -5000, double LagMax = 5000,
                   double LagStep = 100);
 inline constexpr std::size_t MaxLags = 1'000'000;
+inline constexpr double MaxLagScanPoints = 2e9;
 
 // Lomb-Scargle periodogram in the standard normalisation: at each frequency f (cycles per x
 // unit), the share of the variance about the mean that the best-fitting sinusoid of frequency f
@@ -88,15 +90,17 @@ struct TPeriodogram {
 std::vector<double> DefaultFrequencies(TSeriesView S, double Ofac = 4, double Hifac = 1);
 
 // The direct sums over every value at every frequency, O(N M): exact to rounding, for tests
-// and small inputs. Any frequencies >= 0 in any order.
+// and small inputs (N M at most MaxDirectSums, a minute's work). Any frequencies >= 0 in any
+// order.
 TPeriodogram LombScargleDirect(TSeriesView S, std::span<const double> Frequencies);
+inline constexpr double MaxDirectSums = 1e9;
 
 // The fast method (sums spread onto a regular grid and transformed with FFTs), within 1e-4 in
 // power of the direct sums, on DefaultFrequencies(S, Ofac, Hifac)...
 TPeriodogram LombScargleFast(TSeriesView S, double Ofac = 4, double Hifac = 1);
 // ... or on the frequencies F0 + k * Df, k = 0 .. Count - 1 (F0 >= 0, Df > 0).
 TPeriodogram LombScargleFast(TSeriesView S, double F0, double Df, std::size_t Count);
-inline constexpr std::size_t MaxFrequencies = 10'000'000;
+inline constexpr std::size_t MaxFrequencies = 4'000'000;
 
 // A peak of the periodogram above the 95 % red-noise level.
 struct TPeak {

@@ -112,8 +112,11 @@ public:
         // marks its grid point, a later value at the same point overwriting an earlier one.
         std::size_t J = static_cast<std::size_t>(std::upper_bound(X + 1, X + LastSegment + 1, From) - X) - 1;
         for (std::size_t I = J + 1; I <= LastSegment && X[I] <= To; ++I) {
-            const double K = std::ceil((X[I] - From) * PerStep);
-            M[std::min(static_cast<std::size_t>(K), Count - 1)] = static_cast<std::uint32_t>(I);
+            // ceil of a number >= 0 (X[I] > From) without a call or a rounding mode.
+            const double Steps = (X[I] - From) * PerStep;
+            std::size_t K = static_cast<std::size_t>(static_cast<std::int64_t>(Steps));
+            K += static_cast<double>(K) < Steps ? 1 : 0;
+            M[std::min(K, Count - 1)] = static_cast<std::uint32_t>(I);
         }
         for (std::size_t K = 0; K < Count; ++K) {
             J = std::max<std::size_t>(J, M[K]);
@@ -284,6 +287,9 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
     if (MostPoints > MaxGridPoints)
         throw EAnalysisError("a step of " + NumberText(Scan.Step) + " makes more than " +
                              std::to_string(MaxGridPoints) + " grid points: choose a larger step");
+    if (static_cast<double>(LagCount) * static_cast<double>(MostPoints) > MaxLagScanPoints)
+        throw EAnalysisError(std::to_string(LagCount) + " lags of up to " + std::to_string(MostPoints) +
+                             " grid points each are too much work: choose fewer lags or a larger step");
 
     // The overlap opens at the first x of A (shifted) or of B. Where B's opens it, the grid is
     // B's first x + k step at every such lag, and B's values there are the same for all of them;

@@ -335,6 +335,9 @@ std::vector<double> DefaultFrequencies(TSeriesView S, double Ofac, double Hifac)
 TPeriodogram LombScargleDirect(TSeriesView S, std::span<const double> Frequencies)
 {
     const TSpectralSeries P = detail::PrepareSpectral(S);
+    if (static_cast<double>(P.T.size()) * static_cast<double>(Frequencies.size()) > MaxDirectSums)
+        throw EAnalysisError(std::to_string(P.T.size()) + " values at " + std::to_string(Frequencies.size()) +
+                             " frequencies are too many for the direct sums: use the fast method");
     for (double F : Frequencies)
         if (!std::isfinite(F) || F < 0)
             throw EAnalysisError("frequency " + NumberText(F) + ": frequencies must be numbers >= 0");

@@ -476,6 +476,8 @@ void TestAnalysis::lagErrors_data()
     QTest::newRow("not a number") << NaN << 5.0 << 1.0 << "lags from nan";
     QTest::newRow("too many lags") << -1e7 << 1e7 << 1.0 << "are more than 1000000 lags";
     QTest::newRow("no lag overlaps") << 500.0 << 600.0 << 10.0 << "no lag from 500 to 600 leaves";
+    QTest::newRow("too much work") << -50000.0 << 50000.0 << 0.25
+                                   << "400001 lags of up to 10001 grid points each are too much work";
 }
 
 void TestAnalysis::lagErrors()
@@ -485,7 +487,8 @@ void TestAnalysis::lagErrors()
     QFETCH(double, lagStep);
     QFETCH(QString, message);
     const TValues X = Range(0, 100, 1), Y = Map(X, Curve);
-    const QString Error = ErrorOf([&] { ScanLags(View(X, Y), View(X, Y), 0, lagMin, lagMax, lagStep); });
+    const double Step = lagStep == 0.25 ? 0.01 : 0.0;
+    const QString Error = ErrorOf([&] { ScanLags(View(X, Y), View(X, Y), Step, lagMin, lagMax, lagStep); });
     QVERIFY2(Error.contains(message), qPrintable(Error));
 }
 
@@ -640,8 +643,8 @@ void TestAnalysis::spectrumErrors_data()
 {
     QTest::addColumn<TValues>("x");
     QTest::addColumn<TValues>("y");
-    QTest::addColumn<int>("call");     // 0 default frequencies, 1 direct, 2 fast grid, 3 spectrum
-    QTest::addColumn<double>("value"); // ofac; the frequency; the grid's step
+    QTest::addColumn<int>("call");     // 0 default frequencies, 1 direct, 2 fast grid, 3 spectrum, 4 direct
+    QTest::addColumn<double>("value"); // ofac; the frequency; the grid's step; ofac; the frequencies' count
     QTest::addColumn<QString>("message");
 
     const TValues X = {0, 1, 2, 3, 5}, Y = {1, 3, 2, 5, 4};
@@ -653,6 +656,10 @@ void TestAnalysis::spectrumErrors_data()
     QTest::newRow("ofac not a number") << X << Y << 3 << NaN << "both must be positive numbers";
     QTest::newRow("negative frequency") << X << Y << 1 << -0.1 << "frequency -0.1: frequencies must be numbers >= 0";
     QTest::newRow("frequency step 0") << X << Y << 2 << 0.0 << "the step above 0";
+    // 100,001 values at 10,000 frequencies: refused before any sum.
+    const TValues Many = Range(0, 100000, 1);
+    QTest::newRow("direct sums too many") << Many << Map(Many, Curve) << 4 << 10000.0
+                                          << "100001 values at 10000 frequencies are too many for the direct sums";
     QTest::newRow("a straight line") << X << TValues{1, 3, 5, 7, 11} << 3 << 4.0
                                      << "the values lie on a straight line: no red noise can be fitted";
 }
@@ -676,6 +683,9 @@ void TestAnalysis::spectrumErrors()
         }
         case 2:
             LombScargleFast(View(x, y), 0.1, value, 10);
+            break;
+        case 4:
+            LombScargleDirect(View(x, y), std::vector<double>(static_cast<std::size_t>(value), 0.01));
             break;
         default:
             AnalyseSpectrum(View(x, y), value);
