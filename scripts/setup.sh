@@ -33,19 +33,15 @@ packages=(
 )
 # The tests (pictures and PDF files checked by other programs, the locales; the installation's
 # desktop entry, metadata and manual page checked by their validators and man), the benchmarks
-# (NumPy and pandas as references), the fuzzing, and the Debian package (dpkg-shlibdeps for its
+# (NumPy, pandas and SciPy as references), the fuzzing, and the Debian package (dpkg-shlibdeps for its
 # dependencies, lintian; scripts/package.sh).
 if ! $program_only; then
   packages+=(
     imagemagick locales
     libjpeg-turbo-progs poppler-utils librsvg2-bin
-<<<<<<< HEAD
     desktop-file-utils appstream man-db
-    clang libbenchmark-dev python3-numpy python3-pandas
-    dpkg-dev lintian
-=======
     clang libbenchmark-dev python3-numpy python3-pandas python3-scipy
->>>>>>> analysis
+    dpkg-dev lintian
   )
 fi
 
