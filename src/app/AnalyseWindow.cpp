@@ -325,15 +325,15 @@ void TAnalyseWindow::RunCompare()
     const double LagScale = Ka ? 1000.0 : 1.0;
     const std::string LagUnit = Ka ? "ka" : FAxis.LagUnit;
 
-    Scatter.Title().SetText(A.Caption + " and " + B.Caption + " on the common grid");
-    Scatter.BottomAxis().SetTitleCaption(A.Caption);
-    Scatter.LeftAxis().SetTitleCaption(B.Caption);
+    Scatter.Title().SetText(R.CaptionA + " and " + R.CaptionB + " on the common grid");
+    Scatter.BottomAxis().SetTitleCaption(R.CaptionA);
+    Scatter.LeftAxis().SetTitleCaption(R.CaptionB);
     TLineSeries *Pairs = NewSeries(Scatter, "gridded pairs", Blue);
     Pairs->SetLineVisible(false);
     Pairs->SetPointerVisible(true);
     Pairs->AddXYs(R.Grid.A.data(), R.Grid.B.data(), static_cast<int>(R.Grid.A.size()));
 
-    Lag.Title().SetText("r against the lag added to " + A.Caption);
+    Lag.Title().SetText("r against the lag added to " + R.CaptionA);
     Lag.BottomAxis().SetTitleCaption("lag (" + LagUnit + ")");
     Lag.BottomAxis().SetLabelDivisor(LagScale);
     Lag.LeftAxis().SetTitleCaption("r");
@@ -380,7 +380,7 @@ void TAnalyseWindow::RunSpectrum()
     const TSpectrumResult &R = *FSpectrum;
     const an::TSpectrum &Sp = R.Spectrum;
     const std::string U = FAxis.PeriodUnit;
-    Chart.Title().SetText("Lomb-Scargle periodogram of " + S.Caption);
+    Chart.Title().SetText("Lomb-Scargle periodogram of " + R.Caption);
     Chart.BottomAxis().SetTitleCaption("period (" + U + ")");
     Chart.BottomAxis().SetLogarithmic(true);
     Chart.LeftAxis().SetTitleCaption("normalised power");

@@ -77,6 +77,7 @@ std::vector<TAnalysisSeries> ChartAnalysisSeries(const TChart &Chart)
         const TLineSeries &S = *Chart.Series(I);
         TAnalysisSeries A;
         A.Caption = SeriesCaption(S, I);
+        A.Label = A.Caption + TransformText(S.Transform());
         const int N = S.Count();
         A.X.reserve(static_cast<std::size_t>(N));
         A.Y.reserve(static_cast<std::size_t>(N));
@@ -122,8 +123,8 @@ TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B,
                              const TCompareSetup &Setup)
 {
     TCompareResult R;
-    R.CaptionA = A.Caption;
-    R.CaptionB = B.Caption;
+    R.CaptionA = A.Label.empty() ? A.Caption : A.Label;
+    R.CaptionB = B.Label.empty() ? B.Caption : B.Label;
     R.Axis = Axis;
     R.LagMin = Setup.LagMin.value_or(Axis.Age ? -5000.0 : -50.0);
     R.LagMax = Setup.LagMax.value_or(Axis.Age ? 5000.0 : 50.0);
@@ -137,7 +138,7 @@ TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B,
 TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis)
 {
     TSpectrumResult R;
-    R.Caption = S.Caption;
+    R.Caption = S.Label.empty() ? S.Caption : S.Label;
     R.Axis = Axis;
     // The x in the unit of the periods (years to kyr): frequencies in cycles per kyr.
     std::vector<double> X(S.X.size());

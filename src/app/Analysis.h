@@ -17,9 +17,11 @@
 
 class TChart;
 
-// One series of the chart: its caption (as the legend shows it) and its points.
+// One series of the chart: its caption (as the legend shows it), the caption with what was
+// done to the values drawn ("Delta T (K) × 10 + 250", for titles and tables) and its points.
 struct TAnalysisSeries {
     std::string Caption;
+    std::string Label;
     std::vector<double> X, Y;
 };
 
@@ -49,7 +51,7 @@ struct TCompareSetup {
 };
 
 struct TCompareResult {
-    std::string CaptionA, CaptionB;
+    std::string CaptionA, CaptionB; // the series' labels (captions with their scaling)
     TAnalysisAxis Axis;
     double LagMin = 0, LagMax = 0, LagStep = 0;
     icecore::analysis::TCommonGrid Grid;
@@ -61,7 +63,7 @@ TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B,
                              const TCompareSetup &Setup = {});
 
 struct TSpectrumResult {
-    std::string Caption;
+    std::string Caption; // the series' label
     TAnalysisAxis Axis;
     std::size_t N = 0; // the values used
     icecore::analysis::TSpectrum Spectrum;

@@ -53,9 +53,9 @@ status=$?
 [ "$(cat "$work/out.txt")" = "$work/compare.csv" ] || fail "/compare /export printed: $(cat "$work/out.txt")"
 /usr/bin/python3 - "$work/compare.csv" "$r" <<'EOF' || fail "/compare table does not hold the printed numbers"
 import csv, sys, numpy as np
-rows = list(csv.reader(open(sys.argv[1])))
+rows = list(csv.reader(open(sys.argv[1], encoding='utf-8')))
 head, body = rows[0], rows[1:]
-assert head == ['age of air (yr)', 'CO2 (ppmv)', 'Delta T (K)', 'lag (yr)', 'r', 'n'], head
+assert head == ['age of air (yr)', 'CO2 (ppmv)', 'Delta T (K) × 10 + 250', 'lag (yr)', 'r', 'n'], head
 x = np.array([float(r[0]) for r in body if r[0]])
 a = np.array([float(r[1]) for r in body if r[0]])
 b = np.array([float(r[2]) for r in body if r[0]])

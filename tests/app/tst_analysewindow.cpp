@@ -83,7 +83,7 @@ void TestAnalyseWindow::comparePage_fromTheLegendSeries()
     QVERIFY(W.LastCompare().has_value());
     const TCompareResult &R = *W.LastCompare();
     QCOMPARE(R.CaptionA, std::string("CO2 (ppmv)"));
-    QCOMPARE(R.CaptionB, std::string("Delta T (K)"));
+    QCOMPARE(R.CaptionB, std::string("Delta T (K) \xC3\x97 10 + 250")); // the values as drawn
     QCOMPARE(R.Axis.XName, std::string("age of air"));
     // The scatter holds the gridded pairs, unjoined; the lag curve one point per lag.
     const TChart &Scatter = W.Scatter_UIChart->Model();
@@ -178,7 +178,7 @@ void TestAnalyseWindow::exports_writeFigureAndTable_data()
     QTest::addColumn<QByteArray>("starts");
     QTest::newRow("compare figure") << true << "c.png" << QByteArray("\x89PNG");
     QTest::newRow("compare figure, SVG") << true << "c.svg" << QByteArray("<?xml");
-    QTest::newRow("compare table") << true << "c.csv" << QByteArray("age of ice (yr),CO2 (ppmv),Delta T (K),lag (yr),r,n\n");
+    QTest::newRow("compare table") << true << "c.csv" << QByteArray("age of ice (yr),CO2 (ppmv),Delta T (K) \xC3\x97 10 + 250,lag (yr),r,n\n");
     QTest::newRow("spectrum figure") << false << "s.pdf" << QByteArray("%PDF");
     QTest::newRow("spectrum table") << false << "s.csv" << QByteArray("frequency (1/kyr),period (kyr),power,red noise");
 }
