@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -42,17 +41,35 @@ std::string Roff(const std::string &Text)
 std::string SwitchParagraphs(const TStringList &Help)
 {
     // "   /name args\t- what it does", the arguments optional.
-    static const std::regex SwitchLine(R"(^\s+(/\S+)\s*(.*?)\s*\t- (.*)$)");
+    const auto SplitSwitchLine = [](const std::string &Line, std::string &Name, std::string &Args,
+                                    std::string &What) {
+        const std::size_t First = Line.find_first_not_of(" \t");
+        const std::size_t Dash = Line.find("\t- ");
+        if (First == 0 || First == std::string::npos || Line[First] != '/' || Dash == std::string::npos || Dash < First)
+            return false;
+        const std::string Head = Line.substr(First, Dash - First);
+        const std::size_t Blank = Head.find_first_of(" \t");
+        Name = Head.substr(0, Blank);
+        Args.clear();
+        if (Blank != std::string::npos) {
+            const std::size_t From = Head.find_first_not_of(" \t", Blank);
+            const std::size_t To = Head.find_last_not_of(" \t");
+            if (From != std::string::npos)
+                Args = Head.substr(From, To - From + 1);
+        }
+        What = Line.substr(Dash + 3);
+        return true;
+    };
     std::string Body;
     bool SwitchSeen = false;
     for (const std::string &Line : Help) {
-        std::smatch M;
-        if (std::regex_match(Line, M, SwitchLine)) {
+        std::string Name, Args, What;
+        if (SplitSwitchLine(Line, Name, Args, What)) {
             SwitchSeen = true;
-            Body += ".TP\n\\fB" + Roff(M[1]) + "\\fR";
-            if (M[2].length() > 0)
-                Body += " \\fI" + Roff(M[2]) + "\\fR";
-            Body += "\n" + Roff(M[3]) + "\n";
+            Body += ".TP\n\\fB" + Roff(Name) + "\\fR";
+            if (!Args.empty())
+                Body += " \\fI" + Roff(Args) + "\\fR";
+            Body += "\n" + Roff(What) + "\n";
         } else if (!SwitchSeen && !Line.empty() && Line.back() == ':') {
             // "Command line options:" introduces the list the section heading names.
         } else if (!Line.empty()) {
