@@ -12,9 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
-#include <optional>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -307,13 +304,18 @@ template <class F> void ForEachRow(std::string_view Text, const TSegment &S, con
     }
 }
 
-// The first reading of the tab-separated rows in [P, End) (whole lines), plain numbers the
-// fast way.
-void AddTabRows(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table)
+// The first reading of a segment's rows, rows of plain numbers the fast way.
+void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table)
 {
     const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
+    if (!H.Tabs || H.Lead != 0) {
+        ForEachRow(Text, S, H, Add);
+        return;
+    }
     std::vector<std::string_view> Cells;
     Cells.reserve(H.Names.size() + 4);
+    const char *P = Text.data() + S.RowsBegin;
+    const char *End = Text.data() + S.RowsEnd;
     while (P < End) {
         if (*P != '#' && Table.AddTabNumberRow(P, End))
             continue;
@@ -324,41 +326,6 @@ void AddTabRows(std::string_view Text, const char *P, const char *End, const THe
             continue;
         SplitRow(Line, H, Cells, Add);
     }
-}
-
-// A table this large is read in two halves at once, the second on a thread of its own, where
-// the machine has a second processor: reading is most of the time of a large file.
-constexpr std::size_t ParallelRowBytes = std::size_t(16) << 20;
-
-// The first reading of a segment's rows.
-void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table)
-{
-    if (!H.Tabs || H.Lead != 0) {
-        ForEachRow(Text, S, H, [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); });
-        return;
-    }
-    const char *Begin = Text.data() + S.RowsBegin;
-    const char *End = Text.data() + S.RowsEnd;
-    const std::size_t Bytes = S.RowsEnd - S.RowsBegin;
-    if (Bytes >= ParallelRowBytes && std::thread::hardware_concurrency() > 1) {
-        // The halves part at a line end; each keeps its rows in order, the second's follow.
-        const char *Mid = Begin + Bytes / 2;
-        const void *Lf = std::memchr(Mid, '\n', static_cast<std::size_t>(End - Mid));
-        Mid = Lf ? static_cast<const char *>(Lf) + 1 : End;
-        // The second half's table is made on its thread too: making its pages present is
-        // part of the work shared.
-        const TCellTable Like = Table.EmptyLike(0);
-        std::optional<TCellTable> Later;
-        auto Second = std::async(std::launch::async, [&] {
-            Later.emplace(Like.EmptyLike(S.Lines / 2 + 1));
-            AddTabRows(Text, Mid, End, H, *Later);
-        });
-        AddTabRows(Text, Begin, Mid, H, Table);
-        Second.get();
-        Table.Append(std::move(*Later));
-        return;
-    }
-    AddTabRows(Text, Begin, End, H, Table);
 }
 
 } // namespace

@@ -83,24 +83,6 @@ void TCellTable::DecideTextColumnsByHints(const std::vector<char> &Hints)
     }
 }
 
-void TCellTable::Append(TCellTable &&Later)
-{
-    for (std::size_t I = 0; I < Cols.size() && I < Later.Cols.size(); ++I) {
-        TColumnCells &C = Cols[I];
-        TColumnCells &L = Later.Cols[I];
-        C.Values.insert(C.Values.end(), L.Values.begin(), L.Values.end());
-        std::vector<double>().swap(L.Values);
-        C.Numbers += L.Numbers;
-        C.Words += L.Words;
-        C.Missing += L.Missing;
-        if (C.FirstWord.empty())
-            C.FirstWord = std::move(L.FirstWord);
-    }
-    RowCount += Later.RowCount;
-    LongRows += Later.LongRows;
-    ShortRows += Later.ShortRows;
-}
-
 bool TCellTable::NeedsTexts() const
 {
     return std::any_of(Cols.begin(), Cols.end(), [](const TColumnCells &C) { return C.Text; });

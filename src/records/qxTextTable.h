@@ -144,13 +144,6 @@ public:
         return true;
     }
 
-    // An empty table with the same columns and rules, for a part of the rows read apart
-    // (on another thread) and appended after.
-    TCellTable EmptyLike(std::size_t RowsHint) const { return TCellTable(Cols.size(), RowsHint, Rules); }
-    // Adds Later's rows after these, with what was counted of them; both are first readings
-    // (before DecideTextColumns).
-    void Append(TCellTable &&Later);
-
     // Decides which columns are text: those most of whose non-missing cells are not numbers,
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
     // or fewer numbers than words.
