@@ -103,7 +103,50 @@ TRecordFileBytes::TRecordFileBytes(const std::string &FileName)
 {
     std::size_t Size = 0;
     const int Fd = OpenRecordFile(FileName, Size);
-    if (Size > 0) {
+    constexpr std::size_t Huge = std::size_t(1) << 21;
+    if (Size >= 4 * Huge) {
+        // A large file is read into memory of our own backed by huge pages: a mapping of
+        // the file's cached pages would cost a page-table entry for every 4 KB, which here
+        // is dearer than the copy.
+        const std::size_t Length = (Size + Huge - 1) / Huge * Huge + Huge;
+        void *P = ::mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (P != MAP_FAILED) {
+            Mapped = P;
+            MappedSize = Length;
+            char *Begin = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(P) + Huge - 1) & ~(Huge - 1));
+#ifdef MADV_HUGEPAGE
+            ::madvise(Begin, Length - Huge, MADV_HUGEPAGE); // whole huge pages inside the block
+#endif
+            std::size_t Got = 0;
+            while (Got < Size) {
+                const ssize_t N = ::read(Fd, Begin + Got, Size - Got);
+                if (N < 0 && errno == EINTR)
+                    continue;
+                if (N <= 0)
+                    break;
+                Got += static_cast<std::size_t>(N);
+            }
+            char Probe;
+            ssize_t More = 0;
+            do
+                More = ::read(Fd, &Probe, 1);
+            while (More < 0 && errno == EINTR);
+            if (Got == Size && More == 0) {
+                ::close(Fd);
+                Bytes = std::string_view(Begin, Size);
+                return;
+            }
+            // The file changed while it was read: read it again the plain way.
+            ::munmap(Mapped, MappedSize);
+            Mapped = nullptr;
+            MappedSize = 0;
+            if (::lseek(Fd, 0, SEEK_SET) != 0) {
+                const int E = errno;
+                ::close(Fd);
+                throw ERecordError("cannot read " + FileName + ": " + std::strerror(E));
+            }
+        }
+    } else if (Size > 0) {
         // The pages are asked for in one call (MAP_POPULATE): far cheaper than a fault on
         // each page as the reader first reaches it.
         void *P = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
@@ -136,7 +179,20 @@ bool ValidUtf8UpToNul(std::string_view S, std::size_t &At)
     constexpr std::uint64_t Ones = 0x0101010101010101ULL;
     constexpr std::uint64_t Highs = 0x8080808080808080ULL;
     while (I < N) {
-        // Runs of ASCII without NUL, the bulk of every data file, eight bytes at a time.
+#ifdef __SSE2__
+        // Runs of ASCII without NUL, the bulk of every data file, 64 bytes at a time: the
+        // bytes' high bits, and their least value against zero.
+        while (I + 64 <= N) {
+            const auto *B = reinterpret_cast<const __m128i *>(S.data() + I);
+            const __m128i V0 = _mm_loadu_si128(B), V1 = _mm_loadu_si128(B + 1);
+            const __m128i V2 = _mm_loadu_si128(B + 2), V3 = _mm_loadu_si128(B + 3);
+            const __m128i Or = _mm_or_si128(_mm_or_si128(V0, V1), _mm_or_si128(V2, V3));
+            const __m128i Min = _mm_min_epu8(_mm_min_epu8(V0, V1), _mm_min_epu8(V2, V3));
+            if (_mm_movemask_epi8(Or) | _mm_movemask_epi8(_mm_cmpeq_epi8(Min, _mm_setzero_si128())))
+                break;
+            I += 64;
+        }
+#endif
         while (I + 8 <= N) {
             std::uint64_t Block;
             std::memcpy(&Block, S.data() + I, 8);
@@ -229,20 +285,23 @@ void AppendUtf8(std::string &Out, unsigned Cp)
 void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
 {
     const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
+    bool HugePages = false;
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
     if (Bytes >= 4 * Huge) {
         const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
         const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
         if (Last > First)
-            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
+            HugePages = ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE) == 0;
     }
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Only the pages wholly inside the buffer; populating writes nothing, it makes the
     // pages present. Systems older than Linux 5.14 refuse the call, which changes nothing.
+    // Huge pages fault a few times a megabyte at most: those are left to come when written,
+    // by whichever thread writes them.
     constexpr std::uintptr_t Page = 4096;
-    if (Bytes >= 16 * Page) {
+    if (!HugePages && Bytes >= 16 * Page) {
         const std::uintptr_t First = (Begin + Page - 1) & ~(Page - 1);
         const std::uintptr_t Last = (Begin + Bytes) & ~(Page - 1);
         if (Last > First)
@@ -251,6 +310,7 @@ void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
 #endif
     (void)Begin;
     (void)Bytes;
+    (void)HugePages;
 }
 
 TTextBytes ClassifyTextBytes(std::string_view Bytes)

@@ -10,11 +10,12 @@
 // read (missing, a folder, no permission, not a regular file).
 std::string ReadRecordBytes(const std::string &FileName);
 
-// A file's bytes for one read, mapped into memory rather than copied: the system's cached
-// pages are shared, which costs a fraction of the page faults and the copy of reading the
-// file into a buffer of our own (most of a first read's time on a large file). Files the
-// system gives no size for (/proc and the like) are read into a buffer instead. Throws as
-// ReadRecordBytes does.
+// A file's bytes for one read. A file of less than 8 MB is mapped into memory rather than
+// copied: the system's cached pages are shared, which costs a fraction of the page faults and
+// the copy of reading it into a buffer of our own (most of a first read's time). A larger
+// file is read into memory backed by huge pages, where a mapping's page-table entries (one
+// each 4 KB) would cost more than the copy. Files the system gives no size for (/proc and
+// the like) are read into a buffer. Throws as ReadRecordBytes does.
 class TRecordFileBytes {
 public:
     explicit TRecordFileBytes(const std::string &FileName);

@@ -98,6 +98,7 @@ private slots:
     void bomAndCrLf();
     void trailingTabAndLeadingTab();
     void shortRow();
+    void largeTableReadAsSmall();
     void lineEnds_data();
     void lineEnds();
     void textColumns();
@@ -420,6 +421,70 @@ void TestNoaaTemplate::shortRow()
     QVERIFY(std::isnan(T.Columns[1].Values[2])); // "nan"
     QCOMPARE(T.Columns[2].Values[2], -40.3);
     QCOMPARE(int(T.Columns[2].Missing()), 1);
+}
+
+void TestNoaaTemplate::largeTableReadAsSmall()
+{
+    // A large table (the fast way for its common rows, its buffers on huge pages) with odd
+    // rows (a word, a row longer and one shorter than the header, the missing-value token, a
+    // comment line among the rows). It reads as the same odd rows in a file of a few lines
+    // do: the same notes, counts and values, the rows in order.
+    const std::string Head = "# Large core\n##depth\tdepth,,,m,,,,,N\n##co2\tCO2,,,ppm,,,,,N\n"
+                             "##err\tCO2 1s,,,ppm,,,,,N\n# Missing_Values: -999\ndepth\tco2\terr\n";
+    const std::vector<std::string> Odd = {"abc\t1.5\t2\n", "1\t2\t3\t4\n", "7\t8\n", "9\t-999\t0.5\n",
+                                          "# a comment among the rows\n"};
+    const auto Normal = [](std::size_t I) {
+        return std::to_string(I) + "\t" + std::to_string(200 + I % 100) + ".25\t0." + std::to_string(I % 10) + "\n";
+    };
+    // Each odd row three times: at the start, around the middle and at the end, in the large
+    // table as in the small one.
+    std::string Small = Head;
+    for (int Times = 0; Times < 3; ++Times)
+        for (const std::string &O : Odd)
+            Small += O;
+    const TRecord SmallRead = ReadNoaaTemplateText("small.txt", Small);
+
+    constexpr std::size_t Rows = 1'100'000; // about 19 MB
+    std::string Large = Head;
+    Large.reserve(Rows * 20);
+    std::vector<std::size_t> OddAt; // the row index of each odd row in the large table
+    std::size_t Row = 0;
+    for (std::size_t I = 0; I < Rows; ++I) {
+        if (I == 0 || I == Rows / 2 || I == Rows - 1) {
+            for (const std::string &O : Odd) {
+                Large += O;
+                OddAt.push_back(O[0] == '#' ? std::size_t(-1) : Row++);
+            }
+        }
+        Large += Normal(I);
+        ++Row;
+    }
+    const TRecord LargeRead = ReadNoaaTemplateText("large.txt", Large);
+    QCOMPARE(LargeRead.Notes, SmallRead.Notes);
+    const TRecordTable &L = LargeRead.Tables.front();
+    const TRecordTable &S = SmallRead.Tables.front();
+    QCOMPARE(L.Rows, Rows + S.Rows);
+    for (std::size_t C = 0; C < 3; ++C) {
+        QCOMPARE(L.Columns[C].Missing(), S.Columns[C].Missing());
+        std::size_t SmallRow = 0;
+        for (const std::size_t At : OddAt) {
+            if (At == std::size_t(-1))
+                continue;
+            const double Want = S.Columns[C].Values[SmallRow++];
+            const double Got = L.Columns[C].Values[At];
+            QVERIFY2(std::isnan(Want) ? std::isnan(Got) : Got == Want, qPrintable(QString("column %1 row %2").arg(C).arg(At)));
+        }
+    }
+    // The normal rows keep their order across the halves.
+    std::size_t Next = 0;
+    for (std::size_t I = 0; I < L.Rows; ++I) {
+        if (std::find(OddAt.begin(), OddAt.end(), I) != OddAt.end())
+            continue;
+        if (L.Columns[0].Values[I] != double(Next))
+            QFAIL(qPrintable(QString("row %1 holds depth %2, want %3").arg(I).arg(L.Columns[0].Values[I]).arg(Next)));
+        ++Next;
+    }
+    QCOMPARE(Next, Rows);
 }
 
 void TestNoaaTemplate::lineEnds_data()

@@ -506,6 +506,13 @@ void TestRecordText::readBytes_wholeFile()
     // file and a file the system gives no size for (read instead of mapped).
     QCOMPARE(std::string(TRecordFileBytes(Dir.filePath("r.txt").toStdString()).View()), Bytes);
     QCOMPARE(std::string(TRecordFileBytes(Dir.filePath("empty.txt").toStdString()).View()), std::string());
+    // A large file (read into memory of its own rather than mapped), to its last byte.
+    std::string Large;
+    while (Large.size() < (std::size_t(9) << 20))
+        Large += Bytes;
+    Large += "last";
+    testutil::WriteFile(Dir.filePath("large.txt"), Large);
+    QVERIFY(std::string(TRecordFileBytes(Dir.filePath("large.txt").toStdString()).View()) == Large);
     if (QFileInfo::exists("/proc/self/status")) {
         const std::string Status(TRecordFileBytes("/proc/self/status").View());
         QVERIFY2(Status.find("VmRSS") != std::string::npos, Status.c_str());
