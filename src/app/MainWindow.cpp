@@ -1,16 +1,21 @@
 #include "MainWindow.h"
 
 #include "AnalyseWindow.h"
+#include "IceCoreVersion.h"
 #include "AppSettings.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
 #include "qxChartProperties.h"
+#include "qxChartProperties_General.h"
+#include "qxImageExport.h"
 #include "qxDialogs.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
 #include "qxRecordReader.h"
 #include "qxWindowPlacement.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,9 +26,12 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -212,6 +220,106 @@ void PreloadDataFiles()
     Preloaded = std::move(Preload);
 }
 
+void TForm1::BuildMenuBar(QLayout *Layout)
+{
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName("MenuBar");
+    Layout->setMenuBar(MenuBar);
+    const auto Action = [this](QMenu *Menu, const QString &Text, const QKeySequence &Keys, const char *Name,
+                               auto Handler) {
+        QAction *A = Menu->addAction(Text);
+        A->setObjectName(Name);
+        if (!Keys.isEmpty())
+            A->setShortcut(Keys);
+        connect(A, &QAction::triggered, this, [this, Handler] { Guarded(Handler, this); });
+        return A;
+    };
+    QMenu *File = MenuBar->addMenu("&File");
+    AddRecord_UIAction = Action(File, "&Add record...", QKeySequence::Open, "AddRecord_UIAction",
+                                [this] { AddRecord_UIButtonClick(AddRecord_UIButton); });
+    File->addSeparator();
+    ExportFigure_UIAction = Action(File, "&Export figure...", QKeySequence(Qt::CTRL | Qt::Key_E),
+                                   "ExportFigure_UIAction", [this] { ExportFigure_UIActionClick(); });
+    File->addSeparator();
+    Quit_UIAction = Action(File, "&Quit", QKeySequence::Quit, "Quit_UIAction", [this] { close(); });
+    Quit_UIAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *View = MenuBar->addMenu("&View");
+    auto *Axes = new QActionGroup(this);
+    for (int I = 0; I < 3; ++I) {
+        QAction *A = Action(View, RadioGroup1->Button(I)->text().trimmed(), QKeySequence(),
+                            "XAxis_UIAction", [this, I] { RadioGroup1->Button(I)->click(); });
+        A->setObjectName(QString("XAxis_%1_UIAction").arg(I));
+        A->setCheckable(true);
+        Axes->addAction(A);
+        XAxis_UIActions[static_cast<std::size_t>(I)] = A;
+    }
+    View->addSeparator();
+    Stacked_UIAction = Action(View, "&Stacked", QKeySequence(), "Stacked_UIAction",
+                              [this] { Stacked_UICheckBox->setChecked(Stacked_UIAction->isChecked()); });
+    Stacked_UIAction->setCheckable(true);
+    AgeInKa_UIAction = Action(View, "Ages in &ka", QKeySequence(), "AgeInKa_UIAction",
+                              [this] { SetAgeInKa(AgeInKa_UIAction->isChecked()); });
+    AgeInKa_UIAction->setCheckable(true);
+    View->addSeparator();
+    ResetZoom_UIAction = Action(View, "&Reset zoom", QKeySequence(Qt::CTRL | Qt::Key_0), "ResetZoom_UIAction", [this] {
+        TChart &M = Chart1->Model();
+        for (TChartAxis *A : {&M.BottomAxis(), &M.TopAxis(), &M.LeftAxis(), &M.RightAxis()})
+            A->SetAutomatic(true);
+    });
+    // The View entries follow the controls, whoever changes them.
+    connect(View, &QMenu::aboutToShow, this, [this] {
+        const int Item = RadioGroup1->ItemIndex();
+        for (int I = 0; I < 3; ++I)
+            XAxis_UIActions[static_cast<std::size_t>(I)]->setChecked(I == Item);
+        Stacked_UIAction->setChecked(Stacked_UICheckBox->isChecked());
+        AgeInKa_UIAction->setChecked(FAgeInKa);
+    });
+
+    QMenu *Tools = MenuBar->addMenu("&Tools");
+    ChartProperties_UIAction = Action(Tools, "&Chart properties...", QKeySequence(), "ChartProperties_UIAction",
+                                      [this] { SetChartProperties_UIButtonClick(SetChartProperties_UIButton); });
+    Analyse_UIAction = Action(Tools, "&Analyse...", QKeySequence(), "Analyse_UIAction",
+                              [this] { ShowAnalyse(-1, false); });
+
+    QMenu *Help = MenuBar->addMenu("&Help");
+    About_UIAction = Action(Help, "&About Ice Core Data", QKeySequence(), "About_UIAction",
+                            [this] { About_UIActionClick(); });
+}
+
+std::string TForm1::AboutText()
+{
+    return std::string("Ice Core Data ") + ICECORE_VERSION +
+           "\n\nCharts palaeoclimate ice-core records: the Vostok CO2, deuterium, temperature and dust "
+           "records and a Greenland sulfate record, and records from the archives (NOAA, PANGAEA, LiPD, CSV)."
+           "\n\nLicence: GNU General Public License, version 3 or later."
+           "\n\nData: the layouts of the published Vostok records: the CO2 record (Historical CO2 Record from "
+           "the Vostok Ice Core: J.M. Barnola, D. Raynaud, C. Lorius, N.I. Barkov, 2003) and the deuterium, "
+           "temperature and dust records (Petit, J.R. et al., 1999, Climate and atmospheric history of the past "
+           "420,000 years from the Vostok ice core, Antarctica, Nature 399, 429-436), and a Greenland sulfate "
+           "record. The sample files that come with the program are synthetic, not measurements: cite the "
+           "published records when charting them.";
+}
+
+void TForm1::About_UIActionClick()
+{
+    Dialogs().ShowMessageBox(this, "About Ice Core Data", AboutText());
+}
+
+void TForm1::ExportFigure_UIActionClick()
+{
+    std::string Name;
+    if (!Dialogs().ExecuteSaveDialog(this, SaveChartFilter, FExportFilterIndex, Name))
+        return;
+    if (ExtractFileExt(Name).empty())
+        Name += FilterExtension(SaveChartFilter, FExportFilterIndex);
+    CheckChartExportFileName(Name);
+    if (CheckExportTarget(Name) &&
+        !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+        return;
+    ExportChart(*Chart1, Name, QColor(Qt::white));
+}
+
 TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName("Form1");
@@ -391,9 +499,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
     connect(AddRecord_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
-    auto *OpenRecord = new QShortcut(QKeySequence::Open, this);
-    connect(OpenRecord, &QShortcut::activated, this,
-            [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
+    BuildMenuBar(Layout);
     setAcceptDrops(true);
     connect(Analyse_UIButton, &QPushButton::clicked, this, [this] { Guarded([this] { ShowAnalyse(-1, false); }, this); });
     for (TqxLegendElement *L : Legend)

@@ -21,7 +21,10 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QLayout;
+class QMenuBar;
 class TAnalyseWindow;
 class QLabel;
 class QPushButton;
@@ -65,6 +68,20 @@ public:
     // Opens the Analyse window (comparison of two series, spectrum of one).
     QPushButton *Analyse_UIButton;
     TqxINI_File *qxINI_File1;
+    // The menu bar: File (Add record..., Export figure..., Quit), View (the X-Axis choices,
+    // Stacked, Ages in ka, Reset zoom), Tools (Chart properties..., Analyse...), Help (About).
+    // Its entries do what the window's controls do and follow them.
+    QMenuBar *MenuBar;
+    QAction *AddRecord_UIAction;
+    QAction *ExportFigure_UIAction;
+    QAction *Quit_UIAction;
+    std::array<QAction *, 3> XAxis_UIActions{};
+    QAction *Stacked_UIAction;
+    QAction *AgeInKa_UIAction;
+    QAction *ResetZoom_UIAction;
+    QAction *ChartProperties_UIAction;
+    QAction *Analyse_UIAction;
+    QAction *About_UIAction;
     // Zoom and pan on the chart, and the value readout in the status line under it.
     TqxChartInteraction *ChartInteraction;
     QLabel *Readout_UILabel;
@@ -118,6 +135,12 @@ public:
     // Removes the series of an added record whose legend entry is Legend, and the entry.
     void RemoveRecord(TqxLegendElement *Legend);
     void AddRecord_UIButtonClick(QObject *Sender);
+    // Asks for a file name and writes the chart to it, as the properties dialog's Save of
+    // "Just the Graph" does (the formats of the chart export, and the CSV table).
+    void ExportFigure_UIActionClick();
+    // The About box: the program's name and version, its licence, the data files' sources.
+    void About_UIActionClick();
+    static std::string AboutText();
     // The Analyse window, made on first use and kept; ShowAnalyse shows it on the Compare page
     // (the series at SeriesIndex as the first, -1: as chosen before) or the Spectrum page.
     TAnalyseWindow &Analyse();
@@ -128,6 +151,8 @@ public:
     void AddStartRecords();
 
 protected:
+    void BuildMenuBar(QLayout *Layout);
+    int FExportFilterIndex = 1;
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
 
