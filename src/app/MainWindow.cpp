@@ -362,7 +362,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *P1 = new QVBoxLayout(Panel1);
-    P1->setContentsMargins(6, 3, 6, 3);
+    P1->setContentsMargins(6, 1, 6, 1);
     // In the legend panels, as in the column, the room between entries is all in gaps.
     P1->setSpacing(0);
     P1->addItem(Gap(5));
@@ -379,7 +379,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Panel2->setObjectName("Panel2");
     Panel2->setFrameShape(QFrame::StyledPanel);
     auto *P2 = new QVBoxLayout(Panel2);
-    P2->setContentsMargins(6, 3, 6, 3);
+    P2->setContentsMargins(6, 1, 6, 1);
     P2->setSpacing(0);
     P2->addItem(Gap(5));
     Legend[5] = new TqxLegendElement(Panel2);
@@ -454,7 +454,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Column->setFixedWidth(std::max(145, Column->sizeHint().width()));
 
     auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->setContentsMargins(8, 2, 8, 4); // the menu bar stands above: little room is needed there
     Layout->setSpacing(15);
     // The chart with its readout line under it.
     ChartInteraction = new TqxChartInteraction(Chart1);

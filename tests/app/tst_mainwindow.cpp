@@ -1,5 +1,6 @@
 // The program as a user starts it: the main window on a folder of data files, with the
 // settings file beside the executable.
+#include "AnalyseWindow.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "SeriesValues.h"
@@ -9,8 +10,10 @@
 #include "qxChartInteraction.h"
 #include "qxNumText.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -98,6 +101,7 @@ private slots:
     void stacked_startValueFromSettings_data();
     void stacked_startValueFromSettings();
     void stacked_checkBoxSwitchesChartAndKeepsPanelsReadable();
+    void menuBar_entriesDoWhatTheControlsDo();
     void ageLabels_inKaFromSettingsAndSwitch_data();
     void ageLabels_inKaFromSettingsAndSwitch();
     void publishedRecords_co2TableHoldsTheDrawnPoints();
@@ -656,6 +660,55 @@ void TestMainWindow::ageLabels_inKaFromSettingsAndSwitch()
     F.SetAgeInKa(!ka);
     QCOMPARE(Bottom.TitleCaption(), std::string(!ka ? "Years BP (ka)" : "Years BP (yr)"));
     QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestMainWindow::menuBar_entriesDoWhatTheControlsDo()
+{
+    TStartedProgram P;
+    QVERIFY(P.Start());
+    TForm1 &F = *P.W.Form1;
+    // The usual shortcuts.
+    QCOMPARE(F.AddRecord_UIAction->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(F.ExportFigure_UIAction->shortcut(), QKeySequence("Ctrl+E"));
+    QCOMPARE(F.Quit_UIAction->shortcut(), QKeySequence("Ctrl+Q"));
+    QStringList Menus;
+    for (QAction *A : F.MenuBar->actions())
+        Menus << A->text().remove('&');
+    QCOMPARE(Menus, (QStringList{"File", "View", "Tools", "Help"}));
+
+    // View: the axis choice, the stack and ka do what the controls do.
+    F.XAxis_UIActions[0]->trigger();
+    QCOMPARE(F.RadioGroup1->ItemIndex(), 0);
+    QCOMPARE(F.Chart1->Model().BottomAxis().TitleCaption(), std::string("Depth (m)"));
+    F.XAxis_UIActions[1]->trigger();
+    QCOMPARE(F.RadioGroup1->ItemIndex(), 1);
+    F.Stacked_UIAction->setChecked(true);
+    F.Stacked_UIAction->trigger(); // a trigger toggles a checkable entry: off again
+    QCOMPARE(F.Stacked_UICheckBox->isChecked(), F.Stacked_UIAction->isChecked());
+    F.AgeInKa_UIAction->setChecked(false);
+    F.AgeInKa_UIAction->trigger();
+    QVERIFY(F.AgeInKa());
+    QCOMPARE(F.Chart1->Model().BottomAxis().TitleCaption(), std::string("Years BP (ka)"));
+    F.Chart1->Model().BottomAxis().SetMinMax(1000, 2000);
+    F.ResetZoom_UIAction->trigger();
+    QVERIFY(F.Chart1->Model().BottomAxis().Automatic());
+
+    // Tools and Help.
+    F.Analyse_UIAction->trigger();
+    QVERIFY(F.Analyse().isVisible());
+    F.About_UIAction->trigger();
+    QCOMPARE(P.Dialogs->MessageCaptions.back(), std::string("About Ice Core Data"));
+    QVERIFY(P.Dialogs->Messages.back().rfind("Ice Core Data 0.", 0) == 0);
+    QVERIFY(P.Dialogs->Messages.back().find("GNU General Public License") != std::string::npos);
+
+    // File, Export figure: the chart in the format of the name's extension.
+    const QString Name = P.Folder.Path("menu.png");
+    P.Dialogs->SaveAnswers.push_back(Name.toStdString());
+    F.ExportFigure_UIAction->trigger();
+    QFile Png(Name);
+    QVERIFY(Png.open(QIODevice::ReadOnly));
+    QVERIFY(Png.read(4) == QByteArray("\x89PNG"));
+    QVERIFY(P.Dialogs->Errors.empty());
 }
 
 void TestMainWindow::stacked_checkBoxSwitchesChartAndKeepsPanelsReadable()
