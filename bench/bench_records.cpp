@@ -538,7 +538,7 @@ int Main()
                       static_cast<double>(fs::file_size(Noaa)) / 1e6);
         C.Name = Name;
         std::printf("%s: ours ...\n", C.Name.c_str());
-        MeasureFresh(C, Noaa, 3);
+        MeasureFresh(C, Noaa, 7);
         MeasureOurs(C, Noaa, 5);
         std::printf("%s: pandas.read_csv(sep='\\t', comment='#') ...\n", C.Name.c_str());
         MeasurePandas(C, Noaa, 3, 1, "--comment '#'");

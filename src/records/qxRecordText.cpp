@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -117,15 +120,28 @@ TRecordFileBytes::TRecordFileBytes(const std::string &FileName)
 #ifdef MADV_HUGEPAGE
             ::madvise(Begin, Length - Huge, MADV_HUGEPAGE); // whole huge pages inside the block
 #endif
+            // The block's pages are made present on a second thread, ahead of the copy, as
+            // for the column buffers; the copy goes in steps so that it follows behind.
+            std::thread Populator;
+            try {
+                Populator = std::thread([Begin, Size] {
+                    constexpr std::size_t Step = std::size_t(8) << 20;
+                    for (std::size_t At = 0; At < Size; At += Step)
+                        PopulateLargeBuffer(Begin + At, std::min(Step, Size - At));
+                });
+            } catch (const std::system_error &) {
+            }
             std::size_t Got = 0;
             while (Got < Size) {
-                const ssize_t N = ::read(Fd, Begin + Got, Size - Got);
+                const ssize_t N = ::read(Fd, Begin + Got, std::min(Size - Got, std::size_t(8) << 20));
                 if (N < 0 && errno == EINTR)
                     continue;
                 if (N <= 0)
                     break;
                 Got += static_cast<std::size_t>(N);
             }
+            if (Populator.joinable())
+                Populator.join();
             char Probe;
             ssize_t More = 0;
             do
@@ -282,35 +298,40 @@ void AppendUtf8(std::string &Out, unsigned Cp)
 
 } // namespace
 
-void AdviseLargeBuffer(const void *Data, std::size_t Bytes)
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes, bool Populate)
 {
-    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
-    bool HugePages = false;
 #ifdef MADV_HUGEPAGE
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
     constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
     if (Bytes >= 4 * Huge) {
         const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
         const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
         if (Last > First)
-            HugePages = ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE) == 0;
+            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
     }
 #endif
+    if (Populate)
+        PopulateLargeBuffer(Data, Bytes);
+}
+
+void PopulateLargeBuffer(const void *Data, std::size_t Bytes)
+{
 #ifdef MADV_POPULATE_WRITE
     // Only the pages wholly inside the buffer; populating writes nothing, it makes the
     // pages present. Systems older than Linux 5.14 refuse the call, which changes nothing.
-    // Huge pages fault a few times a megabyte at most: those are left to come when written,
-    // by whichever thread writes them.
+    // Huge pages are populated too: left to fault one by one as they are written, a huge
+    // page that the kernel cannot find at once falls back to small pages, fault by fault.
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
     constexpr std::uintptr_t Page = 4096;
-    if (!HugePages && Bytes >= 16 * Page) {
+    if (Bytes >= 16 * Page) {
         const std::uintptr_t First = (Begin + Page - 1) & ~(Page - 1);
         const std::uintptr_t Last = (Begin + Bytes) & ~(Page - 1);
         if (Last > First)
             ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_POPULATE_WRITE);
     }
 #endif
-    (void)Begin;
+    (void)Data;
     (void)Bytes;
-    (void)HugePages;
 }
 
 TTextBytes ClassifyTextBytes(std::string_view Bytes)

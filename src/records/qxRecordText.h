@@ -48,7 +48,9 @@ std::string RecordTextToUtf8(std::string &&Bytes);
 // pages where it can, and to make its pages present in one call rather than one fault per
 // page as they are first written: filling megabytes then costs far fewer page faults. A
 // hint only; nothing happens for small buffers or where the system has no such calls.
-void AdviseLargeBuffer(const void *Data, std::size_t Bytes);
+void AdviseLargeBuffer(const void *Data, std::size_t Bytes, bool Populate = true);
+// Makes a large buffer's pages present (the second half of AdviseLargeBuffer).
+void PopulateLargeBuffer(const void *Data, std::size_t Bytes);
 
 // Text without leading and trailing blanks (spaces, tabs, CR, LF, vertical tab, form feed).
 std::string_view TrimBlanks(std::string_view Text);

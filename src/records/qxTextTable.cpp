@@ -1,14 +1,39 @@
 #include "qxTextTable.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
 TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules) : Cols(Columns), Rules(Rules)
 {
+    // The pages of large column buffers are made present on a thread of their own while
+    // this one reads the rows: new memory costs a fault on each page, and on a virtual
+    // machine the host's first touch of a page is dear; the reader, working front to back,
+    // mostly finds its pages ready.
+    std::size_t Bytes = 0;
     for (TColumnCells &C : Cols) {
         C.Values.reserve(RowsHint);
-        AdviseLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
+        AdviseLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double), false);
+        Bytes += C.Values.capacity() * sizeof(double);
+    }
+    if (Bytes >= (std::size_t(16) << 20)) {
+        std::vector<std::pair<const void *, std::size_t>> Buffers;
+        for (TColumnCells &C : Cols)
+            Buffers.emplace_back(C.Values.data(), C.Values.capacity() * sizeof(double));
+        try {
+            Populator = std::thread([Buffers = std::move(Buffers)] {
+                for (const auto &[Data, Size] : Buffers)
+                    PopulateLargeBuffer(Data, Size);
+            });
+        } catch (const std::system_error &) {
+            for (const auto &[Data, Size] : Buffers)
+                PopulateLargeBuffer(Data, Size);
+        }
+    } else {
+        for (TColumnCells &C : Cols)
+            PopulateLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
     }
     RowValues.resize(Columns);
     for (const std::string &T : this->Rules.MissingTokens) {
@@ -88,8 +113,16 @@ bool TCellTable::NeedsTexts() const
     return std::any_of(Cols.begin(), Cols.end(), [](const TColumnCells &C) { return C.Text; });
 }
 
+TCellTable::~TCellTable()
+{
+    if (Populator.joinable())
+        Populator.join();
+}
+
 void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where)
 {
+    if (Populator.joinable())
+        Populator.join();
     const std::string In = Where.empty() ? std::string() : " of " + Where;
     Table.Rows = RowCount;
     for (std::size_t I = 0; I < Cols.size() && I < Table.Columns.size(); ++I) {

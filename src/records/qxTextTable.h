@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // How cells are read as numbers.
@@ -64,6 +65,9 @@ inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
 class TCellTable {
 public:
     TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules);
+    ~TCellTable();
+    TCellTable(const TCellTable &) = delete;
+    TCellTable &operator=(const TCellTable &) = delete;
 
     std::size_t Columns() const { return Cols.size(); }
     std::size_t Rows() const { return RowCount; }
@@ -237,6 +241,7 @@ private:
     std::vector<double> MissingNumbers;
     std::vector<double> RowValues; // one row's numbers before they are added
     std::size_t RowCount = 0;
+    std::thread Populator; // makes large column buffers present while the rows are read
     std::size_t LongRows = 0;
     std::size_t ShortRows = 0;
 };
