@@ -74,6 +74,11 @@ public:
         FileDialogIsSave.push_back(true);
         return Take(SaveFileAnswers, FileName);
     }
+    // Answered from Answers as well (Yes saves, No discards), recorded in the same lists.
+    TqxAnswer AskSaveDiscardCancel(QWidget *Parent, const std::string &Caption, const std::string &Text) override
+    {
+        return AskYesNoCancel(Parent, Caption, Text);
+    }
     TqxAnswer AskYesNoCancel(QWidget *, const std::string &Caption, const std::string &Text) override
     {
         QuestionCaptions.push_back(Caption);

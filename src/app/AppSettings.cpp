@@ -112,6 +112,8 @@ const TStringList &AppCmdLineHelp()
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
         "line per item, and ends",
         "   /version     \t- Prints the program's name and version, and ends",
+        "   /write-settings file\t- Writes the settings of the view the other switches make to the file (every "
+        "key), and ends: /ini of that file then makes the same view",
         "   /compare A B \t- Compares the series captioned A and B on a common grid (correlation, its "
         "significance, the lag of best correlation), prints the results and ends; with /export FILE.csv writes the "
         "gridded pairs and the lag curve",
@@ -126,7 +128,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings";
     return Parms;
 }
 

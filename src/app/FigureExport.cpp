@@ -1,4 +1,5 @@
 #include "FigureExport.h"
+#include "ViewSettings.h"
 
 #include "Analysis.h"
 #include "AppSettings.h"
@@ -71,6 +72,7 @@ void ParseXAxis(const std::string &Text, TFigureOptions &Options)
     for (const TAxisName &A : AxisNames) {
         if (SameTextAscii(Text, A.Name)) {
             Options.XAxisItem = A.Item;
+            Options.XAxisGiven = true;
             return;
         }
     }
@@ -113,6 +115,10 @@ public:
     bool ExecuteOpenFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
     bool ExecuteSaveFileDialog(QWidget *, const TqxFileDialogSetup &, std::string &) override { return false; }
     TqxAnswer AskYesNoCancel(QWidget *, const std::string &, const std::string &) override { return TqxAnswer::Cancel; }
+    TqxAnswer AskSaveDiscardCancel(QWidget *, const std::string &, const std::string &) override
+    {
+        return TqxAnswer::Cancel;
+    }
     bool AskYesNo(QWidget *, const std::string &, const std::string &) override { return false; }
 };
 
@@ -235,7 +241,7 @@ TChartAlone::~TChartAlone()
 
 bool FigureRequested(const std::vector<std::string> &Arguments)
 {
-    if (!CmdLineSwitch(Arguments, "export").empty())
+    if (!CmdLineSwitch(Arguments, "export").empty() || !CmdLineSwitch(Arguments, "write-settings").empty())
         return true;
     try {
         return AnalysisRequested(Arguments).has_value();
@@ -263,9 +269,14 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
 {
     TFigureOptions Options;
     Options.FileName = CmdLineSwitch(Arguments, "export");
-    if (Options.FileName.empty() || Options.FileName == NoValue)
+    Options.SettingsFileName = CmdLineSwitch(Arguments, "write-settings");
+    if (Options.SettingsFileName == NoValue)
+        throw EqxError("The switch /write-settings needs the name of the settings file to write, as in "
+                       "/write-settings view.ini");
+    if (Options.FileName == NoValue || (Options.FileName.empty() && Options.SettingsFileName.empty()))
         throw EqxError("The switch /export needs the name of the file to write, as in /export figure.png");
-    CheckChartExportFileName(Options.FileName);
+    if (!Options.FileName.empty())
+        CheckChartExportFileName(Options.FileName);
     if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
         ParseSize(Size, Options);
     if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
@@ -319,7 +330,8 @@ int RunExport(const std::vector<std::string> &Arguments)
     }
     // The axis choice refills the series as a click on it does; an error there is reported
     // as the handler of a click reports it.
-    Windows.Form1->RadioGroup1->SetItemIndex(Options.XAxisItem);
+    if (Options.XAxisGiven)
+        Windows.Form1->RadioGroup1->SetItemIndex(Options.XAxisItem);
     if (Options.Stacked)
         Windows.Form1->Stacked_UICheckBox->setChecked(*Options.Stacked);
     if (Options.Legend)
@@ -333,6 +345,14 @@ int RunExport(const std::vector<std::string> &Arguments)
     try {
         if (Analysis) {
             RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName);
+            return 0;
+        }
+        if (!Options.SettingsFileName.empty()) {
+            WriteViewSettingsFile(*Windows.Form1, Options.SettingsFileName);
+            std::printf("%s\n", Options.SettingsFileName.c_str());
+        }
+        if (Options.FileName.empty()) {
+            std::fflush(stdout);
             return 0;
         }
         WriteFigure(*Windows.Form1, Options);

@@ -14,6 +14,11 @@ struct TFigureOptions {
     int Height = 800;
     // The item of the main window's axis choice: 0 depth, 1 age of ice, 2 age of air.
     int XAxisItem = 1;
+    // Whether "/xaxis" chose it; else the settings' "XAxis" key (or the start's choice) holds.
+    bool XAxisGiven = false;
+    // "/write-settings FILE": the settings of the view are written to FILE (with or without a
+    // figure).
+    std::string SettingsFileName;
     // "/stacked" (or "/stacked yes") draws the stack, "/stacked no" the overlay; without the
     // switch the chart is drawn as the settings file's "Stacked" key starts it.
     std::optional<bool> Stacked;

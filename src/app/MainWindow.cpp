@@ -3,6 +3,7 @@
 #include "AnalyseWindow.h"
 #include "IceCoreVersion.h"
 #include "AppSettings.h"
+#include "ViewSettings.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
 #include "qxChartProperties.h"
@@ -23,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,6 +240,11 @@ void TForm1::BuildMenuBar(QLayout *Layout)
     AddRecord_UIAction = Action(File, "&Add record...", QKeySequence::Open, "AddRecord_UIAction",
                                 [this] { AddRecord_UIButtonClick(AddRecord_UIButton); });
     File->addSeparator();
+    SaveSettings_UIAction = Action(File, "&Save settings", QKeySequence::Save, "SaveSettings_UIAction",
+                                   [this] { SaveSettings(); });
+    SaveSettingsAs_UIAction = Action(File, "Save settings &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                                     "SaveSettingsAs_UIAction", [this] { SaveSettingsAs(); });
+    File->addSeparator();
     ExportFigure_UIAction = Action(File, "&Export figure...", QKeySequence(Qt::CTRL | Qt::Key_E),
                                    "ExportFigure_UIAction", [this] { ExportFigure_UIActionClick(); });
     File->addSeparator();
@@ -337,12 +344,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     {
         TChart &M = Chart1->Model();
         M.SetBackColor(clWhite);
-        TChartFont TitleFont;
-        TitleFont.Name = "Arial";
-        TitleFont.Size = 12; // 16 pixels
-        TitleFont.Bold = true;
-        TitleFont.Color = clBlack;
-        M.Title().SetFont(TitleFont);
+        M.Title().SetFont(ChartTitleFont());
         M.Title().SetLines({"Chart1"});
         M.BottomAxis().SetTitleCaption("Age BP");
         M.LeftAxis().SetTitleCaption("Temperature");
@@ -584,7 +586,70 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     // The status line follows the legend's check boxes (after their own handlers).
     for (TqxLegendElement *L : Legend)
         connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
+    // The view the settings keep (axis choice, axes, title, each series' scaling and marks).
+    ApplyViewSettings(*this);
     UpdateStatus();
+    FSavedView = ViewFingerprint(*this);
+}
+
+bool TForm1::ViewChanged()
+{
+    return ChartTools && ViewFingerprint(*this) != FSavedView;
+}
+
+bool TForm1::SaveSettings()
+{
+    return SaveSettingsTo(qxINI_File1->FullPath());
+}
+
+bool TForm1::SaveSettingsAs()
+{
+    TqxFileDialogSetup Setup;
+    Setup.Title = "Save settings as";
+    Setup.Filter = "Settings files (*.ini)|*.ini|All files (*)|*";
+    Setup.FileName = qxINI_File1->Filename();
+    Setup.InitialDir = qxINI_File1->Directory();
+    Setup.FileMustExist = false;
+    Setup.PathMustExist = true;
+    std::string Chosen;
+    if (!Dialogs().ExecuteSaveFileDialog(this, Setup, Chosen) || Chosen.empty())
+        return false;
+    return SaveSettingsTo(Chosen);
+}
+
+bool TForm1::SaveSettingsTo(const std::string &FileName)
+{
+    if (!ChartTools)
+        return false;
+    TqxINI_File &Settings = *qxINI_File1;
+    const std::string Previous = Settings.FullPath();
+    const std::string Target = QFileInfo(QString::fromStdString(FileName)).absoluteFilePath().toStdString();
+    // The component takes the new name first, so that the records' files are named from the
+    // folder the file will be in.
+    Settings.SetFilename(Target);
+    StoreViewSettings(*this, false);
+    const TqxINI_File_WriteMode Mode = Settings.WriteMode;
+    const bool Backup = Settings.MakeBackup();
+    Settings.WriteMode = qxWM_Update;
+    Settings.AddNewKeys = true;
+    Settings.SetMakeBackup(true);
+    std::string Error;
+    try {
+        Settings.WriteIniFile(this, Target);
+    } catch (const std::exception &E) {
+        Error = E.what();
+    }
+    Settings.WriteMode = Mode;
+    Settings.AddNewKeys = false;
+    Settings.SetMakeBackup(Backup);
+    if (!Error.empty()) {
+        Settings.SetFilename(Previous);
+        Dialogs().ShowErrorBox(this, "The settings could not be saved to " + Target + ": " + Error +
+                                         "\nThe file was left as it was.");
+        return false;
+    }
+    FSavedView = ViewFingerprint(*this);
+    return true;
 }
 
 void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend, TqxDatafile *Datafile)
@@ -635,6 +700,28 @@ void TForm1::RefreshAllSeriesNow()
         return;
     ChartTools->RefreshAllSeries(AxisChoices[Item].XQuantity);
     UpdateStatus();
+}
+
+TChartFont TForm1::ChartTitleFont()
+{
+    TChartFont TitleFont;
+    TitleFont.Name = "Arial";
+    TitleFont.Size = 12; // 16 pixels
+    TitleFont.Bold = true;
+    TitleFont.Color = clBlack;
+    return TitleFont;
+}
+
+std::string TForm1::AutomaticBottomTitle() const
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices))) {
+        const T_qx_ini_Record *R = qxINI_File1->FindRecord("Chart", "xlabel");
+        return R ? R->Value : "Chart xlabel";
+    }
+    const T_qx_ini_Record *R = qxINI_File1->FindRecord(AxisChoices[Item].Section, "caption");
+    const std::string Caption = R ? R->Value : std::string();
+    return FAgeInKa && Item != 0 ? CaptionInKa(Caption) : Caption;
 }
 
 std::string TForm1::CurrentXQuantity() const
@@ -962,6 +1049,24 @@ void TForm1::showEvent(QShowEvent *Event)
 
 void TForm1::closeEvent(QCloseEvent *Event)
 {
+    // A view changed since it was saved is not lost without a word.
+    if (ViewChanged()) {
+        const std::string Question = "The view has changed since its settings were saved.\nSave the settings to " +
+                                     qxINI_File1->FullPath() + " before closing?";
+        switch (Dialogs().AskSaveDiscardCancel(this, "Save settings", Question)) {
+        case TqxAnswer::Cancel:
+            Event->ignore();
+            return;
+        case TqxAnswer::Yes:
+            if (!SaveSettings()) {
+                Event->ignore();
+                return;
+            }
+            break;
+        case TqxAnswer::No:
+            break;
+        }
+    }
     // Closing the main window ends the program, also while the dialog is shown.
     QWidget::closeEvent(Event);
     QApplication::quit();

@@ -73,6 +73,8 @@ public:
     // Its entries do what the window's controls do and follow them.
     QMenuBar *MenuBar;
     QAction *AddRecord_UIAction;
+    QAction *SaveSettings_UIAction;
+    QAction *SaveSettingsAs_UIAction;
     QAction *ExportFigure_UIAction;
     QAction *Quit_UIAction;
     std::array<QAction *, 3> XAxis_UIActions{};
@@ -117,6 +119,11 @@ public:
     // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table.
     std::string SeriesXCaption(int Index) const;
 
+    // The chart title's font at start.
+    static TChartFont ChartTitleFont();
+    // The bottom axis' title the axis choice gives it (from the settings' "caption" of the
+    // chosen quantity's section, in ka where ages are labelled so).
+    std::string AutomaticBottomTitle() const;
     // The x quantity the X-Axis group chooses ("Age_of_Ice" before a choice).
     std::string CurrentXQuantity() const;
     // Whether age axes are labelled in thousands of years (ka) rather than years: the tick
@@ -138,6 +145,16 @@ public:
     // Asks for a file name and writes the chart to it, as the properties dialog's Save of
     // "Just the Graph" does (the formats of the chart export, and the CSV table).
     void ExportFigure_UIActionClick();
+    // Writes the view into the settings file (SaveSettings: the one read at start; SaveSettingsAs:
+    // one the user chooses, which then becomes the settings file) in update mode: the file's
+    // comments, order and unknown keys stay, only values that differ are rewritten and keys
+    // the file lacks are added, through a temporary file and with a backup (".bak"). True on
+    // success; a failure is shown, says why, and leaves the file as it was.
+    bool SaveSettings();
+    bool SaveSettingsAs();
+    bool SaveSettingsTo(const std::string &FileName);
+    // Whether the view differs from the one last saved (or read at start).
+    bool ViewChanged();
     // The About box: the program's name and version, its licence, the data files' sources.
     void About_UIActionClick();
     static std::string AboutText();
@@ -155,6 +172,8 @@ protected:
     int FExportFilterIndex = 1;
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
+    // The view as last saved or read at start (ViewFingerprint).
+    std::string FSavedView;
 
     void changeEvent(QEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

@@ -225,13 +225,16 @@ void TqxChartProperties_Form::FormShow()
     // The parameter buttons have no behaviour; they stay hidden.
     Save_ini_UIButton->setVisible(false);
     Read_ini_UIButton->setVisible(false);
-    if (!FScalingList.empty())
+    if (FListed)
         return;
+    FListed = true;
     Series_UIListBox->clear();
     const TChart &Model = Chart->Model();
+    // Records the settings gave before this showing are kept.
     for (int I = 0; I < Model.SeriesCount(); ++I) {
         Series_UIListBox->addItem(ToScreenText(Model.Series(I)->Identifier()));
-        AddSeriesScaling();
+        if (I >= static_cast<int>(FScalingList.size()))
+            AddSeriesScaling();
     }
     FUpdateGuard = false;
     Series_UIListBox->SetItemIndex(0);

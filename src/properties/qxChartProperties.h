@@ -77,6 +77,10 @@ public:
     void SeriesRemoved(int Index);
     // The record of series Index, or none (also before the first show).
     TSeriesScaling *GetSeriesScaling(std::int32_t Index) const;
+    // The record of series Index, made (with those before it) when there is none yet: scaling
+    // that the settings give before the dialog is first shown. Index must be a series of
+    // the chart.
+    TSeriesScaling *EnsureSeriesScaling(std::int32_t Index);
 
     int ScalingCount() const { return static_cast<int>(FScalingList.size()); }
     TSeriesScaling *CurrentScaling() const { return FCurrentScaling; }
@@ -186,6 +190,8 @@ private:
     int FSaveFilterIndex = 1;
     // Set once the first showing has fitted the dialog to the screen and placed it.
     bool FPlaced = false;
+    // Set once the first showing has listed the series on the Series page.
+    bool FListed = false;
 };
 
 // The one chart properties dialog of the program; none until the program has created it.

@@ -171,7 +171,7 @@ void TqxChartProperties_Form::AddSeriesScaling()
 
 void TqxChartProperties_Form::SeriesAdded()
 {
-    if (FScalingList.empty() || !Chart)
+    if (!FListed || !Chart)
         return; // the first show lists them
     const TChart &Model = Chart->Model();
     for (int I = static_cast<int>(FScalingList.size()); I < Model.SeriesCount(); ++I) {
@@ -187,6 +187,8 @@ void TqxChartProperties_Form::SeriesRemoved(int Index)
     const bool WasCurrent = FCurrentScaling == FScalingList[static_cast<std::size_t>(Index)].get();
     const int Row = Series_UIListBox->ItemIndex();
     FScalingList.erase(FScalingList.begin() + Index);
+    if (!FListed)
+        return;
     delete Series_UIListBox->takeItem(Index);
     if (!WasCurrent && Row != Index)
         return;
@@ -201,6 +203,15 @@ TSeriesScaling *TqxChartProperties_Form::GetSeriesScaling(std::int32_t Index) co
 {
     if (Index < 0 || Index >= static_cast<std::int32_t>(FScalingList.size()))
         return nullptr;
+    return FScalingList[static_cast<std::size_t>(Index)].get();
+}
+
+TSeriesScaling *TqxChartProperties_Form::EnsureSeriesScaling(std::int32_t Index)
+{
+    if (Index < 0)
+        return nullptr;
+    while (static_cast<std::int32_t>(FScalingList.size()) <= Index)
+        AddSeriesScaling();
     return FScalingList[static_cast<std::size_t>(Index)].get();
 }
 

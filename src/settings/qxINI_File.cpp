@@ -1,5 +1,7 @@
 #include "qxINI_File.h"
 
+#include <unordered_set>
+
 #include "qxApplication.h"
 #include "qxDialogs.h"
 #include "qxFileUtil.h"
@@ -14,6 +16,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -556,6 +559,10 @@ std::string TqxINI_File::UpdatedLine(const std::string &Line, const T_qx_ini_Rec
 
 void TqxINI_File::WriteUpdate(TTextFileWriter &F)
 {
+    if (AddNewKeys) {
+        WriteUpdateAddingKeys(F);
+        return;
+    }
     FCurrentSectionName = StartOfFileSection;
     for (std::size_t I = 0; I < FileLines.size(); ++I) {
         const std::string &Line = FileLines[I];
@@ -565,6 +572,78 @@ void TqxINI_File::WriteUpdate(TTextFileWriter &F)
         } else {
             F.WriteLine(Line);
         }
+    }
+}
+
+void TqxINI_File::WriteUpdateAddingKeys(TTextFileWriter &F)
+{
+    // Which record each line sets, and in which section each line stands.
+    const std::size_t N = FileLines.size();
+    std::vector<T_qx_ini_Record *> Located(N, nullptr);
+    std::vector<std::string> SectionOf(N);
+    std::unordered_set<const T_qx_ini_Record *> InFile;
+    FCurrentSectionName = StartOfFileSection;
+    for (std::size_t I = 0; I < N; ++I) {
+        Located[I] = LocateLine(I == 0 ? WithoutBom(FileLines[I]) : FileLines[I]);
+        SectionOf[I] = AsciiUpperCase(FCurrentSectionName);
+        if (Located[I])
+            InFile.insert(Located[I]);
+    }
+    // The keys the file does not have and whose value is not the one the program takes
+    // without them, by section, in the order the sections and keys came about.
+    std::vector<std::pair<const T_qx_ini_Section *, std::vector<const T_qx_ini_Record *>>> NewKeys;
+    for (const auto &Section : FSections) {
+        std::vector<const T_qx_ini_Record *> Keys;
+        for (const auto &R : Section->RecordList)
+            if (!InFile.count(R.get()) && R->Value != R->DefaultValue &&
+                !(!R->CmdLineValue.empty() && R->Value == R->CmdLineValue))
+                Keys.push_back(R.get());
+        if (!Keys.empty())
+            NewKeys.emplace_back(Section.get(), std::move(Keys));
+    }
+    // A section's new keys go after the last line of its last block in the file that is not
+    // blank; the keys of sections the file does not have go at its end, under their headers.
+    std::unordered_map<std::string, std::size_t> LastLine;
+    for (std::size_t I = 0; I < N; ++I)
+        if (!Trim(FileLines[I]).empty())
+            LastLine[SectionOf[I]] = I;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> After; // line -> NewKeys entries
+    std::vector<std::size_t> AtEnd;
+    for (std::size_t K = 0; K < NewKeys.size(); ++K) {
+        const auto Found = LastLine.find(AsciiUpperCase(NewKeys[K].first->Name));
+        if (Found != LastLine.end())
+            After[Found->second].push_back(K);
+        else
+            AtEnd.push_back(K);
+    }
+    const auto WriteKey = [&](const T_qx_ini_Record &R) {
+        F.WriteLine(WindowsCompatible ? R.Key + "=" + R.Value : R.Key + " = " + R.Value);
+    };
+    for (std::size_t I = 0; I < N; ++I) {
+        if (Located[I]) {
+            F.WriteLine(UpdatedLine(FileLines[I], *Located[I]));
+            Located[I]->Mark = "W";
+        } else {
+            F.WriteLine(FileLines[I]);
+        }
+        if (const auto Found = After.find(I); Found != After.end())
+            for (const std::size_t K : Found->second)
+                for (const T_qx_ini_Record *R : NewKeys[K].second)
+                    WriteKey(*R);
+    }
+    bool First = N == 0;
+    for (const std::size_t K : AtEnd) {
+        const T_qx_ini_Section &Section = *NewKeys[K].first;
+        const bool Start = SameTextAscii(Section.Name, StartOfFileSection);
+        if (Start && N > 0)
+            continue; // keys before any header cannot follow the file's sections
+        if (!First)
+            F.WriteLine(std::string());
+        if (!Start)
+            F.WriteLine("[" + Section.Name + "]");
+        for (const T_qx_ini_Record *R : NewKeys[K].second)
+            WriteKey(*R);
+        First = false;
     }
 }
 
@@ -588,6 +667,8 @@ void TqxINI_File::WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Secti
     for (const auto &Record : Section.RecordList)
         Width = std::max(Width, Record->Key.size());
     for (const auto &Record : Section.RecordList) {
+        if (SkipEmptyKeys && Record->Value.empty() && Record->DefaultValue.empty())
+            continue;
         if (WindowsCompatible)
             F.WriteLine(Record->Key + "=" + Record->Value);
         else
@@ -616,6 +697,10 @@ void TqxINI_File::WriteGenerate(TTextFileWriter &F)
         if (HasStart && I == StartPos)
             continue;
         const T_qx_ini_Section &Section = *FSectionIndex[I].second;
+        if (SkipEmptyKeys && std::none_of(Section.RecordList.begin(), Section.RecordList.end(), [](const auto &R) {
+                return !R->Value.empty() || !R->DefaultValue.empty();
+            }))
+            continue;
         if (!First)
             F.WriteLine(std::string());
         F.WriteLine("[" + Section.Name + "]");

@@ -67,6 +67,14 @@ public:
     TStringList CmdLineHelp;
     bool WindowsCompatible = false;
     TqxINI_File_WriteMode WriteMode = qxWM_Update;
+    // In update mode, also writes the keys the file does not have whose value differs from
+    // the one the program takes without them (the default text's, or none): at the end of
+    // their section's last block, or under a header of their own at the end of the file.
+    // Off: update mode rewrites the values of the file's own lines only.
+    bool AddNewKeys = false;
+    // In generate mode, leaves out the keys without a value that have no default either
+    // (those that lookups of absent keys added), and sections left with no key.
+    bool SkipEmptyKeys = false;
     TStringList INI_Default;
     TStringList CmdLineMap;
     bool IgnoreNotFound = true;
@@ -134,7 +142,7 @@ public:
     virtual void WriteIniFile(QObject *Sender, const std::string &AFilename);
     // Copies Input to Output with the values rewritten as an update save does.
     virtual void UpdateTextFile(TTextFileReader &Input, TTextFileWriter &Output);
-    // The existing file with only its values rewritten.
+    // The existing file with only its values rewritten (and the new keys, with AddNewKeys).
     virtual void WriteUpdate(TTextFileWriter &F);
     // The existing file with section SectionName replaced, or appended when it has none.
     virtual void WriteSection(TTextFileWriter &F, const std::string &SectionName);
@@ -199,6 +207,7 @@ private:
     // The rewritten form of a line that sets Record.
     static std::string UpdatedLine(const std::string &Line, const T_qx_ini_Record &Record);
     void WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Section);
+    void WriteUpdateAddingKeys(TTextFileWriter &F);
     // Position of Key in the index, and whether it is there.
     std::pair<std::size_t, bool> SearchIndex(const std::string &UpperName) const;
     static std::int32_t TextToInteger(const std::string &Text);

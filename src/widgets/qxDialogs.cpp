@@ -147,6 +147,19 @@ TqxAnswer TqxDialogs::AskYesNoCancel(QWidget *Parent, const std::string &Caption
     return TqxAnswer::Cancel;
 }
 
+TqxAnswer TqxDialogs::AskSaveDiscardCancel(QWidget *Parent, const std::string &Caption, const std::string &Text)
+{
+    const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);
+    const auto Button = QMessageBox::question(Parent, Title, QString::fromStdString(Text),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                              QMessageBox::Save);
+    if (Button == QMessageBox::Save)
+        return TqxAnswer::Yes;
+    if (Button == QMessageBox::Discard)
+        return TqxAnswer::No;
+    return TqxAnswer::Cancel;
+}
+
 bool TqxDialogs::AskYesNo(QWidget *Parent, const std::string &Caption, const std::string &Text)
 {
     const QString Title = Caption.empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption);

@@ -47,6 +47,8 @@ public:
     // A question with a question icon and the buttons Yes, No and Cancel; closing the box
     // answers Cancel.
     virtual TqxAnswer AskYesNoCancel(QWidget *Parent, const std::string &Caption, const std::string &Text);
+    // Save, Discard or Cancel, for changes not saved yet: Yes saves, No discards.
+    virtual TqxAnswer AskSaveDiscardCancel(QWidget *Parent, const std::string &Caption, const std::string &Text);
     // A question with a question icon and the buttons Yes and No; true for Yes. Closing the
     // box answers No.
     virtual bool AskYesNo(QWidget *Parent, const std::string &Caption, const std::string &Text);
