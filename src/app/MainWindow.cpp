@@ -24,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -587,14 +589,37 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     for (TqxLegendElement *L : Legend)
         connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
     // The view the settings keep (axis choice, axes, title, each series' scaling and marks).
+    FStartView = ViewFingerprint(*this);
     ApplyViewSettings(*this);
     UpdateStatus();
     FSavedView = ViewFingerprint(*this);
 }
 
+namespace {
+// The place of the window between runs, in the user's configuration folder.
+QSettings WindowPlaceStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "IceCoreData", "icecore");
+}
+} // namespace
+
+void TForm1::RememberWindowPlace()
+{
+    FRememberPlace = true;
+    const QByteArray Geometry = WindowPlaceStore().value("MainWindow/Geometry").toByteArray();
+    // A place on a screen that is no longer there is moved onto one when the window shows.
+    if (!Geometry.isEmpty())
+        restoreGeometry(Geometry);
+}
+
 bool TForm1::ViewChanged()
 {
     return ChartTools && ViewFingerprint(*this) != FSavedView;
+}
+
+void TForm1::ViewSaved()
+{
+    FSavedView = ViewFingerprint(*this);
 }
 
 bool TForm1::SaveSettings()
@@ -633,6 +658,14 @@ bool TForm1::SaveSettingsTo(const std::string &FileName)
     Settings.WriteMode = qxWM_Update;
     Settings.AddNewKeys = true;
     Settings.SetMakeBackup(true);
+    // The file keeps its line breaks; a new file gets this system's.
+    Settings.LineBreak = "\n";
+    if (QFile Old(QString::fromStdString(Target)); Old.open(QIODevice::ReadOnly)) {
+        const QByteArray Head = Old.read(1 << 16);
+        const qsizetype Lf = Head.indexOf('\n');
+        if (Lf > 0 && Head[Lf - 1] == '\r')
+            Settings.LineBreak = "\r\n";
+    }
     std::string Error;
     try {
         Settings.WriteIniFile(this, Target);
@@ -641,6 +674,7 @@ bool TForm1::SaveSettingsTo(const std::string &FileName)
     }
     Settings.WriteMode = Mode;
     Settings.AddNewKeys = false;
+    Settings.LineBreak.clear();
     Settings.SetMakeBackup(Backup);
     if (!Error.empty()) {
         Settings.SetFilename(Previous);
@@ -1067,6 +1101,8 @@ void TForm1::closeEvent(QCloseEvent *Event)
             break;
         }
     }
+    if (FRememberPlace)
+        WindowPlaceStore().setValue("MainWindow/Geometry", saveGeometry());
     // Closing the main window ends the program, also while the dialog is shown.
     QWidget::closeEvent(Event);
     QApplication::quit();

@@ -9,6 +9,7 @@
 #include "Read_vostok_icecore_co2.h"
 #include "Read_vostok_icecore_deltaT.h"
 #include "Read_vostok_icecore_dustnat.h"
+#include "qxChartProperties_Series.h"
 #include "qxChartView.h"
 #include "qxChart_Tools.h"
 #include "qxControls.h"
@@ -153,8 +154,21 @@ public:
     bool SaveSettings();
     bool SaveSettingsAs();
     bool SaveSettingsTo(const std::string &FileName);
+    // The window's size and place of the last run (kept by Qt's per-user settings, not in the
+    // settings file), from here on also written when the window closes. The program's start
+    // calls it before showing the window; windows made otherwise (tests, figures) neither
+    // read nor write it.
+    void RememberWindowPlace();
+    // The view the load sequence made before the view keys of the settings were read
+    // (ViewFingerprint's text): the values the program takes without those keys.
+    const std::string &StartView() const { return FStartView; }
+    // The scaling the settings give series, by series index, until the chart properties dialog
+    // that keeps it exists (it is made after the window): ApplyPendingScaling hands it over.
+    std::vector<std::pair<int, TSeriesScaling>> PendingScaling;
     // Whether the view differs from the one last saved (or read at start).
     bool ViewChanged();
+    // Takes the view as it stands as the one saved.
+    void ViewSaved();
     // The About box: the program's name and version, its licence, the data files' sources.
     void About_UIActionClick();
     static std::string AboutText();
@@ -172,6 +186,8 @@ protected:
     int FExportFilterIndex = 1;
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
+    bool FRememberPlace = false;
+    std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;
 

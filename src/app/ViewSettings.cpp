@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -130,9 +131,21 @@ private:
 class TKeyWriter {
 public:
     // With Fingerprint, the component is left alone: every key and value is added to the text.
-    TKeyWriter(TqxINI_File &Settings, bool All, std::string *Fingerprint = nullptr)
+    // Start is the view the load sequence made before the view keys were read
+    // (ViewFingerprint's text): where it has a key, its value is the one the program takes
+    // without the key.
+    TKeyWriter(TqxINI_File &Settings, bool All, std::string *Fingerprint = nullptr, const std::string &Start = {})
         : FSettings(Settings), FAll(All), FFingerprint(Fingerprint)
     {
+        std::size_t At = 0;
+        while (At < Start.size()) {
+            const std::size_t End = Start.find('\n', At);
+            const std::string Line = Start.substr(At, End - At);
+            const std::size_t Cut = Line.rfind('\x1f');
+            if (Cut != std::string::npos)
+                FStart[AsciiUpperCase(Line.substr(0, Cut))] = Line.substr(Cut + 1);
+            At = End == std::string::npos ? Start.size() : End + 1;
+        }
     }
 
     // Value is the view's; Default the value the program takes when the key is not there.
@@ -142,16 +155,21 @@ public:
             *FFingerprint += Section + '\x1f' + Key + '\x1f' + Value + '\n';
             return;
         }
+        const auto Start = FStart.find(AsciiUpperCase(Section + '\x1f' + Key));
+        const std::string &Without = Start != FStart.end() ? Start->second : Default;
         const T_qx_ini_Record *R = FSettings.FindRecord(Section, Key);
-        if (R ? R->Value == Value : (!FAll && Value == Default))
+        if (R ? R->Value == Value : (!FAll && Value == Without))
             return;
         FSettings.WriteString(Section, Key, Value);
+        // A file without the key gets it where the program would take another value.
+        if (T_qx_ini_Record *Written = FSettings.FindRecord(Section, Key))
+            Written->AddOnSave = FAll || Value != Without;
     }
     void Put(const std::string &Section, const std::string &Key, bool Value, bool Default)
     {
         const T_qx_ini_Record *R = FFingerprint ? nullptr : FSettings.FindRecord(Section, Key);
         // A key that says the same in other words ("Yes", "YES") is left as the user wrote it.
-        if (R && (SameTextAscii(R->Value, YesNoText(Value)) || (R->Value.empty() && Value == Default)))
+        if (R && SameTextAscii(R->Value, YesNoText(Value)))
             return;
         Put(Section, Key, YesNoText(Value), YesNoText(Default));
     }
@@ -165,11 +183,13 @@ public:
     }
 
     bool Fingerprinting() const { return FFingerprint != nullptr; }
+    bool All() const { return FAll; }
 
 private:
     TqxINI_File &FSettings;
     bool FAll;
     std::string *FFingerprint;
+    std::unordered_map<std::string, std::string> FStart;
 };
 
 // The section of series Index: the settings section of one of the seven, "Record N" (N from
@@ -217,7 +237,7 @@ void ApplySeriesKeys(TForm1 &Form, int Index, const std::string &Section)
         S.Decimals = static_cast<std::int32_t>(Decimals);
         Any = true;
     }
-    if (!Any || !qxChartProperties_Form)
+    if (!Any)
         return;
     if (S.ScaleMin > S.ScaleMax)
         Keys.Fail("ScaleMin", "the least scale lies above the greatest");
@@ -227,7 +247,7 @@ void ApplySeriesKeys(TForm1 &Form, int Index, const std::string &Section)
         Keys.Fail("ShiftMin", "the least shift lies above the greatest");
     S.ShowValues = MarksValue;
     S.ShowMarkers = MarkersValue;
-    *qxChartProperties_Form->EnsureSeriesScaling(Index) = S;
+    Form.PendingScaling.emplace_back(Index, S);
 }
 
 void StoreSeriesKeys(TForm1 &Form, int Index, const std::string &Section, TKeyWriter &W)
@@ -268,6 +288,22 @@ std::string AutomaticAxisTitle(TForm1 &Form, TAxisKind Kind)
 }
 
 } // namespace
+
+void ApplyPendingScaling(TForm1 &Form)
+{
+    if (!qxChartProperties_Form || Form.PendingScaling.empty())
+        return;
+    bool Scaled = false;
+    for (const auto &[Index, S] : Form.PendingScaling) {
+        if (TSeriesScaling *Held = qxChartProperties_Form->EnsureSeriesScaling(Index)) {
+            *Held = S;
+            Scaled |= S.EnableScaling;
+        }
+    }
+    Form.PendingScaling.clear();
+    if (Scaled)
+        Form.RefreshAllSeriesNow();
+}
 
 std::string NumberText(double Value)
 {
@@ -342,10 +378,10 @@ void ApplyViewSettings(TForm1 &Form)
     // The title: [Chart] Title is its first line (the load sequence read it), Title2, Title3,
     // ... the lines after it, up to the first that is not there.
     std::vector<std::string> Lines = Model.Title().Lines();
-    for (int N = 2;; ++N) {
+    for (int N = 2; N <= 99; ++N) {
         std::string Line;
         if (!Chart.Text("Title" + std::to_string(N), Line))
-            break;
+            continue; // an empty line between others may have been left out
         if (Lines.size() < static_cast<std::size_t>(N))
             Lines.resize(static_cast<std::size_t>(N));
         Lines[static_cast<std::size_t>(N) - 1] = Line;
@@ -359,14 +395,9 @@ void ApplyViewSettings(TForm1 &Form)
         Model.Title().SetFont(Font);
 
     int RecordNo = 0;
-    bool Scaled = false;
-    for (int I = 0; I < static_cast<int>(Form.ChartTools->SeriesList.size()); ++I) {
+    for (int I = 0; I < static_cast<int>(Form.ChartTools->SeriesList.size()); ++I)
         ApplySeriesKeys(Form, I, SeriesSection(Form, I, RecordNo));
-        const TSeriesScaling *S = qxChartProperties_Form ? qxChartProperties_Form->GetSeriesScaling(I) : nullptr;
-        Scaled |= S && S->EnableScaling;
-    }
-    if (Scaled)
-        Form.RefreshAllSeriesNow();
+    ApplyPendingScaling(Form);
 
     for (const TAxisSection &A : AxisSections) {
         const TKeyReader Keys(Settings, A.Section);
@@ -389,7 +420,8 @@ void ApplyViewSettings(TForm1 &Form)
             const bool HasMin = Keys.Number("Minimum", Min);
             const bool HasMax = Keys.Number("Maximum", Max);
             if (!HasMin || !HasMax)
-                Keys.Fail(HasMin ? "Maximum" : "Minimum", "a fixed range needs both Minimum and Maximum");
+                Keys.Fail(HasMin ? "Minimum" : HasMax ? "Maximum" : "Automatic",
+                          "a fixed range needs both Minimum and Maximum");
             if (Min > Max || (Axis.Logarithmic() && Min <= 0.0))
                 Keys.Fail("Minimum", Min > Max ? "the minimum lies above the maximum"
                                                : "a logarithmic axis needs a minimum above 0");
@@ -457,7 +489,10 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
         } else {
             W.Put(Section, "color", ColorText(Series->SeriesColor()), std::string());
         }
-        W.Put(Section, "Display", Series->Active(), true);
+        // The age difference series starts hidden whatever its key says: its key is left as
+        // it is, but for a whole settings file.
+        if (W.All() || Form.Legend[4] == nullptr || R.Legend != Form.Legend[4])
+            W.Put(Section, "Display", Series->Active(), true);
         StoreSeriesKeys(Form, I, Section, W);
     }
     if (W.Fingerprinting())
@@ -476,7 +511,7 @@ void StoreViewSettings(TForm1 &Form, bool All)
 {
     if (!Form.ChartTools)
         return;
-    TKeyWriter W(*Form.qxINI_File1, All);
+    TKeyWriter W(*Form.qxINI_File1, All, nullptr, Form.StartView());
     StoreView(Form, W);
 }
 
@@ -500,16 +535,19 @@ void WriteViewSettingsFile(TForm1 &Form, const std::string &FileName)
     Settings.SetFilename(Target);
     Settings.WriteMode = qxWM_Generate;
     Settings.SkipEmptyKeys = true;
+    Settings.LineBreak = "\n";
     try {
         StoreViewSettings(Form, true);
         Settings.WriteIniFile(&Form, Target);
     } catch (...) {
         Settings.WriteMode = Mode;
         Settings.SkipEmptyKeys = false;
+        Settings.LineBreak.clear();
         Settings.SetFilename(Previous);
         throw;
     }
     Settings.WriteMode = Mode;
     Settings.SkipEmptyKeys = false;
+    Settings.LineBreak.clear();
     Settings.SetFilename(Previous);
 }

@@ -2,7 +2,8 @@
 // that is not there leaves the view as the load sequence made it) and put back into the
 // settings component for a save.
 //
-//   [Chart]        Title, Title2, Title3, ... (one key per line of the title), TitleFont,
+//   [Chart]        Title, Title2, Title3, ... (one key per line of the title, up to Title99;
+//                  a line left out is empty), TitleFont,
 //                  XAxis (depth, ice or air), and the keys the load sequence reads itself
 //                  (Stacked, StackUnscaled, AgeLabels, FigureLegend)
 //   [Axis Left], [Axis Right], [Axis Top], [Axis Bottom]
@@ -26,6 +27,9 @@ class TForm1;
 // Applies the view keys of Form's settings over the state its load sequence built. Raises
 // EConvertError naming the settings file, section and key for a value that cannot be used.
 void ApplyViewSettings(TForm1 &Form);
+// Hands the scaling the settings gave (TForm1::PendingScaling) to the chart properties dialog,
+// once it exists, and refills the scaled series.
+void ApplyPendingScaling(TForm1 &Form);
 
 // Puts Form's view into its settings component. With All, every key is set (the values the
 // program would take anyway included), as a settings file that makes the same view on its

@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
     // "/?" and unknown switches have shown the help: the program ends without its window.
     if (ProgramEndRequested())
         return ProgramEndExitCode();
+    Windows.Form1->RememberWindowPlace();
     Windows.Form1->show();
     return App.exec();
 }

@@ -186,7 +186,7 @@ void TTextFileWriter::Write(const std::string &Text)
 void TTextFileWriter::WriteLine(const std::string &Line)
 {
     Write(Line);
-    Write("\r\n");
+    Write(FLineBreak);
 }
 
 void TTextFileWriter::Flush()

@@ -70,8 +70,10 @@ public:
     // Creates the file, or empties an existing one.
     void Rewrite(const std::string &Path);
     void Write(const std::string &Text);
-    // Line followed by CR LF.
+    // Line followed by the line break (CR LF unless SetLineBreak says otherwise).
     void WriteLine(const std::string &Line);
+    // The line break WriteLine ends lines with: CR LF unless set otherwise.
+    void SetLineBreak(const std::string &Value) { FLineBreak = Value; }
     // Writes out what is held back and closes.
     void Close();
     // Writes out what is held back, makes the content durable on disk and closes: after it
@@ -89,5 +91,6 @@ private:
 
     std::string FPath;
     std::string FBuffer;
+    std::string FLineBreak = "\r\n";
     int FFd = -1;
 };

@@ -498,6 +498,8 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
     }
 
     TTextFileWriter F;
+    if (!LineBreak.empty())
+        F.SetLineBreak(LineBreak);
     bool Created = false;
     try {
         F.Rewrite(Temp);
@@ -589,14 +591,13 @@ void TqxINI_File::WriteUpdateAddingKeys(TTextFileWriter &F)
         if (Located[I])
             InFile.insert(Located[I]);
     }
-    // The keys the file does not have and whose value is not the one the program takes
-    // without them, by section, in the order the sections and keys came about.
+    // The keys to add that the file does not have, by section, in the order the sections and
+    // keys came about.
     std::vector<std::pair<const T_qx_ini_Section *, std::vector<const T_qx_ini_Record *>>> NewKeys;
     for (const auto &Section : FSections) {
         std::vector<const T_qx_ini_Record *> Keys;
         for (const auto &R : Section->RecordList)
-            if (!InFile.count(R.get()) && R->Value != R->DefaultValue &&
-                !(!R->CmdLineValue.empty() && R->Value == R->CmdLineValue))
+            if (!InFile.count(R.get()) && R->AddOnSave)
                 Keys.push_back(R.get());
         if (!Keys.empty())
             NewKeys.emplace_back(Section.get(), std::move(Keys));
@@ -619,9 +620,12 @@ void TqxINI_File::WriteUpdateAddingKeys(TTextFileWriter &F)
     const auto WriteKey = [&](const T_qx_ini_Record &R) {
         F.WriteLine(WindowsCompatible ? R.Key + "=" + R.Value : R.Key + " = " + R.Value);
     };
+    const auto ValueOf = [](const std::string &Line) { return Trim(Line.substr(Line.find('=') + 1)); };
     for (std::size_t I = 0; I < N; ++I) {
         if (Located[I]) {
-            F.WriteLine(UpdatedLine(FileLines[I], *Located[I]));
+            // A line whose value stays is left exactly as the user wrote it.
+            const std::string Updated = UpdatedLine(FileLines[I], *Located[I]);
+            F.WriteLine(ValueOf(Updated) == ValueOf(FileLines[I]) ? FileLines[I] : Updated);
             Located[I]->Mark = "W";
         } else {
             F.WriteLine(FileLines[I]);

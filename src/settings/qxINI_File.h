@@ -32,6 +32,8 @@ struct T_qx_ini_Record {
     std::string Spare;
     std::string Mark;                     // "", "A" added, "M" modified, "W" written
     TqxValueOrigin Origin = qxVO_BuiltIn; // where Value came from
+    // Written by an update save with AddNewKeys where the file does not have the key.
+    bool AddOnSave = false;
 };
 
 using T_qx_ini_RecordList = std::vector<std::unique_ptr<T_qx_ini_Record>>;
@@ -67,14 +69,16 @@ public:
     TStringList CmdLineHelp;
     bool WindowsCompatible = false;
     TqxINI_File_WriteMode WriteMode = qxWM_Update;
-    // In update mode, also writes the keys the file does not have whose value differs from
-    // the one the program takes without them (the default text's, or none): at the end of
-    // their section's last block, or under a header of their own at the end of the file.
+    // In update mode, also writes the keys marked AddOnSave that the file does not have: at
+    // the end of their section's last block, or under a header of their own at the end of
+    // the file.
     // Off: update mode rewrites the values of the file's own lines only.
     bool AddNewKeys = false;
     // In generate mode, leaves out the keys without a value that have no default either
     // (those that lookups of absent keys added), and sections left with no key.
     bool SkipEmptyKeys = false;
+    // The line break a save writes; empty: the text writer's own (CR LF).
+    std::string LineBreak;
     TStringList INI_Default;
     TStringList CmdLineMap;
     bool IgnoreNotFound = true;
