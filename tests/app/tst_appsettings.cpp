@@ -53,17 +53,20 @@ void TestAppSettings::builtInText_isExact()
     const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
                                "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
                                "   /ka [no]     ", "   /describe    ", "   /version     ",
-                               "   /compare A B ", "   /spectrum A  "};
+                               "   /write-settings file", "   /compare A B ", "   /spectrum A  "};
     const std::size_t N = std::size(Own);
     QCOMPARE(H.size(), 3 + N + 2);
     QCOMPARE(H[0], std::string("Command line options:"));
     QCOMPARE(H[1], std::string("   /ini filename\t- Specifies the ini file to use"));
     QCOMPARE(H[2], std::string("   /?           \t- Gets this help"));
-    // The program's own switches follow, in the same columns.
+    // The program's own switches follow, in the same columns (a switch too long for the
+    // first column is followed by its tab at once).
     for (std::size_t I = 3; I < 3 + N; ++I) {
-        QCOMPARE(H[I].find('\t'), std::size_t(16));
-        QCOMPARE(H[I].substr(0, 16), std::string(Own[I - 3]));
-        QCOMPARE(H[I].substr(16, 3), std::string("\t- "));
+        const std::string Head = Own[I - 3];
+        const std::size_t Tab = std::max(std::size_t(16), Head.size());
+        QCOMPARE(H[I].find('\t'), Tab);
+        QCOMPARE(H[I].substr(0, Head.size()), Head);
+        QCOMPARE(H[I].substr(Tab, 3), std::string("\t- "));
     }
     // Then how switches are written: a switch given twice, a value that starts with "/".
     QCOMPARE(H[3 + N],
@@ -79,7 +82,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);

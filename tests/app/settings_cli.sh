@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Views written as settings and made again from them: for each state of a table (a log axis
+# with a fixed range, an inverted axis, scaling, the stack, an added record, ka labels, the
+# axis choice),
+#   icecore /ini A.ini SWITCHES /write-settings B.ini
+#   icecore /ini B.ini /export b.png
+# gives the same PNG, byte for byte, as
+#   icecore /ini A.ini SWITCHES /export a.png
+# and B.ini is a settings file a person can read. Then what /write-settings says when it
+# cannot write, and that it needs a name.
+#
+#   settings_cli.sh PROGRAM SOURCE_DIR
+set -u
+
+program="$1"
+source_dir="$2"
+# shellcheck source=cli_common.sh
+. "$(dirname "$0")/cli_common.sh"
+
+data="$source_dir/data"
+cat >"$work/core.txt" <<'REC'
+# Test core
+# Variables
+##depth	depth,,,m,,,,,N
+##age	age,,,yr BP,,,,,N
+##co2	CO2,,,ppm,,,,,N
+# Data:
+# Missing_Values: -999
+depth	age	co2
+100	2000	290
+200	9000	-999
+300	40000	280
+400	90000	275
+REC
+
+# name | settings text | switches
+cases=(
+  "built-in||"
+  "log axis, fixed range|[Axis Left]\nLogarithmic = yes\nAutomatic = no\nMinimum = 150\nMaximum = 320|"
+  "inverted axis, no grid|[Axis Bottom]\nInverted = yes\nGrid = no\n[Axis Left]\nTitle = CO2 and more|"
+  "scaling|[Series CO2]\nScaling = yes\nScale = 1.5\nOffset = -200\nShift = 5000\n[Series dust]\nMarkers = yes|"
+  "stack, depth|[Chart]\nStackUnscaled = no|/stacked /xaxis depth"
+  "added record|[Chart]\nTitle = Vostok and a test core|/add $work/core.txt /columns co2"
+  "ka labels, air, no legend|[Chart]\nTitleFont = DejaVu Sans, 16, italic, \$00AA00|/ka /xaxis air /legend no"
+)
+
+n=0
+for c in "${cases[@]}"; do
+  n=$((n + 1))
+  IFS='|' read -r name text switches <<<"$c"
+  printf '%b\n' "$text" >"$work/a$n.ini"
+  # shellcheck disable=SC2086
+  if ! run /ini "$work/a$n.ini" /data "$data" $switches /export "$work/a$n.png"; then
+    fail "$name: the figure from A: $(cat "$work/err.txt")"
+    continue
+  fi
+  # shellcheck disable=SC2086
+  if ! run /ini "$work/a$n.ini" /data "$data" $switches /write-settings "$work/b$n.ini"; then
+    fail "$name: /write-settings: $(cat "$work/err.txt")"
+    continue
+  fi
+  [ "$(cat "$work/out.txt")" = "$work/b$n.ini" ] || fail "$name: /write-settings printed $(cat "$work/out.txt")"
+  [ -e "$work/b$n.png" ] && fail "$name: /write-settings alone wrote a figure"
+  grep -q '^\[Chart\]$' "$work/b$n.ini" && grep -q '^XAxis *= ' "$work/b$n.ini" ||
+    fail "$name: B.ini lacks the chart's keys: $(head -20 "$work/b$n.ini")"
+  if ! run /ini "$work/b$n.ini" /data "$data" /export "$work/b$n.png"; then
+    fail "$name: the figure from B: $(cat "$work/err.txt")"
+    continue
+  fi
+  cmp -s "$work/a$n.png" "$work/b$n.png" || fail "$name: the figure from B.ini differs from the one from A.ini"
+done
+
+# Cases that must differ from the built-in view, so that the comparison means something.
+for k in 2 3 4 5 6 7; do
+  cmp -s "$work/a1.png" "$work/a$k.png" && fail "case $k draws the same figure as the built-in view"
+done
+
+# /write-settings and /export in one run write both.
+run /data "$data" /ka /write-settings "$work/both.ini" /export "$work/both.png"
+[ $? -eq 0 ] && [ -s "$work/both.ini" ] && [ -s "$work/both.png" ] || fail "/write-settings with /export: $(cat "$work/err.txt")"
+
+# A file that cannot be written: status 1, the reason on standard error, nothing left behind.
+mkdir "$work/folder.ini"
+run /data "$data" /write-settings "$work/folder.ini"
+status=$?
+[ $status -eq 1 ] || fail "/write-settings onto a folder ended with $status"
+grep -q "folder.ini" "$work/err.txt" || fail "/write-settings onto a folder said: $(cat "$work/err.txt")"
+run /data "$data" /write-settings "$work/no/such/folder/b.ini"
+[ $? -eq 1 ] || fail "/write-settings into a missing folder did not fail"
+# Without a name.
+run /data "$data" /write-settings
+[ $? -eq 1 ] && grep -q "/write-settings needs the name" "$work/err.txt" ||
+  fail "/write-settings without a name: $(cat "$work/err.txt")"
+
+finish
