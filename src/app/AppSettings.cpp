@@ -4,7 +4,10 @@
 #include "qxErrors.h"
 #include "qxScreenText.h"
 
+#include <QStandardPaths>
+
 #include <cerrno>
+#include <unistd.h>
 #include <sys/stat.h>
 
 const TStringList &AppDefaultSettingsText()
@@ -175,6 +178,15 @@ void ConfigureAppSettings(TqxINI_File &Settings)
     Settings.CmdLineRepeatable = AppCmdLineRepeatable();
     Settings.CmdLineHelp = AppCmdLineHelp();
     Settings.INI_Default = AppDefaultSettingsText();
+    // An installed program's folder (/usr/bin) is not the user's to write: unless a settings
+    // file lies beside the program, its settings are the user's own, in the user's
+    // configuration folder ($XDG_CONFIG_HOME/icecore/icecore.ini), which a save creates.
+    if (!Settings.Directory().empty() && ::access(Settings.FullPath().c_str(), F_OK) != 0 &&
+        ::access(Settings.Directory().c_str(), W_OK) != 0) {
+        const QString Config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (!Config.isEmpty())
+            Settings.SetFilename((Config + "/icecore/").toStdString() + Settings.Filename());
+    }
 }
 
 std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::string &Name)

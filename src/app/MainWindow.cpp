@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -624,6 +625,9 @@ void TForm1::ViewSaved()
 
 bool TForm1::SaveSettings()
 {
+    // The user's own settings file of an installed program may be the first in its folder.
+    if (!qxINI_File1->Directory().empty())
+        QDir().mkpath(QString::fromStdString(qxINI_File1->Directory()));
     return SaveSettingsTo(qxINI_File1->FullPath());
 }
 
