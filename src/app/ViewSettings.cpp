@@ -149,13 +149,16 @@ public:
     }
 
     // Value is the view's; Default the value the program takes when the key is not there.
-    void Put(const std::string &Section, const std::string &Key, const std::string &Value, const std::string &Default)
+    // With Now, Default is the value the program takes without the key in the view as it
+    // stands (an axis title that follows the axis choice), whatever the start's was.
+    void Put(const std::string &Section, const std::string &Key, const std::string &Value, const std::string &Default,
+             bool Now = false)
     {
         if (FFingerprint) {
             *FFingerprint += Section + '\x1f' + Key + '\x1f' + Value + '\n';
             return;
         }
-        const auto Start = FStart.find(AsciiUpperCase(Section + '\x1f' + Key));
+        const auto Start = Now ? FStart.end() : FStart.find(AsciiUpperCase(Section + '\x1f' + Key));
         const std::string &Without = Start != FStart.end() ? Start->second : Default;
         const T_qx_ini_Record *R = FSettings.FindRecord(Section, Key);
         if (R ? R->Value == Value : (!FAll && Value == Without))
@@ -455,7 +458,7 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
         W.Put(A.Section, "Logarithmic", Axis.Logarithmic(), false);
         W.Put(A.Section, "Inverted", Axis.Inverted(), false);
         W.Put(A.Section, "Grid", Axis.GridVisible(), true);
-        W.Put(A.Section, "Title", Axis.TitleCaption(), AutomaticAxisTitle(Form, A.Kind));
+        W.Put(A.Section, "Title", Axis.TitleCaption(), AutomaticAxisTitle(Form, A.Kind), A.Kind == TAxisKind::Bottom);
         W.Put(A.Section, "TitleFont", FontText(Axis.TitleFont()), FontText(TChartFont()));
         W.Put(A.Section, "Automatic", Axis.Automatic(), true);
         // A range in force only while the axis is not automatic.
