@@ -21,14 +21,8 @@ set -u
 program="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/cli_common.sh
+. "$(dirname "$0")/cli_common.sh"
 
 # No display, and no platform chosen for the program: it must choose one itself. The
 # settings file named does not exist, so the built-in settings are in force whatever

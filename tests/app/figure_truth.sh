@@ -13,14 +13,8 @@ set -u
 program="$1"
 source_dir="$2"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/cli_common.sh
+. "$(dirname "$0")/cli_common.sh"
 
 # A fresh copy of the sample data in "$work/d".
 fresh() {

@@ -17,14 +17,8 @@ program="$1"
 source_dir="$2"
 archive="${ICECORE_ARCHIVE_DATA:-$source_dir/../shared/data/archive}"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/cli_common.sh
+. "$(dirname "$0")/cli_common.sh"
 
 run() {
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \

@@ -14,8 +14,12 @@ set -u
 
 program="$1"
 source_dir="$2"
-# shellcheck source=cli_common.sh
+# shellcheck source=SCRIPTDIR/cli_common.sh
 . "$(dirname "$0")/cli_common.sh"
+run() {
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    "$program" "$@" >"$work/out.txt" 2>"$work/err.txt")
+}
 
 data="$source_dir/data"
 cat >"$work/core.txt" <<'REC'

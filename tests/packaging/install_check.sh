@@ -17,23 +17,9 @@ build="$2"
 version="$3"
 id=org.icecoredata.IceCoreData
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../app/cli_common.sh
+. "$(dirname "$0")/../app/cli_common.sh"
 root="$work/usr"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-finish() {
-  if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-  fi
-  echo "all checks passed"
-  exit 0
-}
 
 if ! "$cmake" --install "$build" --prefix "$root" >"$work/install.log" 2>&1; then
   cat "$work/install.log"
