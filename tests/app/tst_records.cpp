@@ -6,6 +6,7 @@
 #include "Program.h"
 #include "RecordColumns.h"
 #include "ScriptedDialogs.h"
+#include "SampleFolder.h"
 #include "TestUtil.h"
 #include "qxApplication.h"
 #include "qxChartProperties.h"
@@ -24,9 +25,6 @@
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
-
-const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
-                                 "Greenland_volcano.txt"};
 
 QString SettingsPath()
 {
@@ -54,19 +52,8 @@ const char *const TemplateRecord = "# Test core CO2 and d18O\n"
                                    "300\t1700\t280\t-31.5\tok\n"
                                    "400\t1600\t275\t-32.0\tok\n";
 
-// A working folder with the sample data files and the record; the process works in it.
-struct TFolder {
-    QTemporaryDir Dir;
-    QString Old = QDir::currentPath();
-    TFolder()
-    {
-        for (const char *Name : DataFiles)
-            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Dir.filePath(Name));
-        testutil::WriteFile(Dir.filePath("core.txt"), TemplateRecord);
-        QDir::setCurrent(Dir.path());
-    }
-    ~TFolder() { QDir::setCurrent(Old); }
-    std::string Path(const char *Name) const { return Dir.filePath(Name).toStdString(); }
+struct TFolder : TSampleFolder {
+    TFolder() : TSampleFolder({{"core.txt", TemplateRecord}}) {}
 };
 
 // Answers the column choice with the columns named, and remembers what it was offered.

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
+#include "SampleFolder.h"
 #include "TestUtil.h"
 #include "RecordColumns.h"
 #include "ViewSettings.h"
@@ -22,9 +23,6 @@
 #include <memory>
 
 namespace {
-
-const char *const DataFiles[] = {"vostok_icecore_co2.txt", "vostok_icecore_deutnat.txt", "vostok_icecore_dustnat.txt",
-                                 "Greenland_volcano.txt"};
 
 // A small archive record: depth, an age, two value columns.
 const char *const Record = "# Test core\n"
@@ -48,19 +46,8 @@ QString BesideProgram()
     return QCoreApplication::applicationDirPath() + "/tst_viewsettings.ini";
 }
 
-// The sample data and the record in a folder of their own, the process working in it.
-struct TFolder {
-    QTemporaryDir Dir;
-    QString Old = QDir::currentPath();
-    TFolder()
-    {
-        for (const char *Name : DataFiles)
-            QFile::copy(QStringLiteral(ICECORE_SOURCE_DIR "/data/") + Name, Dir.filePath(Name));
-        testutil::WriteFile(Dir.filePath("core.txt"), Record);
-        QDir::setCurrent(Dir.path());
-    }
-    ~TFolder() { QDir::setCurrent(Old); }
-    std::string Path(const char *Name) const { return Dir.filePath(Name).toStdString(); }
+struct TFolder : TSampleFolder {
+    TFolder() : TSampleFolder({{"core.txt", Record}}) {}
 };
 
 // A started program on the given command line.
