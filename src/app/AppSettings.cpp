@@ -243,11 +243,16 @@ std::string CaptionInKa(const std::string &Caption)
     return Caption + " (ka)";
 }
 
-bool KaSwitchValue(const std::string &Value)
+bool YesNoSwitchValue(const std::string &Switch, const std::string &Value)
 {
     if (Value == "NullValue_xx" || SameTextAscii(Value, "yes"))
         return true;
     if (SameTextAscii(Value, "no"))
         return false;
-    throw EqxError("The switch /ka takes yes, no or nothing; got \"" + Value + "\"");
+    throw EqxError("The switch /" + Switch + " takes yes, no or nothing; got \"" + Value + "\"");
+}
+
+bool KaSwitchValue(const std::string &Value)
+{
+    return YesNoSwitchValue("ka", Value);
 }

@@ -47,5 +47,8 @@ std::string DataFolderError(const std::string &Folder);
 // (yr)" gives "Years BP (ka)", "Age (yr BP)" gives "Age (ka BP)"); a title without one gets
 // " (ka)".
 std::string CaptionInKa(const std::string &Caption);
-// The value of "/ka": nothing or "yes" is true, "no" false; anything else raises EqxError.
+// The value of a yes/no switch (Switch without its "/"): nothing or "yes" is true, "no" false;
+// anything else raises EqxError naming the switch.
+bool YesNoSwitchValue(const std::string &Switch, const std::string &Value);
+// The value of "/ka", as YesNoSwitchValue.
 bool KaSwitchValue(const std::string &Value);

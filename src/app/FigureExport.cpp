@@ -83,11 +83,7 @@ void ParseXAxis(const std::string &Text, TFigureOptions &Options)
 // A switch of yes or no; given without a value it means yes.
 std::optional<bool> YesNo(const std::string &Switch, const std::string &Text)
 {
-    if (Text == NoValue || SameTextAscii(Text, "yes"))
-        return true;
-    if (SameTextAscii(Text, "no"))
-        return false;
-    throw EqxError("The switch /" + Switch + " takes yes, no or nothing; got \"" + Text + "\"");
+    return YesNoSwitchValue(Switch, Text);
 }
 
 // Standard error carries the figure's errors only: the library's debug notes and warnings

@@ -698,8 +698,12 @@ void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend
 void TForm1::SetXAxis(const std::string &XQuantity, const std::string &AxisSection)
 {
     ChartTools->RefreshAllSeries(XQuantity);
-    const bool Ka = FAgeInKa && XQuantity != AxisChoices[0].XQuantity;
-    const std::string Caption = qxINI_File1->ReadString(AxisSection, "caption");
+    LabelBottomAxis(FAgeInKa && XQuantity != AxisChoices[0].XQuantity,
+                    qxINI_File1->ReadString(AxisSection, "caption"));
+}
+
+void TForm1::LabelBottomAxis(bool Ka, const std::string &Caption)
+{
     Chart1->Model().BottomAxis().SetLabelDivisor(Ka ? 1000.0 : 1.0);
     Chart1->Model().BottomAxis().SetTitleCaption(Ka ? CaptionInKa(Caption) : Caption);
 }
@@ -710,12 +714,8 @@ void TForm1::SetAgeInKa(bool Value)
         return;
     FAgeInKa = Value;
     const int Item = RadioGroup1->ItemIndex();
-    if (Item >= 0 && Item < static_cast<int>(std::size(AxisChoices)) && ChartTools) {
-        const bool Ka = FAgeInKa && Item != 0;
-        const std::string Caption = qxINI_File1->ReadString(AxisChoices[Item].Section, "caption");
-        Chart1->Model().BottomAxis().SetLabelDivisor(Ka ? 1000.0 : 1.0);
-        Chart1->Model().BottomAxis().SetTitleCaption(Ka ? CaptionInKa(Caption) : Caption);
-    }
+    if (Item >= 0 && Item < static_cast<int>(std::size(AxisChoices)) && ChartTools)
+        LabelBottomAxis(FAgeInKa && Item != 0, qxINI_File1->ReadString(AxisChoices[Item].Section, "caption"));
 }
 
 void TForm1::RadioGroup1Click(QObject * /*Sender*/)

@@ -183,6 +183,8 @@ public:
 
 protected:
     void BuildMenuBar(QLayout *Layout);
+    // The bottom axis' tick labels in ka or in years, and its title from Caption (in ka with Ka).
+    void LabelBottomAxis(bool Ka, const std::string &Caption);
     int FExportFilterIndex = 1;
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
