@@ -1,5 +1,7 @@
 #include "AnalyseWindow.h"
 
+#include "qxChartProperties_General.h"
+
 #include "MainWindow.h"
 #include "qxChartModel.h"
 #include "qxChartView.h"
@@ -29,10 +31,6 @@ namespace an = icecore::analysis;
 
 namespace {
 
-const char *const FigureFilter =
-    "All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg|"
-    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-    "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg";
 const char *const TableFilter = "CSV Table (*.csv)|*.csv";
 
 // Colours that stay apart for colour-blind eyes (Okabe and Ito), as BGR.
@@ -472,19 +470,15 @@ void TAnalyseWindow::ExportClick(bool Compare, bool Table)
 {
     if (Compare ? !FCompare : !FSpectrum)
         throw EqxError(Compare ? "Compare two series first" : "Compute a spectrum first");
-    const char *Filter = Table ? TableFilter : FigureFilter;
     int Index = 1;
-    std::string Name;
-    if (!Dialogs().ExecuteSaveDialog(this, Filter, Index, Name))
-        return;
-    if (ExtractFileExt(Name).empty())
-        Name += FilterExtension(Filter, Index);
-    if (Table && !SameTextAscii(ExtractFileExt(Name), TableExtension))
-        throw EqxError("Cannot save " + Name + ": the table is written as CSV; give the name the extension .csv");
-    if (!Table)
-        CheckExportFileName(Name);
-    if (CheckExportTarget(Name) &&
-        !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+    const std::string Name =
+        AskExportFileName(this, Table ? TableFilter : SaveImageFilter, Index, [Table](const std::string &N) {
+            if (!Table)
+                CheckExportFileName(N);
+            else if (!SameTextAscii(ExtractFileExt(N), TableExtension))
+                throw EqxError("Cannot save " + N + ": the table is written as CSV; give the name the extension .csv");
+        });
+    if (Name.empty())
         return;
     if (Table)
         WriteAnalysisCsv(Name, Compare ? CompareCsv(*FCompare) : SpectrumCsv(*FSpectrum));

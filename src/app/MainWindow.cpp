@@ -318,16 +318,9 @@ void TForm1::About_UIActionClick()
 
 void TForm1::ExportFigure_UIActionClick()
 {
-    std::string Name;
-    if (!Dialogs().ExecuteSaveDialog(this, SaveChartFilter, FExportFilterIndex, Name))
-        return;
-    if (ExtractFileExt(Name).empty())
-        Name += FilterExtension(SaveChartFilter, FExportFilterIndex);
-    CheckChartExportFileName(Name);
-    if (CheckExportTarget(Name) &&
-        !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
-        return;
-    ExportChart(*Chart1, Name, QColor(Qt::white));
+    const std::string Name = AskExportFileName(this, SaveChartFilter, FExportFilterIndex, CheckChartExportFileName);
+    if (!Name.empty())
+        ExportChart(*Chart1, Name, QColor(Qt::white));
 }
 
 TForm1::TForm1(QWidget *Parent) : QWidget(Parent)

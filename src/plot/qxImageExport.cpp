@@ -1,6 +1,7 @@
 #include "qxImageExport.h"
 
 #include "qxChartView.h"
+#include "qxDialogs.h"
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxJpeg.h"
@@ -501,4 +502,20 @@ void CopyChartToClipboard(TqxChartView &Chart)
 void CopyPictureToClipboard(const QImage &Picture)
 {
     QGuiApplication::clipboard()->setImage(Picture);
+}
+
+std::string AskExportFileName(QWidget *Parent, const std::string &Filter, int &FilterIndex,
+                              const std::function<void(const std::string &)> &Check)
+{
+    std::string Name;
+    if (!Dialogs().ExecuteSaveDialog(Parent, Filter, FilterIndex, Name))
+        return std::string();
+    if (ExtractFileExt(Name).empty())
+        Name += FilterExtension(Filter, FilterIndex);
+    if (Check)
+        Check(Name);
+    if (CheckExportTarget(Name) &&
+        !Dialogs().AskYesNo(Parent, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+        return std::string();
+    return Name;
 }

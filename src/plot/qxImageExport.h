@@ -58,6 +58,13 @@ void CheckChartExportFileName(const std::string &FileName);
 // device, a socket, a folder, or a symbolic link to one of those, to nothing, or round in a
 // loop. True when a file is there (which an export replaces), false for a new name.
 bool CheckExportTarget(const std::string &FileName);
+// The save dialog of an export: asks for a name with Filter, starting on entry FilterIndex
+// (1-based; the entry chosen is kept there for the next time); a name without an extension
+// gets the chosen entry's ("All" names none and adds none); Check may refuse the name by
+// raising; a pipe or a device is refused before any question, and a file already there is
+// replaced only when the user says so. Empty when the user cancels or declines.
+std::string AskExportFileName(QWidget *Parent, const std::string &Filter, int &FilterIndex,
+                              const std::function<void(const std::string &)> &Check);
 // Writes an export file as described above: Write gets the temporary file's device and
 // returns false when it could not produce the contents. Errors raised by Write pass through,
 // with the temporary file removed.

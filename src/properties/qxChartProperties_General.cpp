@@ -144,23 +144,15 @@ void TqxChartProperties_Form::Button3Click(QObject * /*Sender*/)
         return;
     const bool JustTheGraph = GeneralImageSelect_UIRadioGroup->ItemIndex() == 0;
     const char *Filter = JustTheGraph ? SaveChartFilter : SaveImageFilter;
-    std::string Name;
-    if (!Dialogs().ExecuteSaveDialog(this, Filter, FSaveFilterIndex, Name))
-        return;
-    // A name without an extension gets the one of the format chosen in the dialog; "All"
-    // names no format and adds none.
-    if (ExtractFileExt(Name).empty())
-        Name += FilterExtension(Filter, FSaveFilterIndex);
     // Only the name's extension decides the kind of file; a name this program cannot write
     // gets a message and nothing is written.
-    if (JustTheGraph)
-        CheckChartExportFileName(Name);
-    else
-        CheckExportFileName(Name);
-    // A pipe or a device is refused before any question; a file already there is replaced
-    // only when the user says so.
-    if (CheckExportTarget(Name) &&
-        !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+    const std::string Name = AskExportFileName(this, Filter, FSaveFilterIndex, [JustTheGraph](const std::string &N) {
+        if (JustTheGraph)
+            CheckChartExportFileName(N);
+        else
+            CheckExportFileName(N);
+    });
+    if (Name.empty())
         return;
     if (JustTheGraph) {
         // The JPEG and PNG pictures are drawn over the window colour, the bitmap over white.
