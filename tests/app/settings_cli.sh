@@ -7,7 +7,8 @@
 # gives the same PNG, byte for byte, as
 #   icecore /ini A.ini SWITCHES /export a.png
 # and B.ini is a settings file a person can read. Then what /write-settings says when it
-# cannot write, and that it needs a name.
+# cannot write (a folder in the way, a missing folder, a full disk where one can be mounted),
+# and that it needs a name.
 #
 #   settings_cli.sh PROGRAM SOURCE_DIR
 set -u
@@ -91,6 +92,23 @@ status=$?
 grep -q "folder.ini" "$work/err.txt" || fail "/write-settings onto a folder said: $(cat "$work/err.txt")"
 run /data "$data" /write-settings "$work/no/such/folder/b.ini"
 [ $? -eq 1 ] || fail "/write-settings into a missing folder did not fail"
+# A full disk (a small file system of its own, where this machine lets the test mount one):
+# status 1, the reason said, the file there before left as it was, no temporary file left.
+if mkdir "$work/full" && mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
+  trap 'umount "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
+  printf '[Chart]\nStacked = no\n' >"$work/full/old.ini"
+  dd if=/dev/zero of="$work/full/filler" bs=1k count=1000 2>/dev/null
+  run /data "$data" /write-settings "$work/full/old.ini"
+  status=$?
+  [ $status -eq 1 ] || fail "/write-settings onto a full disk ended with $status"
+  grep -qi "space" "$work/err.txt" || fail "/write-settings onto a full disk said: $(cat "$work/err.txt")"
+  [ "$(cat "$work/full/old.ini")" = "$(printf '[Chart]\nStacked = no')" ] ||
+    fail "the file on the full disk changed: $(cat "$work/full/old.ini")"
+  ls "$work/full" | grep -v -x -e old.ini -e filler | grep -q . && fail "left behind on the full disk: $(ls "$work/full")"
+  umount "$work/full"
+else
+  echo "note: no file system could be mounted here; the full-disk case is left out"
+fi
 # Without a name.
 run /data "$data" /write-settings
 [ $? -eq 1 ] && grep -q "/write-settings needs the name" "$work/err.txt" ||
