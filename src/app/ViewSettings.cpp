@@ -450,7 +450,8 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
         W.Put("Chart", "XAxis", std::string(XAxisNames[Item]), "ice");
     W.Put("Chart", "Stacked", Form.Stacked_UICheckBox->isChecked(), false);
     W.Put("Chart", "StackUnscaled", Form.StackUnscaled_UICheckBox->isChecked(), true);
-    W.Put("Chart", "AgeLabels", std::string(Form.AgeInKa() ? "ka" : "yr"), "yr");
+    // Ages in ka asked for on the command line ("/ka") are part of the view a save keeps.
+    W.Put("Chart", "AgeLabels", std::string(Form.AgeInKa() ? "ka" : "yr"), "yr", true);
     W.Put("Chart", "FigureLegend", Form.Chart1->FigureLegend(), true);
 
     for (const TAxisSection &A : AxisSections) {
@@ -484,11 +485,13 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
                 if (QFileInfo(QString::fromStdString(HeldPath)).absoluteFilePath().toStdString() == Path)
                     Held = F->Value;
             }
-            W.Put(Section, "File", Held.empty() ? Path : Held, std::string());
+            // Records added on the command line ("/add") are part of the view a save keeps.
+            W.Put(Section, "File", Held.empty() ? Path : Held, std::string(), true);
             W.Put(Section, "Columns",
-                  std::to_string(File.TableIndex() + 1) + ":" + std::to_string(File.ColumnIndex() + 1), std::string());
-            W.Put(Section, "Caption", Series->Identifier(), File.DefaultCaption());
-            W.Put(Section, "Color", ColorText(Series->SeriesColor()), std::string());
+                  std::to_string(File.TableIndex() + 1) + ":" + std::to_string(File.ColumnIndex() + 1), std::string(),
+                  true);
+            W.Put(Section, "Caption", Series->Identifier(), File.DefaultCaption(), true);
+            W.Put(Section, "Color", ColorText(Series->SeriesColor()), std::string(), true);
         } else {
             W.Put(Section, "color", ColorText(Series->SeriesColor()), std::string());
         }

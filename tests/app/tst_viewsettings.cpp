@@ -112,6 +112,7 @@ private slots:
     void badValuesNameTheirPlace_data();
     void badValuesNameTheirPlace();
     void saveKeepsTheUsersFile();
+    void saveKeepsWhatTheCommandLineAdded();
     void failedSaveKeepsTheOldFile();
     void closingAsksAboutAnUnsavedView_data();
     void closingAsksAboutAnUnsavedView();
@@ -291,6 +292,30 @@ void TestViewSettings::saveKeepsTheUsersFile()
     Started.reset();
     TStarted Again({"/ini", Path.toStdString()});
     QVERIFY(Again.Ok);
+    QCOMPARE(ViewFingerprint(Again.Form()), Saved);
+}
+
+void TestViewSettings::saveKeepsWhatTheCommandLineAdded()
+{
+    TFolder Folder;
+    const QString Path = Folder.Dir.filePath("view.ini");
+    testutil::WriteFile(Path, "; mine\n");
+    std::string Saved;
+    {
+        TStarted P({"/ini", Path.toStdString(), "/add", Folder.Path("core.txt"), "/columns", "co2", "/ka"});
+        QVERIFY(P.Ok);
+        QCOMPARE(P.Model().SeriesCount(), 8);
+        QVERIFY(P.Form().SaveSettings());
+        Saved = ViewFingerprint(P.Form());
+    }
+    const std::string Text = testutil::ReadFile(Path);
+    QVERIFY2(Text.find("AgeLabels = ka\n") != std::string::npos, Text.c_str());
+    QVERIFY2(Text.find("[Record 1]\nFile = " + Folder.Path("core.txt") + "\nColumns = 1:3\n") != std::string::npos,
+             Text.c_str());
+    // The file alone makes the same view.
+    TStarted Again({"/ini", Path.toStdString()});
+    QVERIFY(Again.Ok);
+    QCOMPARE(Again.Model().SeriesCount(), 8);
     QCOMPARE(ViewFingerprint(Again.Form()), Saved);
 }
 
