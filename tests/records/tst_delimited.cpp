@@ -1,5 +1,6 @@
 // The CSV and TSV reader: which texts it takes, quoting as RFC 4180 has it, units in the
 // header's names, text columns, semicolon files with decimal commas, and its errors.
+#include "RecordTestUtil.h"
 #include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-QString Fixture(const QString &Name)
-{
-    return QStringLiteral(ICECORE_FIXTURES_DIR "/records/") + Name;
-}
+using namespace recordtest;
 
 TRecord ReadFile(const QString &Path)
 {
@@ -22,30 +20,6 @@ TRecord ReadFile(const QString &Path)
 std::string_view View(const QByteArray &B)
 {
     return std::string_view(B.constData(), static_cast<std::size_t>(B.size()));
-}
-
-QStringList Names(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Name);
-    return Out;
-}
-
-QStringList Units(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Unit);
-    return Out;
-}
-
-QStringList Roles(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << RoleName(C.Role);
-    return Out;
 }
 
 } // namespace
@@ -174,12 +148,9 @@ void TestDelimited::errors()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, message);
-    try {
-        ReadDelimitedText("table.csv", View(text));
-        QFAIL("no error");
-    } catch (const ERecordError &E) {
-        QCOMPARE(QString::fromUtf8(E.what()), message);
-    }
+    const std::optional<QString> What = ErrorOf([&] { ReadDelimitedText("table.csv", View(text)); });
+    QVERIFY2(What.has_value(), "no error");
+    QCOMPARE(*What, message);
 }
 
 QTEST_GUILESS_MAIN(TestDelimited)

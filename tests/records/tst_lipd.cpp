@@ -1,6 +1,7 @@
 // The reader of LiPD records: the published records in the shared archive folder
 // (expectations read off the files themselves with Python's zipfile and json), small records
 // of each quirk built here as zips with libzip or written out as folders, and broken ones.
+#include "RecordTestUtil.h"
 #include "TestUtil.h"
 #include "qxRecordReader.h"
 
@@ -10,7 +11,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 class TestLipd : public QObject {
     Q_OBJECT
@@ -43,16 +43,12 @@ private slots:
 
 namespace {
 
-QString ArchiveDir()
-{
-    if (const char *Env = std::getenv("ICECORE_ARCHIVE_DATA"))
-        return QString::fromLocal8Bit(Env);
-    return QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
-}
+using namespace recordtest;
 
 QString PublishedPath(const QString &Name)
 {
-    return ArchiveDir() + "/lipd/" + Name;
+    const QString Dir = ArchiveDir("lipd");
+    return Dir.isEmpty() ? QString() : Dir + "/lipd/" + Name;
 }
 
 // One member of a zip built for a test; a name ending in "/" is a folder's own entry.
@@ -145,72 +141,6 @@ TRecord ReadZip(const TMembers &Members, bool Ensembles = false)
     TRecordReadOptions Options;
     Options.LoadEnsembles = Ensembles;
     return ReadLipdZip("test.lpd", MakeZip(Members), Options);
-}
-
-QStringList Names(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Name);
-    return Out;
-}
-
-QStringList Units(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Unit);
-    return Out;
-}
-
-QStringList Roles(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << RoleName(C.Role);
-    return Out;
-}
-
-QStringList TableNames(const TRecord &R)
-{
-    QStringList Out;
-    for (const TRecordTable &T : R.Tables)
-        Out << QString::fromStdString(T.Name);
-    return Out;
-}
-
-QStringList TableKinds(const TRecord &R)
-{
-    QStringList Out;
-    for (const TRecordTable &T : R.Tables)
-        Out << QString::fromStdString(T.Kind) + (T.Loaded ? "" : " (listed)");
-    return Out;
-}
-
-QString AllNotes(const TRecord &R)
-{
-    QStringList Out;
-    for (const std::string &N : R.Notes)
-        Out << QString::fromStdString(N);
-    return Out.join('\n');
-}
-
-double Min(const TRecordColumn &C)
-{
-    double M = std::numeric_limits<double>::infinity();
-    for (const double V : C.Values)
-        if (!std::isnan(V))
-            M = std::min(M, V);
-    return M;
-}
-
-double Max(const TRecordColumn &C)
-{
-    double M = -std::numeric_limits<double>::infinity();
-    for (const double V : C.Values)
-        if (!std::isnan(V))
-            M = std::max(M, V);
-    return M;
 }
 
 // Values compared with NaN equal to NaN.
@@ -580,8 +510,8 @@ void TestLipd::publishedColumns()
     const TRecordColumn &C = R.Tables.at(static_cast<std::size_t>(table)).Columns.at(static_cast<std::size_t>(column));
     QCOMPARE(C.Count(), std::size_t(count));
     QCOMPARE(C.Missing(), std::size_t(missing));
-    QCOMPARE(Min(C), min);
-    QCOMPARE(Max(C), max);
+    QCOMPARE(MinOf(C), min);
+    QCOMPARE(MaxOf(C), max);
     QCOMPARE(std::isnan(C.Values.front()), std::isnan(first));
     if (!std::isnan(first))
         QCOMPARE(C.Values.front(), first);
@@ -610,25 +540,25 @@ void TestLipd::publishedEnsembles()
     QCOMPARE(E.Rows, std::size_t(126));
     QCOMPARE(E.Columns.size(), std::size_t(1001));
     QCOMPARE(E.Columns[0].Name, std::string("depth"));
-    QCOMPARE(Min(E.Columns[0]), 0.21);
-    QCOMPARE(Max(E.Columns[0]), 41.01);
+    QCOMPARE(MinOf(E.Columns[0]), 0.21);
+    QCOMPARE(MaxOf(E.Columns[0]), 41.01);
     QCOMPARE(E.Columns[1].Name, std::string("age"));
-    QCOMPARE(Min(E.Columns[1]), 513.0);
-    QCOMPARE(Max(E.Columns[1]), 11214.0);
+    QCOMPARE(MinOf(E.Columns[1]), 513.0);
+    QCOMPARE(MaxOf(E.Columns[1]), 11214.0);
     QCOMPARE(E.Columns[2].Name, std::string("age #2"));
-    QCOMPARE(Min(E.Columns[2]), 758.0);
-    QCOMPARE(Max(E.Columns[2]), 11632.0);
+    QCOMPARE(MinOf(E.Columns[2]), 758.0);
+    QCOMPARE(MaxOf(E.Columns[2]), 11632.0);
     QCOMPARE(E.Columns[500].Name, std::string("age #500"));
-    QCOMPARE(Min(E.Columns[500]), 412.0);
-    QCOMPARE(Max(E.Columns[500]), 11270.0);
+    QCOMPARE(MinOf(E.Columns[500]), 412.0);
+    QCOMPARE(MaxOf(E.Columns[500]), 11270.0);
     QCOMPARE(E.Columns[1000].Name, std::string("age #1000"));
     // The distributions.
     QCOMPARE(R.Tables.at(4).Rows, std::size_t(4195));
-    QCOMPARE(Min(R.Tables.at(4).Columns.at(0)), 9105.0);
-    QCOMPARE(Max(R.Tables.at(4).Columns.at(0)), 13299.0);
+    QCOMPARE(MinOf(R.Tables.at(4).Columns.at(0)), 9105.0);
+    QCOMPARE(MaxOf(R.Tables.at(4).Columns.at(0)), 13299.0);
     QCOMPARE(R.Tables.at(52).Rows, std::size_t(3994));
-    QCOMPARE(Min(R.Tables.at(52).Columns.at(0)), 10178.0);
-    QCOMPARE(Max(R.Tables.at(52).Columns.at(0)), 14171.0);
+    QCOMPARE(MinOf(R.Tables.at(52).Columns.at(0)), 10178.0);
+    QCOMPARE(MaxOf(R.Tables.at(52).Columns.at(0)), 14171.0);
 }
 
 void TestLipd::publishedUnzippedReadsTheSame_data()
@@ -878,14 +808,11 @@ void TestLipd::brokenRecords()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, message);
-    try {
-        ReadLipdZip("broken.lpd", std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
-        QFAIL("no error");
-    } catch (const ERecordError &E) {
-        const QString What = QString::fromStdString(E.what());
-        for (const QString &Part : message)
-            QVERIFY2(What.contains(Part), qPrintable(What));
-    }
+    const std::optional<QString> What = ErrorOf(
+        [&] { ReadLipdZip("broken.lpd", std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), {}); });
+    QVERIFY2(What.has_value(), "no error");
+    for (const QString &Part : message)
+        QVERIFY2(What->contains(Part), qPrintable(*What));
 }
 
 void TestLipd::damagedMember()

@@ -1,6 +1,7 @@
 // The NOAA template reader: over the published template files (their tables, columns,
 // units, roles, counts and ranges as the files show them, and their header facts), and over
 // small fixtures of each quirk the published files have.
+#include "RecordTestUtil.h"
 #include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -10,77 +11,12 @@
 
 namespace {
 
-QString ArchiveDir()
-{
-    QStringList Candidates;
-    if (const char *Env = std::getenv("ICECORE_ARCHIVE_DATA"))
-        Candidates << QString::fromLocal8Bit(Env);
-    Candidates << QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
-    for (const QString &C : Candidates)
-        if (QFileInfo::exists(C + "/noaa-template"))
-            return QDir(C).absolutePath();
-    return {};
-}
-
-QString Fixture(const QString &Name)
-{
-    return QStringLiteral(ICECORE_FIXTURES_DIR "/records/") + Name;
-}
-
-// The file's text as the readers are given it: UTF-8, without a byte order mark.
-std::string FileText(const QString &Path)
-{
-    const std::string Bytes = ReadRecordBytes(Path.toStdString());
-    std::string_view Raw = Bytes;
-    if (Raw.substr(0, 3) == "\xEF\xBB\xBF")
-        Raw.remove_prefix(3);
-    return RecordTextToUtf8(Raw);
-}
+using namespace recordtest;
 
 TRecord ReadFile(const QString &Path)
 {
     const std::string Text = FileText(Path);
     return ReadNoaaTemplateText(Path.toStdString(), Text);
-}
-
-const TRecordColumn *FindColumn(const TRecordTable &Table, const QString &Name)
-{
-    for (const TRecordColumn &C : Table.Columns)
-        if (QString::fromStdString(C.Name) == Name)
-            return &C;
-    return nullptr;
-}
-
-double MinOf(const TRecordColumn &C)
-{
-    double M = NAN;
-    for (const double V : C.Values)
-        if (!std::isnan(V) && !(M <= V))
-            M = V;
-    return M;
-}
-
-double MaxOf(const TRecordColumn &C)
-{
-    double M = NAN;
-    for (const double V : C.Values)
-        if (!std::isnan(V) && !(M >= V))
-            M = V;
-    return M;
-}
-
-QStringList Names(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Name);
-    return Out;
-}
-
-bool AnyNoteHas(const TRecord &R, const QString &Part)
-{
-    return std::any_of(R.Notes.begin(), R.Notes.end(),
-                       [&](const std::string &N) { return QString::fromStdString(N).contains(Part); });
 }
 
 } // namespace
@@ -214,7 +150,7 @@ void TestNoaaTemplate::publishedColumns_data()
 
 void TestNoaaTemplate::publishedColumns()
 {
-    const QString Dir = ArchiveDir();
+    const QString Dir = ArchiveDir("noaa-template");
     if (Dir.isEmpty())
         QSKIP("the published archive files are not on this machine (set ICECORE_ARCHIVE_DATA)");
     QFETCH(QString, file);
@@ -305,7 +241,7 @@ void TestNoaaTemplate::publishedHeader_data()
 
 void TestNoaaTemplate::publishedHeader()
 {
-    const QString Dir = ArchiveDir();
+    const QString Dir = ArchiveDir("noaa-template");
     if (Dir.isEmpty())
         QSKIP("the published archive files are not on this machine (set ICECORE_ARCHIVE_DATA)");
     QFETCH(QString, file);
@@ -335,7 +271,7 @@ void TestNoaaTemplate::publishedHeader()
 
 void TestNoaaTemplate::publishedTextColumns()
 {
-    const QString Dir = ArchiveDir();
+    const QString Dir = ArchiveDir("noaa-template");
     if (Dir.isEmpty())
         QSKIP("the published archive files are not on this machine (set ICECORE_ARCHIVE_DATA)");
     // Sample names with spaces in them, kept whole; "firn" in the ice ages read as missing.
@@ -356,7 +292,7 @@ void TestNoaaTemplate::publishedTextColumns()
 
 void TestNoaaTemplate::publishedChronologyTable()
 {
-    const QString Dir = ArchiveDir();
+    const QString Dir = ArchiveDir("noaa-template");
     if (Dir.isEmpty())
         QSKIP("the published archive files are not on this machine (set ICECORE_ARCHIVE_DATA)");
     const TRecord R = ReadFile(Dir + "/noaa-template/khider2011_md98-2177.txt");
@@ -640,12 +576,11 @@ void TestNoaaTemplate::errors()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, message);
-    try {
+    const std::optional<QString> What = ErrorOf([&] {
         ReadNoaaTemplateText("noaa.txt", std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-        QFAIL("no error");
-    } catch (const ERecordError &E) {
-        QCOMPARE(QString::fromUtf8(E.what()), message);
-    }
+    });
+    QVERIFY2(What.has_value(), "no error");
+    QCOMPARE(*What, message);
 }
 
 QTEST_GUILESS_MAIN(TestNoaaTemplate)

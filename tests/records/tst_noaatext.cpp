@@ -1,6 +1,7 @@
 // The reader of older NOAA and CDIAC text files: over the published files (tables, columns,
 // units, roles, counts and ranges as the files show them), small fixtures of their quirks,
 // and texts that hold no table.
+#include "RecordTestUtil.h"
 #include "TestUtil.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -10,32 +11,7 @@
 
 namespace {
 
-QString ArchiveDir()
-{
-    QStringList Candidates;
-    if (const char *Env = std::getenv("ICECORE_ARCHIVE_DATA"))
-        Candidates << QString::fromLocal8Bit(Env);
-    Candidates << QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
-    for (const QString &C : Candidates)
-        if (QFileInfo::exists(C + "/noaa-legacy"))
-            return QDir(C).absolutePath();
-    return {};
-}
-
-QString Fixture(const QString &Name)
-{
-    return QStringLiteral(ICECORE_FIXTURES_DIR "/records/") + Name;
-}
-
-// The file's text as the readers are given it: UTF-8, without a byte order mark.
-std::string FileText(const QString &Path)
-{
-    const std::string Bytes = ReadRecordBytes(Path.toStdString());
-    std::string_view Raw = Bytes;
-    if (Raw.substr(0, 3) == "\xEF\xBB\xBF")
-        Raw.remove_prefix(3);
-    return RecordTextToUtf8(Raw);
-}
+using namespace recordtest;
 
 TRecord ReadFile(const QString &Path)
 {
@@ -49,42 +25,8 @@ QString PublishedPath(const QString &File)
         const QString Real = testutil::RealDataDir();
         return Real.isEmpty() ? QString() : Real + File.mid(4);
     }
-    const QString Archive = ArchiveDir();
+    const QString Archive = ArchiveDir("noaa-legacy");
     return Archive.isEmpty() ? QString() : Archive + "/noaa-legacy/" + File;
-}
-
-QStringList Names(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Name);
-    return Out;
-}
-
-QStringList Units(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Unit);
-    return Out;
-}
-
-double MinOf(const TRecordColumn &C)
-{
-    double M = NAN;
-    for (const double V : C.Values)
-        if (!std::isnan(V) && !(M <= V))
-            M = V;
-    return M;
-}
-
-double MaxOf(const TRecordColumn &C)
-{
-    double M = NAN;
-    for (const double V : C.Values)
-        if (!std::isnan(V) && !(M >= V))
-            M = V;
-    return M;
 }
 
 } // namespace

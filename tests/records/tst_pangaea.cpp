@@ -1,6 +1,7 @@
 // The reader of PANGAEA tab-delimited exports: the published exports in the shared archive
 // folder (expectations read off the files themselves), small fixtures of each quirk, and
 // broken files.
+#include "RecordTestUtil.h"
 #include "TestUtil.h"
 #include "qxRecordReader.h"
 
@@ -8,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 class TestPangaea : public QObject {
     Q_OBJECT
@@ -32,17 +32,15 @@ private slots:
 
 namespace {
 
-QString ArchiveDir()
-{
-    if (const char *Env = std::getenv("ICECORE_ARCHIVE_DATA"))
-        return QString::fromLocal8Bit(Env);
-    return QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
-}
+using namespace recordtest;
 
 // The published export, read as the program reads it, or a skip when it is not here.
 std::string PublishedText(const QString &Name)
 {
-    const QString Path = ArchiveDir() + "/pangaea/" + Name;
+    const QString Dir = ArchiveDir("pangaea");
+    if (Dir.isEmpty())
+        return {};
+    const QString Path = Dir + "/pangaea/" + Name;
     if (!QFileInfo::exists(Path))
         return {};
     return testutil::ReadFile(Path);
@@ -50,61 +48,11 @@ std::string PublishedText(const QString &Name)
 
 TRecord ReadFixture(const QString &Name)
 {
-    const QString Path = QStringLiteral(ICECORE_FIXTURES_DIR "/records/") + Name;
+    const QString Path = Fixture(Name);
     const std::string Text = testutil::ReadFile(Path);
     if (Text.empty())
         throw ERecordError("fixture missing: " + Path.toStdString());
     return ReadPangaeaText(Path.toStdString(), Text);
-}
-
-QStringList Names(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Name);
-    return Out;
-}
-
-QStringList Units(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << QString::fromStdString(C.Unit);
-    return Out;
-}
-
-QStringList Roles(const TRecordTable &T)
-{
-    QStringList Out;
-    for (const TRecordColumn &C : T.Columns)
-        Out << RoleName(C.Role);
-    return Out;
-}
-
-QString AllNotes(const TRecord &R)
-{
-    QStringList Out;
-    for (const std::string &N : R.Notes)
-        Out << QString::fromStdString(N);
-    return Out.join('\n');
-}
-
-double Min(const TRecordColumn &C)
-{
-    double M = std::numeric_limits<double>::infinity();
-    for (const double V : C.Values)
-        if (!std::isnan(V))
-            M = std::min(M, V);
-    return M;
-}
-
-double Max(const TRecordColumn &C)
-{
-    double M = -std::numeric_limits<double>::infinity();
-    for (const double V : C.Values)
-        if (!std::isnan(V))
-            M = std::max(M, V);
-    return M;
 }
 
 // Every column of a loaded table has one value (or text) per row.
@@ -327,8 +275,8 @@ void TestPangaea::publishedColumns()
     const TRecordColumn &C = R.Tables.at(0).Columns.at(static_cast<std::size_t>(column));
     QCOMPARE(C.Count(), std::size_t(count));
     QCOMPARE(C.Missing(), std::size_t(missing));
-    QCOMPARE(Min(C), min);
-    QCOMPARE(Max(C), max);
+    QCOMPARE(MinOf(C), min);
+    QCOMPARE(MaxOf(C), max);
     // The first and last rows, NaN where the cell is empty.
     QCOMPARE(std::isnan(C.Values.front()), std::isnan(first));
     if (!std::isnan(first))
@@ -509,14 +457,10 @@ void TestPangaea::brokenFiles()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, message);
-    try {
-        ReadPangaeaText("broken.tab", text.toStdString());
-        QFAIL("no error");
-    } catch (const ERecordError &E) {
-        const QString What = QString::fromStdString(E.what());
-        for (const QString &Part : message)
-            QVERIFY2(What.contains(Part), qPrintable(What));
-    }
+    const std::optional<QString> What = ErrorOf([&] { ReadPangaeaText("broken.tab", text.toStdString()); });
+    QVERIFY2(What.has_value(), "no error");
+    for (const QString &Part : message)
+        QVERIFY2(What->contains(Part), qPrintable(*What));
 }
 
 void TestPangaea::blankLinesAmongRows()
