@@ -2,6 +2,7 @@
 
 #include "qxControls.h"
 #include "qxImageExport.h"
+#include "qxLodSummary.h"
 #include "qxScreenText.h"
 #include "qxSeriesData.h"
 
@@ -254,7 +255,11 @@ class TSampledGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
     // Called when the graph's points are replaced.
-    void ForgetSampling() { FValid = false; }
+    void ForgetSampling()
+    {
+        FValid = false;
+        FSummary.Forget();
+    }
     int Samplings() const { return FSamplings; }
 
 protected:
@@ -280,7 +285,8 @@ protected:
             *LineData = FLine; // shared, not copied
             return;
         }
-        QCPGraph::getOptimizedLineData(LineData, Begin, End);
+        if (!SampleFromSummary(LineData, Begin, End))
+            QCPGraph::getOptimizedLineData(LineData, Begin, End);
         FLine = *LineData;
         FKey = Now;
         FValid = true;
@@ -288,6 +294,18 @@ protected:
     }
 
 private:
+    // A long series on a linear key axis is sampled from a min/max summary of its points: a
+    // few steps per pixel column instead of a walk over every visible point, with the same
+    // line as QCustomPlot's adaptive sampling (each column's least and greatest value, so
+    // single-point spikes stay). Short series, logarithmic key axes and views of under two
+    // points per pixel column are left to QCustomPlot.
+    bool SampleFromSummary(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
+                           const QCPGraphDataContainer::const_iterator &End) const
+    {
+        return mAdaptiveSampling && mValueAxis && FSummary.Sample(mKeyAxis.data(), *mDataContainer, Begin, End, LineData);
+    }
+    mutable TLodLine FSummary;
+
     // What the sampling depends on besides the points: the visible part, and the place and
     // scale of the key axis (its two ends in pixels fix a linear or logarithmic mapping).
     struct TKey {

@@ -1,0 +1,264 @@
+#include "qxLodSummary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
+
+// Whether two pixel columns have a column between them.
+bool Apart(std::int64_t A, std::int64_t B)
+{
+    return A - B > 1 || B - A > 1;
+}
+
+} // namespace
+
+TLodSummary::TLodSummary(int Shift)
+    : FShift(std::clamp(Shift, 1, 10))
+{
+}
+
+void TLodSummary::Clear()
+{
+    FCount = 0;
+    FLevels.clear();
+}
+
+void TLodSummary::Build(const QCPGraphData *Points, qsizetype Count)
+{
+    Clear();
+    FCount = std::max<qsizetype>(Count, 0);
+    const qsizetype Fan = qsizetype(1) << FShift;
+    // The lowest level straight from the points.
+    std::vector<TBlock> Level(static_cast<std::size_t>(FCount >> FShift));
+    for (std::size_t B = 0; B < Level.size(); ++B) {
+        TBlock Block{Infinity, -Infinity, -1, -1, 0};
+        const qsizetype First = static_cast<qsizetype>(B) << FShift;
+        for (qsizetype I = First; I < First + Fan; ++I) {
+            const double V = Points[I].value;
+            if (std::isnan(V)) {
+                if (Block.FirstGap < 0)
+                    Block.FirstGap = I;
+                Block.LastGap = I;
+            } else {
+                Block.Min = std::min(Block.Min, V);
+                Block.Max = std::max(Block.Max, V);
+                ++Block.Values;
+            }
+        }
+        Level[B] = Block;
+    }
+    // Each further level from the one below, Fan blocks to one, full blocks only.
+    while (!Level.empty()) {
+        std::vector<TBlock> Up(Level.size() >> FShift);
+        for (std::size_t B = 0; B < Up.size(); ++B) {
+            TBlock Block{Infinity, -Infinity, -1, -1, 0};
+            for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J) {
+                const TBlock &Low = Level[J];
+                Block.Min = std::min(Block.Min, Low.Min);
+                Block.Max = std::max(Block.Max, Low.Max);
+                Block.Values += Low.Values;
+                if (Block.FirstGap < 0)
+                    Block.FirstGap = Low.FirstGap;
+                if (Low.LastGap >= 0)
+                    Block.LastGap = Low.LastGap;
+            }
+            Up[B] = Block;
+        }
+        FLevels.push_back(std::move(Level));
+        Level = std::move(Up);
+    }
+}
+
+void TLodSummary::Add(TSpan &S, const TBlock &B) const
+{
+    if (B.Values > 0) {
+        if (S.Values == 0) {
+            S.Min = B.Min;
+            S.Max = B.Max;
+        } else {
+            S.Min = std::min(S.Min, B.Min);
+            S.Max = std::max(S.Max, B.Max);
+        }
+        S.Values += B.Values;
+    }
+    if (S.FirstGap < 0)
+        S.FirstGap = B.FirstGap;
+    if (B.LastGap >= 0)
+        S.LastGap = B.LastGap;
+}
+
+void TLodSummary::AddPoints(TSpan &S, const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const
+{
+    for (qsizetype I = Lo; I < Hi; ++I) {
+        const double V = Points[I].value;
+        if (std::isnan(V)) {
+            if (S.FirstGap < 0)
+                S.FirstGap = I;
+            S.LastGap = I;
+        } else if (S.Values++ == 0) {
+            S.Min = S.Max = V;
+        } else {
+            S.Min = std::min(S.Min, V);
+            S.Max = std::max(S.Max, V);
+        }
+    }
+}
+
+TLodSummary::TSpan TLodSummary::Span(const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const
+{
+    TSpan S;
+    Lo = std::max<qsizetype>(Lo, 0);
+    Hi = std::min(Hi, FCount);
+    const int Levels = static_cast<int>(FLevels.size());
+    qsizetype At = Lo;
+    while (At < Hi) {
+        // The largest block that starts here and ends inside the span.
+        int Level = -1;
+        while (Level + 1 < Levels) {
+            const int Bits = (Level + 2) * FShift;
+            const qsizetype Size = qsizetype(1) << Bits;
+            if ((At & (Size - 1)) != 0 || At + Size > Hi)
+                break;
+            ++Level;
+        }
+        if (Level < 0) {
+            // Loose points up to the next lowest-level block boundary.
+            const qsizetype Stop = std::min(Hi, ((At >> FShift) + 1) << FShift);
+            AddPoints(S, Points, At, Stop);
+            At = Stop;
+        } else {
+            const int Bits = (Level + 1) * FShift;
+            Add(S, FLevels[static_cast<std::size_t>(Level)][static_cast<std::size_t>(At >> Bits)]);
+            At += qsizetype(1) << Bits;
+        }
+    }
+    return S;
+}
+
+std::int64_t TLodSummary::Column(double Key, double Offset, double Scale)
+{
+    constexpr double Far = 4.0e18;
+    const double Pixel = std::floor(Offset + Scale * Key);
+    if (!(Pixel > -Far))
+        return static_cast<std::int64_t>(-Far);
+    if (!(Pixel < Far))
+        return static_cast<std::int64_t>(Far);
+    return static_cast<std::int64_t>(Pixel);
+}
+
+void TLodSummary::Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
+                         QVector<QCPGraphData> *Out) const
+{
+    Out->clear();
+    Begin = std::max<qsizetype>(Begin, 0);
+    End = std::min(End, FCount);
+    if (Begin >= End || !(Scale != 0.0) || !std::isfinite(Scale) || !std::isfinite(Offset))
+        return;
+    const auto ColumnOf = [&](qsizetype I) { return Column(Points[I].key, Offset, Scale); };
+    qsizetype I = Begin;
+    while (I < End) {
+        const std::int64_t C = ColumnOf(I);
+        // The end of the column: gallop, then halve.
+        qsizetype Good = I, Step = 1, Probe = I + 1;
+        while (Probe < End && ColumnOf(Probe) == C) {
+            Good = Probe;
+            Step *= 2;
+            Probe = Good + Step;
+        }
+        qsizetype Lo = Good + 1, Hi = std::min(Probe, End);
+        while (Lo < Hi) {
+            const qsizetype Mid = Lo + (Hi - Lo) / 2;
+            if (ColumnOf(Mid) == C)
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        const qsizetype J = Lo;
+
+        // A key at a fraction of the column, ascending with the fraction whichever way the
+        // axis runs.
+        const auto KeyAt = [&](double Fraction) {
+            const double Pixel = static_cast<double>(C) + (Scale > 0.0 ? Fraction : 1.0 - Fraction);
+            return (Pixel - Offset) / Scale;
+        };
+        if (J - I == 1) {
+            Out->append(Points[I]);
+        } else {
+            const TSpan S = Span(Points, I, J);
+            if (S.FirstGap < 0) {
+                const bool GapBefore = I > Begin && Apart(ColumnOf(I - 1), C);
+                const bool GapAfter = J < End && Apart(ColumnOf(J), C);
+                if (GapBefore)
+                    Out->append(QCPGraphData(KeyAt(0.2), Points[I].value));
+                Out->append(QCPGraphData(KeyAt(0.25), S.Min));
+                Out->append(QCPGraphData(KeyAt(0.75), S.Max));
+                if (GapAfter)
+                    Out->append(QCPGraphData(KeyAt(0.8), Points[J - 1].value));
+            } else {
+                // Before the first gap, joined to the column before.
+                if (S.FirstGap > I) {
+                    const TSpan Before = Span(Points, I, S.FirstGap);
+                    Out->append(QCPGraphData(KeyAt(0.1), Before.Min));
+                    if (Before.Values > 1)
+                        Out->append(QCPGraphData(KeyAt(0.2), Before.Max));
+                }
+                Out->append(QCPGraphData(KeyAt(0.3), Gap));
+                // Between the first and the last gap: one stroke over what is there; a lone
+                // value between gaps draws no line, as in the points themselves.
+                if (S.LastGap > S.FirstGap + 2) {
+                    const TSpan Inside = Span(Points, S.FirstGap + 1, S.LastGap);
+                    if (Inside.Values > 1) {
+                        Out->append(QCPGraphData(KeyAt(0.4), Inside.Min));
+                        Out->append(QCPGraphData(KeyAt(0.5), Inside.Max));
+                        Out->append(QCPGraphData(KeyAt(0.6), Gap));
+                    }
+                }
+                // After the last gap, joined to the column after.
+                if (S.LastGap + 1 < J) {
+                    const TSpan After = Span(Points, S.LastGap + 1, J);
+                    Out->append(QCPGraphData(KeyAt(0.7), After.Min));
+                    if (After.Values > 1)
+                        Out->append(QCPGraphData(KeyAt(0.8), After.Max));
+                }
+            }
+        }
+        I = J;
+    }
+}
+
+bool TLodLine::Sample(const QCPAxis *Key, const QCPGraphDataContainer &Data,
+                      const QCPGraphDataContainer::const_iterator &Begin,
+                      const QCPGraphDataContainer::const_iterator &End, QVector<QCPGraphData> *Out)
+{
+    if (!Key || !Out || Key->scaleType() != QCPAxis::stLinear || Begin == End)
+        return false;
+    const QCPRange Range = Key->range();
+    const double From = Key->coordToPixel(Range.lower), To = Key->coordToPixel(Range.upper);
+    const qsizetype Size = Data.size();
+    if (!(Range.upper > Range.lower) || !(std::abs(To - From) > 0.0) ||
+        static_cast<double>(Size) <= LongFactor * std::abs(To - From))
+        return false;
+    // QCustomPlot samples only where there are at least two points per pixel.
+    const double Span = std::abs(Key->coordToPixel(Begin->key) - Key->coordToPixel((End - 1)->key));
+    if (static_cast<double>(End - Begin) < 2.0 * Span + 2.0)
+        return false;
+    const QCPGraphData *Points = &*Data.constBegin();
+    if (FOf != Points || FSummary.Count() != Size) {
+        FSummary.Build(Points, Size);
+        FOf = Points;
+    }
+    const double Scale = (To - From) / (Range.upper - Range.lower);
+    FSummary.Sample(Points, Begin - Data.constBegin(), End - Data.constBegin(), From - Scale * Range.lower, Scale, Out);
+    return true;
+}
+
+void TLodLine::Forget()
+{
+    FSummary.Clear();
+    FOf = nullptr;
+}

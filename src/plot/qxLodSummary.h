@@ -1,0 +1,84 @@
+#pragma once
+
+// A level-of-detail summary of a graph's points (keys never decreasing): for blocks of
+// 2^Shift, 2^(2 Shift), ... points the least and greatest value and the first and last gap
+// (NaN value) in the block, built once in O(n). With it the line of a long series can be
+// sampled for the pixel columns of the key axis in about columns x log(n) steps instead of
+// walking every visible point.
+//
+// Gaps: NaN values are left out of the least and greatest values. A pixel column holding a
+// NaN gets the values before its first NaN (joined to the column before), a NaN, the values
+// between its first and last NaN as one vertical stroke, a NaN, and the values after its
+// last NaN (joined to the column after), so the line is never drawn across a gap.
+//
+// The summary holds no pointer to the points: Sample is given them again, and the caller
+// builds a new summary whenever they change.
+
+#include <qcustomplot.h>
+
+#include <cstdint>
+#include <vector>
+
+class TLodSummary {
+public:
+    // Blocks of 2^Shift points at the lowest level (Shift 1..10).
+    explicit TLodSummary(int Shift = 4);
+
+    void Build(const QCPGraphData *Points, qsizetype Count);
+    void Clear();
+    qsizetype Count() const { return FCount; }
+
+    // The least and greatest non-NaN value of the points [Lo, Hi), how many of them are not
+    // NaN, and where the first and last NaN are (-1 without one).
+    struct TSpan {
+        double Min = 0.0, Max = 0.0;
+        qsizetype Values = 0;
+        qsizetype FirstGap = -1, LastGap = -1;
+    };
+    TSpan Span(const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const;
+
+    // The line of the points [Begin, End) for pixel columns of a linear key axis where
+    // pixel = Offset + Scale * key (Scale < 0 for a reversed axis): a column of one point
+    // gives that point; a column of more gives its least and greatest value (at a quarter and
+    // three quarters of the column), led by its first value when the column before holds no
+    // points and followed by its last value when the column after holds none, as QCustomPlot's
+    // adaptive sampling draws it.
+    void Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
+                QVector<QCPGraphData> *Out) const;
+
+    // The pixel column of a key in that mapping.
+    static std::int64_t Column(double Key, double Offset, double Scale);
+
+private:
+    struct TBlock {
+        double Min, Max;
+        qsizetype FirstGap, LastGap;
+        qsizetype Values;
+    };
+    void Add(TSpan &S, const TBlock &B) const;
+    void AddPoints(TSpan &S, const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const;
+
+    int FShift;
+    qsizetype FCount = 0;
+    // FLevels[k] holds the full blocks of 2^((k + 1) Shift) points.
+    std::vector<std::vector<TBlock>> FLevels;
+};
+
+// The line of a graph's points for its key axis from a summary of them, built on the first
+// use after the points changed. Used where the graph is long (more than LongFactor points
+// per pixel of the key axis), the key axis linear and the view holds at least two points per
+// pixel column (where QCustomPlot's adaptive sampling would sample); otherwise Sample gives
+// false and the caller samples as QCustomPlot does.
+class TLodLine {
+public:
+    static constexpr double LongFactor = 4.0;
+
+    bool Sample(const QCPAxis *Key, const QCPGraphDataContainer &Data, const QCPGraphDataContainer::const_iterator &Begin,
+                const QCPGraphDataContainer::const_iterator &End, QVector<QCPGraphData> *Out);
+    // Called when the points are replaced.
+    void Forget();
+
+private:
+    TLodSummary FSummary;
+    const QCPGraphData *FOf = nullptr;
+};
