@@ -448,10 +448,12 @@ TStartFigures MeasureStart(const std::string &Args)
     return F;
 }
 
-void PrintRow(const char *What, double Ours, const char *Unit, double Reference, const char *RefName)
+// Verdict, when given, is the goal's word on the figure ("OK" or "LOW"), at the end of the row.
+void PrintRow(const char *What, double Ours, const char *Unit, double Reference, const char *RefName,
+              const char *Verdict = nullptr)
 {
-    std::printf("  %-46s %10.2f %-6s | %-34s %10.2f %-6s | ratio %6.2f\n", What, Ours, Unit, RefName, Reference, Unit,
-                Reference != 0.0 ? Ours / Reference : 0.0);
+    std::printf("  %-46s %10.2f %-6s | %-34s %10.2f %-6s | ratio %6.2f%s%s\n", What, Ours, Unit, RefName, Reference,
+                Unit, Reference != 0.0 ? Ours / Reference : 0.0, Verdict ? "  " : "", Verdict ? Verdict : "");
 }
 
 int Main(int argc, char *argv[])
@@ -521,11 +523,13 @@ int Main(int argc, char *argv[])
         char What[96];
         std::snprintf(What, sizeof What, "%s layout (%.1f MB, %d records)", Layouts[L].Name,
                       static_cast<double>(fs::file_size(Path)) / 1e6, Records);
-        PrintRow(What, Ours, "MB/s", RefMBs, "numpy.loadtxt");
+        // Every layout against the reference; the CO2 layout against its own speed as well.
+        const bool Fast = (L != 0 || Ours >= 1000.0) && RefMBs > 0.0 && Ours >= 10.0 * RefMBs;
+        PrintRow(What, Ours, "MB/s", RefMBs, "numpy.loadtxt", Fast ? "OK" : "LOW");
         if (RefMBs == 0.0)
             std::printf("  (numpy reference failed: %s)\n", Ref.c_str());
     }
-    std::printf("  goal: at least 250 MB/s for the CO2 layout and at least 5 x numpy.loadtxt\n");
+    std::printf("  goal: at least 1000 MB/s (1 GB/s) for the CO2 layout and at least 10 x numpy.loadtxt\n");
 
     std::printf("\nPeak memory of a start, median of 3\n");
     {
