@@ -112,10 +112,11 @@ void TLineSeries::DataChanged()
 
 void TLineSeries::Clear()
 {
-    if (FData->XY.isEmpty())
+    if (FData->XY.isEmpty() && !FData->Columns.Held())
         return;
     // A fresh buffer: the view may still share the old one until it is brought up to date.
     FData->XY = QVector<QCPGraphData>();
+    FData->Columns = {};
     FData->Labels = {};
     FData->Colors = {};
     FData->XSorted = true;
@@ -126,17 +127,77 @@ void TLineSeries::Clear()
 
 void TLineSeries::Reserve(int Count)
 {
+    CopyColumns();
     if (Count > FData->XY.size())
         FData->XY.reserve(Count);
 }
 
 int TLineSeries::Count() const
 {
-    return static_cast<int>(FData->XY.size());
+    return static_cast<int>(FData->Columns.Held() ? FData->Columns.Count : FData->XY.size());
+}
+
+std::size_t TLineSeries::HeldBytes() const
+{
+    const TLineSeriesData &D = *FData;
+    // The label texts' own heap memory is left out: series of many points have no labels.
+    return static_cast<std::size_t>(D.XY.capacity()) * sizeof(QCPGraphData) + D.Colors.capacity() * sizeof(TColor) +
+           D.Labels.capacity() * sizeof(std::string);
+}
+
+bool TLineSeries::SharesColumns() const
+{
+    return FData->Columns.Held();
+}
+
+void TLineSeries::CopyColumns()
+{
+    TLineSeriesData &D = *FData;
+    if (!D.Columns.Held())
+        return;
+    const TSharedColumns Columns = std::move(D.Columns);
+    D.Columns = {};
+    QVector<QCPGraphData> XY;
+    XY.resize(Columns.Count, PointXY(0.0, 0.0));
+    for (std::ptrdiff_t I = 0; I < Columns.Count; ++I)
+        XY[I] = PointXY(Columns.Key(I), Columns.Value(I));
+    // The view may still share nothing of these: the points are the same, only where they are
+    // held changes.
+    D.XY = std::move(XY);
+    DataChanged();
+}
+
+void TLineSeries::ShareColumns(TSharedColumns Columns)
+{
+    TLineSeriesData &D = *FData;
+    D.XY = QVector<QCPGraphData>();
+    D.Labels = {};
+    D.Colors = {};
+    D.Columns = std::move(Columns);
+    if (!D.Columns.Held() || D.Columns.Count <= 0)
+        D.Columns = {};
+    // The extents and the order, as AddXYs would find them.
+    TExtentScan XScan, YScan;
+    bool Sorted = true;
+    double Previous = 0.0;
+    const TSharedColumns &C = D.Columns;
+    for (std::ptrdiff_t I = 0; I < C.Count; ++I) {
+        const double X = C.Key(I);
+        if (Sorted && I > 0 && !(X >= Previous))
+            Sorted = false;
+        Previous = X;
+        XScan.Add(X);
+        YScan.Add(C.Value(I));
+    }
+    D.XSorted = Sorted;
+    FXExtent = XScan.Extent();
+    FYExtent = YScan.Extent();
+    DataChanged();
 }
 
 int TLineSeries::AddXY(double X, double Y, const std::string &Label, TColor Color)
 {
+    CopyColumns();
     TLineSeriesData &D = *FData;
     QVector<QCPGraphData> &XY = D.XY;
     qsizetype Index = XY.size();
@@ -179,6 +240,7 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
 {
     if (Count <= 0)
         return;
+    CopyColumns();
     if (FXOrder != loNone) {
         // Each point goes to its sorted place.
         for (int I = 0; I < Count; ++I)
@@ -213,20 +275,19 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
 
 double TLineSeries::XValue(int Index) const
 {
-    return FData->XY[Index].key;
+    return FData->Columns.Held() ? FData->Columns.Key(Index) : FData->XY[Index].key;
 }
 
 double TLineSeries::YValue(int Index) const
 {
-    return FData->XY[Index].value;
+    return FData->Columns.Held() ? FData->Columns.Value(Index) : FData->XY[Index].value;
 }
 
 TChartPoint TLineSeries::Point(int Index) const
 {
     const TLineSeriesData &D = *FData;
-    const QCPGraphData &P = D.XY[Index];
     const std::size_t I = static_cast<std::size_t>(Index);
-    return {P.key, P.value, D.Labels.empty() ? std::string() : D.Labels[I],
+    return {XValue(Index), YValue(Index), D.Labels.empty() ? std::string() : D.Labels[I],
             D.Colors.empty() ? clTeeColor : D.Colors[I]};
 }
 

@@ -3,7 +3,8 @@
 //
 // A series keeps one compact copy of its points (x and y; labels and per-point colours only
 // once a point has one), in the form the view draws from, so the view shares it instead of
-// holding a second copy. The extents of the points are kept as they are added, so automatic
+// holding a second copy. A series whose points are two columns a reader holds keeps no copy
+// at all: it reads the columns, mapped, where they are (TSharedColumns). The extents of the points are kept as they are added, so automatic
 // axis ranges cost nothing per point.
 //
 // Every mutation tells the chart's change listener; the view coalesces these into one
@@ -48,6 +49,22 @@ struct TValueTransform {
 // identity. Numbers with up to six significant digits and "." (UTF-8 text).
 std::string TransformText(const TValueTransform &Transform);
 
+// Points that are two columns of numbers a reader holds, read where they are: point I is
+// x = (X[I] * XScale + XShift) + XOffset, y = Y[I] * YScale + YOffset (the same sums, in the same
+// order, as a filler copying them would make). Owner keeps the columns alive.
+struct TSharedColumns {
+    std::shared_ptr<const void> Owner;
+    const double *X = nullptr;
+    const double *Y = nullptr;
+    std::ptrdiff_t Count = 0;
+    double XScale = 1.0, XShift = 0.0, XOffset = 0.0;
+    double YScale = 1.0, YOffset = 0.0;
+
+    bool Held() const { return X != nullptr; }
+    double Key(std::ptrdiff_t I) const { return X[I] * XScale + XShift + XOffset; }
+    double Value(std::ptrdiff_t I) const { return Y[I] * YScale + YOffset; }
+};
+
 class TChart;
 // The points of a series as the drawing keeps them (defined in qxSeriesData.h).
 struct TLineSeriesData;
@@ -84,7 +101,14 @@ public:
     int AddXY(double X, double Y, const std::string &Label = std::string(), TColor Color = clTeeColor);
     // Adds Count points as AddXY would, without labels or own colours, telling the chart once.
     void AddXYs(const double *X, const double *Y, int Count);
+    // Replaces the points by Columns, read where they are instead of copied. Adding a point
+    // later copies them first. Only for the order loNone (the columns are not sorted here).
+    void ShareColumns(TSharedColumns Columns);
     int Count() const;
+    // The bytes the series holds for its points itself (shared columns are not its own).
+    std::size_t HeldBytes() const;
+    // Whether the points are columns a reader holds, read where they are.
+    bool SharesColumns() const;
     // A copy of one point, with its label and own colour.
     TChartPoint Point(int Index) const;
     // Copies of all points; for inspection; XValue and YValue read without copying.
@@ -143,6 +167,8 @@ public:
 private:
     void Changed();
     void DataChanged();
+    // Shared columns become a copy of their own (before points are added).
+    void CopyColumns();
 
     TChart *FChart;
     std::unique_ptr<TLineSeriesData> FData;

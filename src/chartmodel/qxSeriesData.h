@@ -29,6 +29,8 @@ inline QCPGraphData PointXY(double X, double Y)
 }
 
 struct TLineSeriesData {
+    // The points are either XY or, when Columns.Held(), the columns (XY then empty).
+    TSharedColumns Columns;
     QVector<QCPGraphData> XY;        // in the order the points are held; key is x, value is y
     std::vector<std::string> Labels; // empty while no point has a label, else one per point
     std::vector<TColor> Colors;      // empty while every point takes the series colour

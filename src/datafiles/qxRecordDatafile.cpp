@@ -6,6 +6,7 @@
 #include "qxRecordUnits.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -126,6 +127,28 @@ std::string TqxRecordDatafile::DefaultCaption() const
     return Caption;
 }
 
+namespace {
+
+// Whether a series can read its points straight from the columns: every row has an x, the x
+// never decrease (and stay so under a positive scale), and some row has a value. Otherwise the
+// points are copied, rows without x left out and runs of missing values joined into one gap.
+bool ShareableColumns(const TRecordColumn &X, const TRecordColumn &Y, std::size_t Rows, double XScale)
+{
+    if (Rows == 0 || !(XScale > 0.0) || Rows > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const double *Xs = X.Values.data();
+    const double *Ys = Y.Values.data();
+    bool AnyValue = false;
+    for (std::size_t R = 0; R < Rows; ++R) {
+        if (std::isnan(Xs[R]) || (R > 0 && !(Xs[R] >= Xs[R - 1])))
+            return false;
+        AnyValue = AnyValue || !std::isnan(Ys[R]);
+    }
+    return AnyValue;
+}
+
+} // namespace
+
 void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType)
 {
     TqxDatafile::FillSeries(Series, YType, XType);
@@ -145,6 +168,22 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
     const double XScale = Conv.Known ? Conv.Scale : 1.0;
     const double XShift = Conv.Known ? Conv.Offset : 0.0;
     const std::size_t Rows = std::min(XCol.Values.size(), YCol.Values.size());
+    if (ShareableColumns(XCol, YCol, Rows, XScale)) {
+        // The series reads the record's columns where they are: no copy of the numbers.
+        TSharedColumns Columns;
+        Columns.Owner = FRecord;
+        Columns.X = XCol.Values.data();
+        Columns.Y = YCol.Values.data();
+        Columns.Count = static_cast<std::ptrdiff_t>(Rows);
+        Columns.XScale = XScale;
+        Columns.XShift = XShift;
+        Columns.XOffset = XOffset;
+        Columns.YScale = YScale;
+        Columns.YOffset = YOffset;
+        Series->ShareColumns(std::move(Columns));
+        Series->SetEmptyReason({});
+        return;
+    }
     Series->Reserve(static_cast<int>(Rows));
     constexpr int Chunk = 1024;
     double Xs[Chunk];

@@ -251,6 +251,12 @@ private:
 // depends only on the points and on where they fall along the key axis, not on the value
 // axis: while neither changes, each drawing reuses it, so that a full redraw after another
 // series moved the vertical range costs a few thousand points per graph, not a million.
+//
+// A graph can instead read its points from two columns a reader holds (SetColumns): then its
+// own data container holds only what the current view draws (the summary's few points per
+// pixel column, or the visible points with one beyond each side), made on each drawing where
+// the view changed, while the 1D interface (data count, keys, values, searches) answers for
+// all the columns' points. No copy of the whole series is made.
 class TSampledGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
@@ -258,14 +264,105 @@ public:
     void ForgetSampling()
     {
         FValid = false;
+        FWindowValid = false;
         FSummary.Forget();
     }
     int Samplings() const { return FSamplings; }
 
+    // The columns to draw from (none: the data container, as set by the caller).
+    void SetColumns(const TSharedColumns &Columns)
+    {
+        // The summary holds the columns' values as they are: a new mapping of the same
+        // columns (a scaling change) keeps it. The columns are still alive here (FColumns
+        // owns them), so the same addresses are the same numbers.
+        const bool Same = FColumns.Held() && Columns.X == FColumns.X && Columns.Y == FColumns.Y &&
+                          Columns.Count == FColumns.Count;
+        FColumns = Columns;
+        mDataContainer->clear();
+        FValid = false;
+        FWindowValid = false;
+        if (!Same)
+            FSummary.Forget();
+    }
+    bool ReadsColumns() const { return FColumns.Held(); }
+
+    // The 1D interface over the columns.
+    int dataCount() const override { return ReadsColumns() ? static_cast<int>(FColumns.Count) : QCPGraph::dataCount(); }
+    double dataMainKey(int Index) const override
+    {
+        return ReadsColumns() ? FColumns.Key(Index) : QCPGraph::dataMainKey(Index);
+    }
+    double dataSortKey(int Index) const override
+    {
+        return ReadsColumns() ? FColumns.Key(Index) : QCPGraph::dataSortKey(Index);
+    }
+    double dataMainValue(int Index) const override
+    {
+        return ReadsColumns() ? FColumns.Value(Index) : QCPGraph::dataMainValue(Index);
+    }
+    QCPRange dataValueRange(int Index) const override
+    {
+        return ReadsColumns() ? QCPRange(FColumns.Value(Index), FColumns.Value(Index)) : QCPGraph::dataValueRange(Index);
+    }
+    QPointF dataPixelPosition(int Index) const override
+    {
+        return ReadsColumns() ? coordsToPixels(FColumns.Key(Index), FColumns.Value(Index))
+                              : QCPGraph::dataPixelPosition(Index);
+    }
+    int findBegin(double SortKey, bool ExpandedRange = true) const override
+    {
+        if (!ReadsColumns())
+            return QCPGraph::findBegin(SortKey, ExpandedRange);
+        qsizetype I = LowerIndex(SortKey);
+        if (ExpandedRange && I > 0)
+            --I;
+        return static_cast<int>(I);
+    }
+    int findEnd(double SortKey, bool ExpandedRange = true) const override
+    {
+        if (!ReadsColumns())
+            return QCPGraph::findEnd(SortKey, ExpandedRange);
+        qsizetype I = UpperIndex(SortKey);
+        if (ExpandedRange && I < FColumns.Count)
+            ++I;
+        return static_cast<int>(I);
+    }
+    QCPRange getKeyRange(bool &FoundRange, QCP::SignDomain InSignDomain = QCP::sdBoth) const override
+    {
+        if (!ReadsColumns())
+            return QCPGraph::getKeyRange(FoundRange, InSignDomain);
+        return ScanRange(FoundRange, InSignDomain, [this](qsizetype I) { return FColumns.Key(I); });
+    }
+    QCPRange getValueRange(bool &FoundRange, QCP::SignDomain InSignDomain = QCP::sdBoth,
+                           const QCPRange &InKeyRange = QCPRange()) const override
+    {
+        if (!ReadsColumns())
+            return QCPGraph::getValueRange(FoundRange, InSignDomain, InKeyRange);
+        return ScanRange(FoundRange, InSignDomain, [this](qsizetype I) { return FColumns.Value(I); });
+    }
+
 protected:
+    void draw(QCPPainter *Painter) override
+    {
+        if (ReadsColumns())
+            MakeWindow();
+        QCPGraph::draw(Painter);
+    }
+
     void getOptimizedLineData(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
                               const QCPGraphDataContainer::const_iterator &End) const override
     {
+        if (ReadsColumns() && FWindowSampled && LineData) {
+            // Already the line of the view: nothing to sample again.
+            if (Begin == mDataContainer->constBegin() && End == mDataContainer->constEnd()) {
+                *LineData = FWindow; // shared, not copied
+            } else {
+                LineData->clear();
+                for (auto It = Begin; It != End; ++It)
+                    LineData->append(*It);
+            }
+            return;
+        }
         const QCPAxis *Key = mKeyAxis.data();
         if (!LineData || !Key) {
             QCPGraph::getOptimizedLineData(LineData, Begin, End);
@@ -306,6 +403,95 @@ private:
     }
     mutable TLodLine FSummary;
 
+    // The first point whose key is not below Key, and the first whose key is above it.
+    qsizetype LowerIndex(double Key) const
+    {
+        qsizetype Lo = 0, Hi = FColumns.Count;
+        while (Lo < Hi) {
+            const qsizetype Mid = Lo + (Hi - Lo) / 2;
+            if (FColumns.Key(Mid) < Key)
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        return Lo;
+    }
+    qsizetype UpperIndex(double Key) const
+    {
+        qsizetype Lo = 0, Hi = FColumns.Count;
+        while (Lo < Hi) {
+            const qsizetype Mid = Lo + (Hi - Lo) / 2;
+            if (!(Key < FColumns.Key(Mid)))
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        return Lo;
+    }
+    template <class TOf> QCPRange ScanRange(bool &FoundRange, QCP::SignDomain Domain, TOf Of) const
+    {
+        QCPRange Range(0.0, 0.0);
+        FoundRange = false;
+        for (qsizetype I = 0; I < FColumns.Count; ++I) {
+            const double V = Of(I);
+            if (!std::isfinite(V) || (Domain == QCP::sdPositive && !(V > 0.0)) ||
+                (Domain == QCP::sdNegative && !(V < 0.0)))
+                continue;
+            if (!FoundRange) {
+                Range = QCPRange(V, V);
+                FoundRange = true;
+            } else {
+                Range.lower = std::min(Range.lower, V);
+                Range.upper = std::max(Range.upper, V);
+            }
+        }
+        return Range;
+    }
+
+    // The points the current view draws, into the data container: the summary's line where
+    // it serves, else the visible points and one beyond each side (as QCPGraph would look at).
+    void MakeWindow()
+    {
+        const QCPAxis *Key = mKeyAxis.data();
+        if (!Key)
+            return;
+        const QCPRange Range = Key->range();
+        const qsizetype Begin = std::max<qsizetype>(LowerIndex(Range.lower) - 1, 0);
+        const qsizetype End = std::min<qsizetype>(UpperIndex(Range.upper) + 1, FColumns.Count);
+        const TKey Now{Begin,
+                       End,
+                       FColumns.Count,
+                       Range.lower,
+                       Range.upper,
+                       Key->coordToPixel(Range.lower),
+                       Key->coordToPixel(Range.upper),
+                       Key->scaleType(),
+                       mAdaptiveSampling};
+        if (FWindowValid && Now == FWindowKey)
+            return;
+        const TLodPoints Points(FColumns.X, FColumns.Y, FColumns.XScale, FColumns.XShift, FColumns.XOffset);
+        QVector<QCPGraphData> Window;
+        FWindowSampled = mAdaptiveSampling && FSummary.Sample(Key, Points, FColumns.Count, Begin, End, &Window);
+        if (FWindowSampled) {
+            for (QCPGraphData &P : Window)
+                P.value = P.value * FColumns.YScale + FColumns.YOffset;
+        } else {
+            Window.reserve(End - Begin);
+            for (qsizetype I = Begin; I < End; ++I)
+                Window.append(QCPGraphData(FColumns.Key(I), FColumns.Value(I)));
+        }
+        FWindow = Window;
+        mDataContainer->set(Window, true);
+        FWindowKey = Now;
+        FWindowValid = true;
+        FValid = false;
+        ++FSamplings;
+    }
+    TSharedColumns FColumns;
+    QVector<QCPGraphData> FWindow;
+    bool FWindowSampled = false;
+    bool FWindowValid = false;
+
     // What the sampling depends on besides the points: the visible part, and the place and
     // scale of the key axis (its two ends in pixels fix a linear or logarithmic mapping).
     struct TKey {
@@ -321,6 +507,7 @@ private:
         }
     };
     mutable TKey FKey;
+    TKey FWindowKey;
     mutable QVector<QCPGraphData> FLine;
     mutable bool FValid = false;
     mutable int FSamplings = 0;
@@ -1018,18 +1205,21 @@ void TqxChartView::Sync()
         }
 
         if (!D.HasData || D.DataRevision != S.DataRevision()) {
-            const QVector<QCPGraphData> &XY = S.Data().XY;
+            const TLineSeriesData &Points = S.Data();
             if (auto *Graph = qobject_cast<QCPGraph *>(D.Plottable.data())) {
-                // Sorted x: the graph shares the model's buffer; nothing is copied.
-                Graph->data()->set(XY, true);
-                if (auto *Sampled = dynamic_cast<TSampledGraph *>(Graph))
-                    Sampled->ForgetSampling();
+                // Sorted x: the graph shares the model's buffer, or reads the columns the
+                // model reads; nothing is copied.
+                auto *Sampled = dynamic_cast<TSampledGraph *>(Graph);
+                if (Sampled)
+                    Sampled->SetColumns(Points.Columns);
+                if (!Points.Columns.Held())
+                    Graph->data()->set(Points.XY, true);
             } else if (auto *Curve = qobject_cast<QCPCurve *>(D.Plottable.data())) {
                 // Unsorted x: a curve, which joins the points in the order they are held.
                 QVector<QCPCurveData> Data;
-                Data.reserve(XY.size());
-                for (qsizetype J = 0; J < XY.size(); ++J)
-                    Data.append(QCPCurveData(static_cast<double>(J), XY[J].key, XY[J].value));
+                Data.reserve(S.Count());
+                for (int J = 0; J < S.Count(); ++J)
+                    Data.append(QCPCurveData(static_cast<double>(J), S.XValue(J), S.YValue(J)));
                 Curve->data()->set(Data, true);
             }
             D.DataRevision = S.DataRevision();

@@ -28,7 +28,7 @@ void TLodSummary::Clear()
     FLevels.clear();
 }
 
-void TLodSummary::Build(const QCPGraphData *Points, qsizetype Count)
+void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
 {
     Clear();
     FCount = std::max<qsizetype>(Count, 0);
@@ -39,7 +39,7 @@ void TLodSummary::Build(const QCPGraphData *Points, qsizetype Count)
         TBlock Block{Infinity, -Infinity, -1, -1, 0};
         const qsizetype First = static_cast<qsizetype>(B) << FShift;
         for (qsizetype I = First; I < First + Fan; ++I) {
-            const double V = Points[I].value;
+            const double V = Points.Value(I);
             if (std::isnan(V)) {
                 if (Block.FirstGap < 0)
                     Block.FirstGap = I;
@@ -57,16 +57,8 @@ void TLodSummary::Build(const QCPGraphData *Points, qsizetype Count)
         std::vector<TBlock> Up(Level.size() >> FShift);
         for (std::size_t B = 0; B < Up.size(); ++B) {
             TBlock Block{Infinity, -Infinity, -1, -1, 0};
-            for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J) {
-                const TBlock &Low = Level[J];
-                Block.Min = std::min(Block.Min, Low.Min);
-                Block.Max = std::max(Block.Max, Low.Max);
-                Block.Values += Low.Values;
-                if (Block.FirstGap < 0)
-                    Block.FirstGap = Low.FirstGap;
-                if (Low.LastGap >= 0)
-                    Block.LastGap = Low.LastGap;
-            }
+            for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J)
+                Merge(Block, Level[J]);
             Up[B] = Block;
         }
         FLevels.push_back(std::move(Level));
@@ -74,28 +66,36 @@ void TLodSummary::Build(const QCPGraphData *Points, qsizetype Count)
     }
 }
 
-void TLodSummary::Add(TSpan &S, const TBlock &B) const
+// A block without values holds Min +inf and Max -inf, so blocks merge without a test.
+void TLodSummary::Merge(TBlock &Into, const TBlock &B)
 {
-    if (B.Values > 0) {
-        if (S.Values == 0) {
-            S.Min = B.Min;
-            S.Max = B.Max;
-        } else {
-            S.Min = std::min(S.Min, B.Min);
-            S.Max = std::max(S.Max, B.Max);
-        }
-        S.Values += B.Values;
-    }
-    if (S.FirstGap < 0)
-        S.FirstGap = B.FirstGap;
+    Into.Min = std::min(Into.Min, B.Min);
+    Into.Max = std::max(Into.Max, B.Max);
+    Into.Values += B.Values;
+    if (Into.FirstGap < 0)
+        Into.FirstGap = B.FirstGap;
     if (B.LastGap >= 0)
-        S.LastGap = B.LastGap;
+        Into.LastGap = B.LastGap;
 }
 
-void TLodSummary::AddPoints(TSpan &S, const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const
+void TLodSummary::Add(TSpan &S, const TBlock &B) const
+{
+    // A span without values tells 0 for its least and greatest value.
+    TBlock Into{S.Values > 0 ? S.Min : Infinity, S.Values > 0 ? S.Max : -Infinity, S.FirstGap, S.LastGap, S.Values};
+    Merge(Into, B);
+    S.FirstGap = Into.FirstGap;
+    S.LastGap = Into.LastGap;
+    S.Values = Into.Values;
+    if (S.Values > 0) {
+        S.Min = Into.Min;
+        S.Max = Into.Max;
+    }
+}
+
+void TLodSummary::AddPoints(TSpan &S, const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const
 {
     for (qsizetype I = Lo; I < Hi; ++I) {
-        const double V = Points[I].value;
+        const double V = Points.Value(I);
         if (std::isnan(V)) {
             if (S.FirstGap < 0)
                 S.FirstGap = I;
@@ -109,7 +109,7 @@ void TLodSummary::AddPoints(TSpan &S, const QCPGraphData *Points, qsizetype Lo, 
     }
 }
 
-TLodSummary::TSpan TLodSummary::Span(const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const
+TLodSummary::TSpan TLodSummary::Span(const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const
 {
     TSpan S;
     Lo = std::max<qsizetype>(Lo, 0);
@@ -151,7 +151,7 @@ std::int64_t TLodSummary::Column(double Key, double Offset, double Scale)
     return static_cast<std::int64_t>(Pixel);
 }
 
-void TLodSummary::Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
+void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
                          QVector<QCPGraphData> *Out) const
 {
     Out->clear();
@@ -159,7 +159,7 @@ void TLodSummary::Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype 
     End = std::min(End, FCount);
     if (Begin >= End || !(Scale != 0.0) || !std::isfinite(Scale) || !std::isfinite(Offset))
         return;
-    const auto ColumnOf = [&](qsizetype I) { return Column(Points[I].key, Offset, Scale); };
+    const auto ColumnOf = [&](qsizetype I) { return Column(Points.Key(I), Offset, Scale); };
     qsizetype I = Begin;
     while (I < End) {
         const std::int64_t C = ColumnOf(I);
@@ -187,18 +187,18 @@ void TLodSummary::Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype 
             return (Pixel - Offset) / Scale;
         };
         if (J - I == 1) {
-            Out->append(Points[I]);
+            Out->append(QCPGraphData(Points.Key(I), Points.Value(I)));
         } else {
             const TSpan S = Span(Points, I, J);
             if (S.FirstGap < 0) {
                 const bool GapBefore = I > Begin && Apart(ColumnOf(I - 1), C);
                 const bool GapAfter = J < End && Apart(ColumnOf(J), C);
                 if (GapBefore)
-                    Out->append(QCPGraphData(KeyAt(0.2), Points[I].value));
+                    Out->append(QCPGraphData(KeyAt(0.2), Points.Value(I)));
                 Out->append(QCPGraphData(KeyAt(0.25), S.Min));
                 Out->append(QCPGraphData(KeyAt(0.75), S.Max));
                 if (GapAfter)
-                    Out->append(QCPGraphData(KeyAt(0.8), Points[J - 1].value));
+                    Out->append(QCPGraphData(KeyAt(0.8), Points.Value(J - 1)));
             } else {
                 // Before the first gap, joined to the column before.
                 if (S.FirstGap > I) {
@@ -235,30 +235,39 @@ bool TLodLine::Sample(const QCPAxis *Key, const QCPGraphDataContainer &Data,
                       const QCPGraphDataContainer::const_iterator &Begin,
                       const QCPGraphDataContainer::const_iterator &End, QVector<QCPGraphData> *Out)
 {
-    if (!Key || !Out || Key->scaleType() != QCPAxis::stLinear || Begin == End)
+    if (Begin == End)
+        return false;
+    return Sample(Key, TLodPoints(&*Data.constBegin()), Data.size(), Begin - Data.constBegin(), End - Data.constBegin(),
+                  Out);
+}
+
+bool TLodLine::Sample(const QCPAxis *Key, const TLodPoints &Points, qsizetype Count, qsizetype Begin, qsizetype End,
+                      QVector<QCPGraphData> *Out)
+{
+    if (!Key || !Out || Key->scaleType() != QCPAxis::stLinear || Begin >= End)
         return false;
     const QCPRange Range = Key->range();
     const double From = Key->coordToPixel(Range.lower), To = Key->coordToPixel(Range.upper);
-    const qsizetype Size = Data.size();
     if (!(Range.upper > Range.lower) || !(std::abs(To - From) > 0.0) ||
-        static_cast<double>(Size) <= LongFactor * std::abs(To - From))
+        static_cast<double>(Count) <= LongFactor * std::abs(To - From))
         return false;
     // QCustomPlot samples only where there are at least two points per pixel.
-    const double Span = std::abs(Key->coordToPixel(Begin->key) - Key->coordToPixel((End - 1)->key));
+    const double Span = std::abs(Key->coordToPixel(Points.Key(Begin)) - Key->coordToPixel(Points.Key(End - 1)));
     if (static_cast<double>(End - Begin) < 2.0 * Span + 2.0)
         return false;
-    const QCPGraphData *Points = &*Data.constBegin();
-    if (FOf != Points || FSummary.Count() != Size) {
-        FSummary.Build(Points, Size);
-        FOf = Points;
+    if (FKeysOf != Points.Keys || FValuesOf != Points.Values || FSummary.Count() != Count) {
+        FSummary.Build(Points, Count);
+        FKeysOf = Points.Keys;
+        FValuesOf = Points.Values;
     }
     const double Scale = (To - From) / (Range.upper - Range.lower);
-    FSummary.Sample(Points, Begin - Data.constBegin(), End - Data.constBegin(), From - Scale * Range.lower, Scale, Out);
+    FSummary.Sample(Points, Begin, End, From - Scale * Range.lower, Scale, Out);
     return true;
 }
 
 void TLodLine::Forget()
 {
     FSummary.Clear();
-    FOf = nullptr;
+    FKeysOf = nullptr;
+    FValuesOf = nullptr;
 }

@@ -12,19 +12,46 @@
 // last NaN (joined to the column after), so the line is never drawn across a gap.
 //
 // The summary holds no pointer to the points: Sample is given them again, and the caller
-// builds a new summary whenever they change.
+// builds a new summary whenever they change. The points are read through TLodPoints, either a
+// graph's key/value pairs or two columns of numbers with the linear maps the series applies
+// to them; the summary keeps the values as held (a change of the value map needs no new
+// summary) and Sample gives them as held: the caller maps the values of its line.
 
 #include <qcustomplot.h>
 
 #include <cstdint>
 #include <vector>
 
+// Points to summarise: key I is (Keys[I * KeyStride] * KeyScale + KeyShift) + KeyOffset, value I
+// is Values[I * ValueStride], keys never decreasing.
+struct TLodPoints {
+    const double *Keys = nullptr;
+    const double *Values = nullptr;
+    qsizetype KeyStride = 1, ValueStride = 1;
+    double KeyScale = 1.0, KeyShift = 0.0, KeyOffset = 0.0;
+
+    TLodPoints() = default;
+    // A graph's points, as they are.
+    TLodPoints(const QCPGraphData *Points)
+        : Keys(Points ? &Points->key : nullptr), Values(Points ? &Points->value : nullptr), KeyStride(2), ValueStride(2)
+    {
+        static_assert(sizeof(QCPGraphData) == 2 * sizeof(double));
+    }
+    // Two columns; the keys mapped.
+    TLodPoints(const double *X, const double *Y, double XScale, double XShift, double XOffset)
+        : Keys(X), Values(Y), KeyScale(XScale), KeyShift(XShift), KeyOffset(XOffset)
+    {
+    }
+    double Key(qsizetype I) const { return Keys[I * KeyStride] * KeyScale + KeyShift + KeyOffset; }
+    double Value(qsizetype I) const { return Values[I * ValueStride]; }
+};
+
 class TLodSummary {
 public:
     // Blocks of 2^Shift points at the lowest level (Shift 1..10).
     explicit TLodSummary(int Shift = 4);
 
-    void Build(const QCPGraphData *Points, qsizetype Count);
+    void Build(const TLodPoints &Points, qsizetype Count);
     void Clear();
     qsizetype Count() const { return FCount; }
 
@@ -35,7 +62,7 @@ public:
         qsizetype Values = 0;
         qsizetype FirstGap = -1, LastGap = -1;
     };
-    TSpan Span(const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const;
+    TSpan Span(const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
 
     // The line of the points [Begin, End) for pixel columns of a linear key axis where
     // pixel = Offset + Scale * key (Scale < 0 for a reversed axis): a column of one point
@@ -43,7 +70,7 @@ public:
     // three quarters of the column), led by its first value when the column before holds no
     // points and followed by its last value when the column after holds none, as QCustomPlot's
     // adaptive sampling draws it.
-    void Sample(const QCPGraphData *Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
+    void Sample(const TLodPoints &Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
                 QVector<QCPGraphData> *Out) const;
 
     // The pixel column of a key in that mapping.
@@ -55,8 +82,9 @@ private:
         qsizetype FirstGap, LastGap;
         qsizetype Values;
     };
+    static void Merge(TBlock &Into, const TBlock &B);
     void Add(TSpan &S, const TBlock &B) const;
-    void AddPoints(TSpan &S, const QCPGraphData *Points, qsizetype Lo, qsizetype Hi) const;
+    void AddPoints(TSpan &S, const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
 
     int FShift;
     qsizetype FCount = 0;
@@ -75,10 +103,16 @@ public:
 
     bool Sample(const QCPAxis *Key, const QCPGraphDataContainer &Data, const QCPGraphDataContainer::const_iterator &Begin,
                 const QCPGraphDataContainer::const_iterator &End, QVector<QCPGraphData> *Out);
+    // The same for Count points read through Points, of which [Begin, End) are in view; the
+    // values of the line are as held.
+    bool Sample(const QCPAxis *Key, const TLodPoints &Points, qsizetype Count, qsizetype Begin, qsizetype End,
+                QVector<QCPGraphData> *Out);
     // Called when the points are replaced.
     void Forget();
 
 private:
     TLodSummary FSummary;
-    const QCPGraphData *FOf = nullptr;
+    // What the summary was built of.
+    const double *FKeysOf = nullptr;
+    const double *FValuesOf = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -60,6 +61,8 @@ private slots:
     void fillsAgainstEachAxis_data();
     void fillsAgainstEachAxis();
     void scalingIsAppliedAndSaid();
+    void columnsReadWhereTheyAre_data();
+    void columnsReadWhereTheyAre();
     void badColumnIsRefused();
     void captionNamesColumnUnitAndRecord();
 };
@@ -113,8 +116,8 @@ void TestRecordDatafile::scalingIsAppliedAndSaid()
     File.YOffset = -5.0;
     File.XOffset = 100.0;
     File.FillSeries(S, "", "Age_of_Air");
-    // A gap at the end is one point; a second missing value adds nothing.
-    QCOMPARE(PointsText(*S), QString("200:555 300:gap"));
+    // The series reads the columns as they are: each row a point, each missing value a gap.
+    QCOMPARE(PointsText(*S), QString("200:555 300:gap 400:gap"));
     QCOMPARE(S->Transform(), (TValueTransform{2.0, -5.0, 100.0}));
     QCOMPARE(File.FillNote("Age_of_Ice"), std::string("against age (age)"));
 
@@ -137,6 +140,62 @@ void TestRecordDatafile::scalingIsAppliedAndSaid()
     OddFile.FillSeries(S, "", "Age_of_Ice");
     QCOMPARE(PointsText(*S), QString("1:3 2:4"));
     QVERIFY2(OddFile.FillNote("Age_of_Ice").find("against age (age): ") == 0, OddFile.FillNote("Age_of_Ice").c_str());
+}
+
+void TestRecordDatafile::columnsReadWhereTheyAre_data()
+{
+    QTest::addColumn<std::vector<double>>("ages");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<double>("top"); // the greatest value drawn
+    const std::vector<double> Rising{1, 2, 2, 4};
+    // Columns the series can read as they are: no copy; each row a point.
+    QTest::newRow("rising ages") << Rising << "ka BP" << true << "1000:6 2000:gap 2000:gap 4000:14" << 14.0;
+    QTest::newRow("one row") << std::vector<double>{7} << "yr BP" << true << "7:6" << 6.0;
+    // Otherwise the points are copied: rows without an age left out, gaps joined, the order
+    // as held.
+    QTest::newRow("age missing") << std::vector<double>{1, Nan, 3, 4} << "yr BP" << false << "1:6 3:gap 4:14" << 14.0;
+    QTest::newRow("ages fall") << std::vector<double>{4, 3, 2, 1} << "yr BP" << false << "4:6 3:gap 1:14" << 14.0;
+    QTest::newRow("years CE (reversed)") << std::vector<double>{1990, 1991, 1992, 1993} << "year CE" << false
+                                         << "-40:6 -41:gap -43:14" << 14.0;
+}
+
+void TestRecordDatafile::columnsReadWhereTheyAre()
+{
+    QFETCH(std::vector<double>, ages);
+    QFETCH(QString, unit);
+    QFETCH(bool, shared);
+    QFETCH(QString, points);
+    QFETCH(double, top);
+    auto R = Record({Column("age", unit.toStdString(), TRecordRole::Age, ages),
+                     Column("v", "", TRecordRole::Value, {3, Nan, Nan, 7})});
+    TqxRecordDatafile File(R, 0, 1);
+    File.YScale = 2.0;
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    File.FillSeries(S, "", "Age_of_Ice");
+    QCOMPARE(PointsText(*S), points);
+    QCOMPARE(S->SharesColumns(), shared);
+    // One copy of the numbers: a series reading the columns holds no points of its own.
+    QCOMPARE(S->HeldBytes() == 0, shared);
+    QVERIFY(S->Extent(false).Any);
+    QCOMPARE(S->Extent(false).Max, top);
+
+    // Another scale maps the same columns again; the extent follows.
+    File.YScale = -1.0;
+    File.FillSeries(S, "", "Age_of_Ice");
+    QCOMPARE(S->SharesColumns(), shared);
+    QCOMPARE(S->Extent(false).Min, -top / 2.0);
+    QCOMPARE(S->Extent(false).Max, -3.0);
+
+    // A point added by hand makes the series' own copy first; the points stay as they were.
+    const int Before = S->Count();
+    S->AddXY(1e6, 1.0);
+    QVERIFY(!S->SharesColumns());
+    QCOMPARE(S->Count(), Before + 1);
+    QVERIFY(S->HeldBytes() > 0);
+    QCOMPARE(S->YValue(0), -3.0);
 }
 
 void TestRecordDatafile::badColumnIsRefused()

@@ -7,6 +7,7 @@
 
 #include <qcustomplot.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -83,7 +84,7 @@ private slots:
     void spikesReachTheirValue();
 
 private:
-    std::unique_ptr<TqxChartView> FSpiky;
+    std::unique_ptr<TqxChartView> FSpiky[3];
 };
 
 void TestLodSummary::spanAgreesWithPoints_data()
@@ -303,16 +304,23 @@ void TestLodSummary::spikesReachTheirValue_data()
     QTest::addColumn<double>("Upper");
     QTest::addColumn<int>("Spike");
     QTest::addColumn<double>("EdgeShift");
+    QTest::addColumn<int>("Held");
 
     // Spikes at known indices (see spikesReachTheirValue); EdgeShift, where not NaN, moves
-    // the range so that the spike falls that far from the left edge of a pixel column.
-    QTest::newRow("whole range, upward spike") << 0.0 << 1e7 << 2345678 << NaN;
-    QTest::newRow("whole range, downward spike") << 0.0 << 1e7 << 7654321 << NaN;
-    QTest::newRow("zoom around a spike") << 2245678.0 << 2445678.0 << 2345678 << NaN;
-    QTest::newRow("narrow zoom") << 7653000.0 << 7656000.0 << 7654321 << NaN;
-    QTest::newRow("spike at the right edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.98;
-    QTest::newRow("spike at the left edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.02;
-    QTest::newRow("whole range, spike near a column edge") << 0.0 << 1e7 << 2345678 << 0.97;
+    // the range so that the spike falls that far from the left edge of a pixel column. Held:
+    // the series' own copy of the points (0), two columns read where they are (1), the same
+    // columns with the values mapped by y x -1 + 0 (2: an upward spike points down).
+    for (int Held = 0; Held < 3; ++Held) {
+        const char *How = Held == 0 ? "copied" : Held == 1 ? "columns" : "columns, y x -1";
+        const auto Row = [&](const char *Name) -> QTestData & { return QTest::addRow("%s, %s", How, Name); };
+        Row("whole range, upward spike") << 0.0 << 1e7 << 2345678 << NaN << Held;
+        Row("whole range, downward spike") << 0.0 << 1e7 << 7654321 << NaN << Held;
+        Row("zoom around a spike") << 2245678.0 << 2445678.0 << 2345678 << NaN << Held;
+        Row("narrow zoom") << 7653000.0 << 7656000.0 << 7654321 << NaN << Held;
+        Row("spike at the right edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.98 << Held;
+        Row("spike at the left edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.02 << Held;
+        Row("whole range, spike near a column edge") << 0.0 << 1e7 << 2345678 << 0.97 << Held;
+    }
 }
 
 // A chart of ten million points of smooth noise with single-point spikes, drawn at several
@@ -323,12 +331,24 @@ void TestLodSummary::spikesReachTheirValue()
     QFETCH(double, Upper);
     QFETCH(int, Spike);
     QFETCH(double, EdgeShift);
+    QFETCH(int, Held);
 
     constexpr int Count = 10'000'000;
-    const QList<int> Up{2345678, 5000001}, Down{7654321};
-    if (!FSpiky) {
-        FSpiky = std::make_unique<TqxChartView>();
-        std::vector<double> X(Count), Y(Count);
+    QList<int> Up{2345678, 5000001}, Down{7654321};
+    if (Held == 2)
+        std::swap(Up, Down);
+    std::unique_ptr<TqxChartView> &Spiky = FSpiky[Held];
+    // The rows come by way of holding: one chart of ten million points at a time.
+    for (int Other = 0; Other < 3; ++Other)
+        if (Other != Held)
+            FSpiky[Other].reset();
+    if (!Spiky) {
+        Spiky = std::make_unique<TqxChartView>();
+        auto Columns = std::make_shared<std::array<std::vector<double>, 2>>();
+        std::vector<double> &X = (*Columns)[0];
+        std::vector<double> &Y = (*Columns)[1];
+        X.resize(Count);
+        Y.resize(Count);
         std::mt19937 Random(3);
         std::uniform_real_distribution<double> Noise(-2.0, 2.0);
         for (int I = 0; I < Count; ++I) {
@@ -336,18 +356,28 @@ void TestLodSummary::spikesReachTheirValue()
             Y[I] = 10.0 * std::sin(I * 2e-6) + Noise(Random);
         }
         for (int I : Up)
-            Y[I] = 90.0;
+            Y[I] = Held == 2 ? -90.0 : 90.0;
         for (int I : Down)
-            Y[I] = -90.0;
-        TLineSeries *S = FSpiky->Model().AddLineSeries();
+            Y[I] = Held == 2 ? 90.0 : -90.0;
+        TLineSeries *S = Spiky->Model().AddLineSeries();
         S->SetSeriesColor(clRed);
-        S->AddXYs(X.data(), Y.data(), Count);
-        QVERIFY(FSpiky->Model().LeftAxis().SetMinMax(-100, 100));
-        FSpiky->resize(700, 450);
-        FSpiky->show();
+        if (Held == 0) {
+            S->AddXYs(X.data(), Y.data(), Count);
+        } else {
+            TSharedColumns Shared;
+            Shared.X = X.data();
+            Shared.Y = Y.data();
+            Shared.Count = Count;
+            Shared.YScale = Held == 2 ? -1.0 : 1.0;
+            Shared.Owner = Columns;
+            S->ShareColumns(Shared);
+        }
+        QVERIFY(Spiky->Model().LeftAxis().SetMinMax(-100, 100));
+        Spiky->resize(700, 450);
+        Spiky->show();
         QCoreApplication::processEvents();
     }
-    TqxChartView &View = *FSpiky;
+    TqxChartView &View = *Spiky;
     QVERIFY(View.Model().BottomAxis().SetMinMax(Lower, Upper));
     View.SyncNow();
     QCustomPlot *Plot = View.Plot();
@@ -373,6 +403,14 @@ void TestLodSummary::spikesReachTheirValue()
     }
     QCOMPARE(View.SeriesPlottable(0)->interface1D()->dataCount(), Count);
     const QImage Image = Plot->toPixmap().toImage();
+    if (Held > 0) {
+        // One copy of the numbers: the graph holds only the line of the view, a few points
+        // per pixel column, not the ten million.
+        const auto *Graph = qobject_cast<QCPGraph *>(View.SeriesPlottable(0));
+        QVERIFY(Graph);
+        QVERIFY2(Graph->data()->size() <= 4 * Plot->width() + 8, qPrintable(QString::number(Graph->data()->size())));
+        QCOMPARE(View.Model().Series(0)->HeldBytes(), std::size_t(0));
+    }
     const int Column = static_cast<int>(std::floor(Keys->coordToPixel(Spike)));
     const double Height = Up.contains(Spike) ? 90.0 : -90.0;
     const int Want = static_cast<int>(std::lround(Values->coordToPixel(Height)));
