@@ -936,10 +936,15 @@ int main(int argc, char *argv[])
         return ChildStart(argc, argv, nullptr, 0, {});
     if (argc >= 2 && std::string(argv[1]) == "--10m")
         return Main(argc, argv, true);
-    // For a profiler: the 1M-row files alone, and loading one of them over and over.
+    // For a profiler: the 1M-row files alone, the 10M-row record alone (or fewer rows), and
+    // loading one of them over and over.
     if (argc >= 3 && std::string(argv[1]) == "--generate") {
         for (int L = 0; L < 4; ++L)
             GenerateFile(L, BigRows, fs::path(argv[2]) / (std::string("1M_") + Layouts[L].FileName));
+        return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--generate-record") {
+        GenerateContinuousFlowFile(argv[2], argc >= 4 ? std::atol(argv[3]) : TenMRows);
         return 0;
     }
     if (argc >= 3 && std::string(argv[1]) == "--scaling") {
