@@ -510,12 +510,16 @@ double MedianRss(const std::vector<TStartFigures> &V)
     return Median(X);
 }
 
-// A row with its goal: ours, the reference, their ratio, the goal and whether it is met.
+// A row with its goal: ours, the reference, their ratio, the goal and whether it is met; a
+// row without a goal (Goal null) gives a figure beside a goal's row.
 void PrintGoalRow(const char *What, double Ours, const char *Unit, double Reference, const char *RefName,
                   const char *Goal, bool Met)
 {
-    std::printf("  %-42s %10.2f %-4s | %-34s %10.2f %-4s | ratio %7.3f | goal %-16s %s\n", What, Ours, Unit, RefName,
-                Reference, Unit, Reference != 0.0 ? Ours / Reference : 0.0, Goal, Met ? "OK" : "LOW");
+    std::printf("  %-42s %10.2f %-4s | %-34s %10.2f %-4s | ratio %7.3f", What, Ours, Unit, RefName, Reference, Unit,
+                Reference != 0.0 ? Ours / Reference : 0.0);
+    if (Goal)
+        std::printf(" | goal %-16s %s", Goal, Met ? "OK" : "LOW");
+    std::printf("\n");
 }
 
 // ------------------------------------------------------------------ ten million rows
@@ -749,8 +753,8 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
     std::snprintf(What, sizeof What, "pan/zoom frame, median of %zu", Frames.Frames);
     PrintGoalRow(What, Frames.Ours, "ms", Frames.Reference, "plain QCustomPlot, same points", "<=16 ms, <=0.25x",
                  Frames.Ours <= 16.0 && Frames.Ours <= 0.25 * Frames.Reference);
-    PrintRow("  first frame of the whole range", Frames.OursWhole, "ms", Frames.ReferenceWhole,
-             "plain QCustomPlot, same points");
+    PrintGoalRow("  first frame of the whole range", Frames.OursWhole, "ms", Frames.ReferenceWhole,
+                 "plain QCustomPlot, same points", nullptr, false);
     std::snprintf(What, sizeof What, "scaling change (%d points), median of 7", Scaling.Points);
     PrintGoalRow(What, Scaling.Ours, "ms", Scaling.Reference, "plain QCustomPlot, replaced data", "<=100 ms",
                  Scaling.Ours <= 100.0);
