@@ -250,13 +250,27 @@ struct TScaleFigures {
 };
 
 // Pan and zoom frames across the changed series' key range, median ms (see BenchFrames.h).
+constexpr int FramesPerZoom = 12;
 struct TFrameFigures {
     double Ours = 0.0;
     double Reference = 0.0;
     double OursWhole = 0.0; // the first frame of the whole range
     double ReferenceWhole = 0.0;
     std::size_t Frames = 0;
+    // The median by zoom (BenchFrames::ZoomParts), ours and the reference.
+    std::vector<double> OursByZoom, ReferenceByZoom;
 };
+
+// The median frame of each zoom of Ranges (PanZoomRanges with FramesPerZoom a zoom).
+std::vector<double> MediansByZoom(QCustomPlot *Plot, const std::vector<QCPRange> &Ranges, std::size_t FramesPerZoom)
+{
+    std::vector<double> Result;
+    for (std::size_t From = 0; From + FramesPerZoom <= Ranges.size(); From += FramesPerZoom)
+        Result.push_back(BenchFrames::MedianFrameMs(
+            Plot, std::vector<QCPRange>(Ranges.begin() + static_cast<std::ptrdiff_t>(From),
+                                        Ranges.begin() + static_cast<std::ptrdiff_t>(From + FramesPerZoom))));
+    return Result;
+}
 
 // Scales series Index back and forth Repeats times; each change refills the series and
 // brings the drawing on screen up to date. The reference draws the same series (the seven,
@@ -288,11 +302,12 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats, TFrame
     }
     Result.Ours = Median(Times);
     const TValueExtent &Keys = Chart.Series(Index)->Extent(true);
-    const std::vector<QCPRange> Ranges = BenchFrames::PanZoomRanges(Keys.Min, Keys.Max, 12);
+    const std::vector<QCPRange> Ranges = BenchFrames::PanZoomRanges(Keys.Min, Keys.Max, FramesPerZoom);
     if (Frames) {
         Frames->Frames = Ranges.size();
         Frames->OursWhole = BenchFrames::FrameMs(View.Plot(), QCPRange(Keys.Min, Keys.Max));
         Frames->Ours = BenchFrames::MedianFrameMs(View.Plot(), Ranges);
+        Frames->OursByZoom = MediansByZoom(View.Plot(), Ranges, FramesPerZoom);
     }
 
     // The reference: the same points in plain QCustomPlot.
@@ -341,6 +356,7 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats, TFrame
     if (Frames) {
         Frames->ReferenceWhole = BenchFrames::FrameMs(&Plot, QCPRange(Keys.Min, Keys.Max));
         Frames->Reference = BenchFrames::MedianFrameMs(&Plot, Ranges);
+        Frames->ReferenceByZoom = MediansByZoom(&Plot, Ranges, FramesPerZoom);
     }
     return Result;
 }
@@ -755,6 +771,11 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
                  Frames.Ours <= 16.0 && Frames.Ours <= 0.25 * Frames.Reference);
     PrintGoalRow("  first frame of the whole range", Frames.OursWhole, "ms", Frames.ReferenceWhole,
                  "plain QCustomPlot, same points", nullptr, false);
+    for (std::size_t Z = 0; Z < Frames.OursByZoom.size() && Z < Frames.ReferenceByZoom.size(); ++Z) {
+        std::snprintf(What, sizeof What, "  median, %g of the range wide", BenchFrames::ZoomParts[Z]);
+        PrintGoalRow(What, Frames.OursByZoom[Z], "ms", Frames.ReferenceByZoom[Z], "plain QCustomPlot, same points",
+                     nullptr, false);
+    }
     std::snprintf(What, sizeof What, "scaling change (%d points), median of 7", Scaling.Points);
     PrintGoalRow(What, Scaling.Ours, "ms", Scaling.Reference, "plain QCustomPlot, replaced data", "<=100 ms",
                  Scaling.Ours <= 100.0);
