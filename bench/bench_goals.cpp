@@ -6,11 +6,17 @@
 //   loading the 1M-row files, against numpy.loadtxt (bench/loadtxt_reference.py);
 //   peak memory per record of a start at 1M rows over a start on the published records,
 //   against the four numbers of a record themselves;
-//   start to painted window at 1M rows, against a bare window with an empty QCustomPlot.
+//   start to painted window at 1M rows, against a bare window with an empty QCustomPlot;
+//   and at 10,000,000 rows, a continuous-flow record in the NOAA template layout added to the
+//   published records: pan and zoom frames and a scaling change of its series, memory per
+//   row, start to painted chart, a figure written from the command line, and its parse, each
+//   against its reference (--10m runs this part alone).
 //
-// The 1M-row files are generated here, deterministically, in each of the four layouts. The
-// start figures come from child runs of this program (--start FOLDER, --bare), so each one
-// starts from a fresh process.
+// The 1M-row files and the 10M-row record are generated here, deterministically. The start
+// figures come from child runs of this program (--start FOLDER, --bare), so each one starts
+// from a fresh process; the figure comes from the program itself.
+#include "BenchFrames.h"
+#include "BenchNoaa.h"
 #include "Program.h"
 #include "Read_Greenland_volcano.h"
 #include "Read_vostok_icecore_co2.h"
@@ -18,6 +24,8 @@
 #include "Read_vostok_icecore_dustnat.h"
 #include "qxApplication.h"
 #include "qxChartView.h"
+#include "qxRecordDatafile.h"
+#include "qxRecordReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +233,7 @@ struct TSevenSeries {
         Bindings = {{&Co2, "CO2"},      {&Co2, "DeltaDepth"},       {&Co2, "DeltaAgeIce"}, {&Co2, "DeltaAgeAir"},
                     {&Co2, "DeltaAge"}, {&DeltaT, "scaled_deltaT"}, {&Dust, "scaled_dust"}};
     }
+    int Count() const { return static_cast<int>(Bindings.size()); }
     void Fill(TChart &Chart, int Index, double Scale)
     {
         TqxDatafile *F = Bindings[static_cast<std::size_t>(Index)].File;
@@ -239,17 +249,42 @@ struct TScaleFigures {
     int Points = 0;
 };
 
+// Pan and zoom frames across the changed series' key range, median ms (see BenchFrames.h).
+constexpr int FramesPerZoom = 12;
+struct TFrameFigures {
+    double Ours = 0.0;
+    double Reference = 0.0;
+    double OursWhole = 0.0; // the first frame of the whole range
+    double ReferenceWhole = 0.0;
+    std::size_t Frames = 0;
+    // The median by zoom (BenchFrames::ZoomParts), ours and the reference.
+    std::vector<double> OursByZoom, ReferenceByZoom;
+};
+
+// The median frame of each zoom of Ranges (PanZoomRanges with FramesPerZoom a zoom).
+std::vector<double> MediansByZoom(QCustomPlot *Plot, const std::vector<QCPRange> &Ranges, std::size_t FramesPerZoom)
+{
+    std::vector<double> Result;
+    for (std::size_t From = 0; From + FramesPerZoom <= Ranges.size(); From += FramesPerZoom)
+        Result.push_back(BenchFrames::MedianFrameMs(
+            Plot, std::vector<QCPRange>(Ranges.begin() + static_cast<std::ptrdiff_t>(From),
+                                        Ranges.begin() + static_cast<std::ptrdiff_t>(From + FramesPerZoom))));
+    return Result;
+}
+
 // Scales series Index back and forth Repeats times; each change refills the series and
-// brings the drawing on screen up to date. The reference draws the same seven series with
-// seven plain QCPGraphs and replaces only the changed graph's data.
-TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats)
+// brings the drawing on screen up to date. The reference draws the same series (the seven,
+// and any more the files bind) with plain QCPGraphs and replaces only the changed graph's
+// data. With Frames, both charts are also panned and zoomed across series Index's keys.
+TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats, TFrameFigures *Frames = nullptr)
 {
     TScaleFigures Result;
     TqxChartView View;
     TChart &Chart = View.Model();
-    for (int I = 0; I < 7; ++I)
+    const int Count = Files.Count();
+    for (int I = 0; I < Count; ++I)
         Chart.AddLineSeries();
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Count; ++I)
         Files.Fill(Chart, I, 1.0);
     View.resize(ChartSize);
     View.show();
@@ -266,10 +301,18 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats)
         Times.push_back(NowMs() - T0);
     }
     Result.Ours = Median(Times);
+    const TValueExtent &Keys = Chart.Series(Index)->Extent(true);
+    const std::vector<QCPRange> Ranges = BenchFrames::PanZoomRanges(Keys.Min, Keys.Max, FramesPerZoom);
+    if (Frames) {
+        Frames->Frames = Ranges.size();
+        Frames->OursWhole = BenchFrames::FrameMs(View.Plot(), QCPRange(Keys.Min, Keys.Max));
+        Frames->Ours = BenchFrames::MedianFrameMs(View.Plot(), Ranges);
+        Frames->OursByZoom = MediansByZoom(View.Plot(), Ranges, FramesPerZoom);
+    }
 
     // The reference: the same points in plain QCustomPlot.
-    std::vector<std::vector<double>> Xs(7), Ys(7);
-    for (int I = 0; I < 7; ++I) {
+    std::vector<std::vector<double>> Xs(static_cast<std::size_t>(Count)), Ys(static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I) {
         const TLineSeries &S = *Chart.Series(I);
         for (int J = 0; J < S.Count(); ++J) {
             Xs[static_cast<std::size_t>(I)].push_back(S.XValue(J));
@@ -280,7 +323,7 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats)
     QCustomPlot Plot;
     Plot.resize(ChartSize);
     std::vector<QCPGraph *> Graphs;
-    for (int I = 0; I < 7; ++I) {
+    for (int I = 0; I < Count; ++I) {
         QCPGraph *G = Plot.addGraph();
         QVector<QCPGraphData> D;
         for (std::size_t J = 0; J < Xs[static_cast<std::size_t>(I)].size(); ++J)
@@ -310,6 +353,11 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats)
         Times.push_back(NowMs() - T0);
     }
     Result.Reference = Median(Times);
+    if (Frames) {
+        Frames->ReferenceWhole = BenchFrames::FrameMs(&Plot, QCPRange(Keys.Min, Keys.Max));
+        Frames->Reference = BenchFrames::MedianFrameMs(&Plot, Ranges);
+        Frames->ReferenceByZoom = MediansByZoom(&Plot, Ranges, FramesPerZoom);
+    }
     return Result;
 }
 
@@ -384,7 +432,10 @@ protected:
     }
 };
 
-int ChildStart(int argc, char *argv[], const char *Folder)
+// Folder null: a bare window. Points: the chart counts as painted only once one of its
+// graphs reports at least this many points (an added record's series), 0 for any.
+// ProgramSwitches become the program's arguments ("/add FILE").
+int ChildStart(int argc, char *argv[], const char *Folder, long Points, const std::vector<std::string> &ProgramSwitches)
 {
     if (Folder && ::chdir(Folder) != 0)
         return 2;
@@ -397,19 +448,22 @@ int ChildStart(int argc, char *argv[], const char *Folder)
     TProgramWindows Windows;
     std::unique_ptr<QCustomPlot> Bare;
     // The program reads its switches from its arguments: "--start FOLDER" is not one of them.
-    SetProgramArguments(std::vector<std::string>{});
+    SetProgramArguments(ProgramSwitches);
     if (Folder) {
-        // A painted chart shows the data: the plot has its seven series with points.
-        Watch.ChartReady = [] {
+        // A painted chart shows the data: the plot has its seven series with points, and the
+        // added record's series with all of its points. The count is the graph's own
+        // (dataCount), which a graph drawing from the record's columns still reports.
+        Watch.ChartReady = [Points] {
             for (QWidget *W : QApplication::allWidgets())
                 if (auto *P = qobject_cast<QCustomPlot *>(W)) {
                     int WithData = 0;
+                    bool Long = Points == 0;
                     for (int I = 0; I < P->plottableCount(); ++I)
-                        if (auto *G = qobject_cast<QCPGraph *>(P->plottable(I)); G && G->dataCount() > 0)
+                        if (QCPPlottableInterface1D *D = P->plottable(I)->interface1D(); D && D->dataCount() > 0) {
                             ++WithData;
-                        else if (auto *C = qobject_cast<QCPCurve *>(P->plottable(I)); C && C->dataCount() > 0)
-                            ++WithData;
-                    if (WithData >= 6)
+                            Long = Long || D->dataCount() >= Points;
+                        }
+                    if (WithData >= 6 && Long)
                         return true;
                 }
             return false;
@@ -456,13 +510,327 @@ void PrintRow(const char *What, double Ours, const char *Unit, double Reference,
                 Unit, Reference != 0.0 ? Ours / Reference : 0.0, Verdict ? "  " : "", Verdict ? Verdict : "");
 }
 
-int Main(int argc, char *argv[])
+double MedianOf(const std::vector<TStartFigures> &V, double TStartFigures::*Field)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const fs::path Work = fs::temp_directory_path() / ("icecore-bench-" + std::to_string(::getpid()));
-    const fs::path Published = Work / "published";
+    std::vector<double> X;
+    for (const TStartFigures &F : V)
+        X.push_back(F.*Field);
+    return Median(X);
+}
+
+double MedianRss(const std::vector<TStartFigures> &V)
+{
+    std::vector<double> X;
+    for (const TStartFigures &F : V)
+        X.push_back(static_cast<double>(F.RssKb));
+    return Median(X);
+}
+
+// A row with its goal: ours, the reference, their ratio, the goal and whether it is met; a
+// row without a goal (Goal null) gives a figure beside a goal's row.
+void PrintGoalRow(const char *What, double Ours, const char *Unit, double Reference, const char *RefName,
+                  const char *Goal, bool Met)
+{
+    std::printf("  %-42s %10.2f %-4s | %-34s %10.2f %-4s | ratio %7.3f", What, Ours, Unit, RefName, Reference, Unit,
+                Reference != 0.0 ? Ours / Reference : 0.0);
+    if (Goal)
+        std::printf(" | goal %-16s %s", Goal, Met ? "OK" : "LOW");
+    std::printf("\n");
+}
+
+// ------------------------------------------------------------------ ten million rows
+
+constexpr long TenMRows = 10000000;
+
+// Single-sample sulfate spikes (a volcanic eruption in one millimetre of ice) at rows 777,
+// 1,000,780, 2,000,783, ...: ten in ten million rows, each 10 ppb above the one before.
+constexpr long SpikeEvery = 1000003;
+constexpr long SpikeFirst = 777;
+bool IsSpikeRow(long Row)
+{
+    return Row % SpikeEvery == SpikeFirst;
+}
+long SpikeHundredths(long Row)
+{
+    return 150000 + 1000 * (Row / SpikeEvery);
+}
+
+BenchNoaa::THeader ContinuousFlowHeader()
+{
+    BenchNoaa::THeader H;
+    H.Title = "Generated continuous-flow sulfate record (benchmark data, not measurements)";
+    H.Note = {"This file was written by bench_goals to measure charting a long record; its values follow",
+              "the layout of a published record but are made up."};
+    H.StudyName = "Generated Continuous-Flow Sulfate, millimetre resolution";
+    H.Description = {"Sulfate measured by continuous flow analysis in one-millimetre steps of depth, on an",
+                     "ice-age scale in years before 1950. Ten million rows, with single-sample volcanic spikes."};
+    H.PublishedTitle = "A generated record for measuring charting";
+    H.CollectionName = "GeneratedCFAsulfate";
+    H.EarliestYear = "800250";
+    H.MostRecentYear = "250";
+    H.Variables = {
+        {"depth_m", "depth, , , meters, , ice core, , , N"},
+        {"age_ice_calBP", "age, ice, , calendar years before present, , ice core, , AICC2012, N"},
+        {"so4_ppb", "sulfate, ice, , parts per billion, , ice core, , continuous flow analysis, N"},
+    };
+    return H;
+}
+
+// Depth from 100.000 m in steps of one millimetre (three decimals), ice age from 250.00 yr BP
+// by 0.01 to 0.15 a row (two decimals, to about 800,000 at ten million rows), sulfate
+// following glacial cycles between about 40 and 135 ppb (two decimals), with the spikes.
+void GenerateContinuousFlowFile(const fs::path &Path, long Rows)
+{
+    using BenchNoaa::PutFixed;
+    BenchNoaa::TWriter Out(Path, ContinuousFlowHeader());
+    BenchNoaa::TRandom R;
+    long Age = 25000;
+    for (long I = 0; I < Rows; ++I) {
+        if (I > 0)
+            Age += 1 + R.Below(15);
+        const long Sulfate =
+            IsSpikeRow(I) ? SpikeHundredths(I) : 8000 + std::lround(4000.0 * Cycle(Age / 100.0)) + R.Below(1500);
+        char *P = PutFixed(Out.Line(), 100000 + I, 3);
+        *P++ = '\t';
+        P = PutFixed(P, Age, 2);
+        *P++ = '\t';
+        P = PutFixed(P, Sulfate, 2);
+        *P++ = '\n';
+        Out.End(P);
+    }
+}
+
+// A command's standard output, its exit status (-1 when it did not run or end normally) and
+// its wall-clock time.
+struct TRun {
+    std::string Out;
+    int Status = -1;
+    double Ms = 0.0;
+};
+
+TRun RunTimed(const std::string &Command)
+{
+    TRun R;
+    const double T0 = NowMs();
+    if (FILE *P = ::popen(Command.c_str(), "r")) {
+        char Buffer[4096];
+        std::size_t Got;
+        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
+            R.Out.append(Buffer, Got);
+        const int Status = ::pclose(P);
+        R.Status = Status != -1 && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+    R.Ms = NowMs() - T0;
+    while (!R.Out.empty() && (R.Out.back() == '\n' || R.Out.back() == ' '))
+        R.Out.pop_back();
+    return R;
+}
+
+std::string Quoted(const fs::path &Path)
+{
+    return "'" + Path.string() + "'";
+}
+
+// The program itself, built beside this benchmark; empty when it is not there.
+fs::path ProgramBinary()
+{
+    std::error_code Error;
+    const fs::path Self = fs::read_symlink("/proc/self/exe", Error);
+    const fs::path Program = Self.parent_path() / "icecore";
+    return !Error && fs::is_regular_file(Program) ? Program : fs::path();
+}
+
+// The parse of the 10M-row file in one process: MB/s of the median of Repeats reads (the
+// file is in the page cache: it was just written), and what the read must give: every row,
+// the three columns, the spikes at their rows, the last row's depth.
+double MeasureRecordParse(const fs::path &Path, int Repeats, std::string &Problems)
+{
+    std::vector<double> Times;
+    for (int K = 0; K < Repeats; ++K) {
+        const double T0 = NowMs();
+        const TRecord Record = ReadRecordFile(Path.string());
+        Times.push_back(NowMs() - T0);
+        if (K > 0)
+            continue;
+        char Line[200];
+        if (Record.Tables.size() != 1 || Record.Tables[0].Rows != static_cast<std::size_t>(TenMRows) ||
+            Record.Tables[0].Columns.size() != 3) {
+            std::snprintf(Line, sizeof Line, "  *** CHECK FAILED: %zu tables, %zu rows, %zu columns read\n",
+                          Record.Tables.size(), Record.Tables.empty() ? 0 : Record.Tables[0].Rows,
+                          Record.Tables.empty() ? 0 : Record.Tables[0].Columns.size());
+            Problems += Line;
+            continue;
+        }
+        const std::vector<double> &Depth = Record.Tables[0].Columns[0].Values;
+        const std::vector<double> &Sulfate = Record.Tables[0].Columns[2].Values;
+        if (std::fabs(Depth.back() - (100000 + TenMRows - 1) / 1000.0) > 1e-9) {
+            std::snprintf(Line, sizeof Line, "  *** CHECK FAILED: last depth %.6f\n", Depth.back());
+            Problems += Line;
+        }
+        for (long Row = SpikeFirst; Row < TenMRows; Row += SpikeEvery)
+            if (std::fabs(Sulfate[static_cast<std::size_t>(Row)] - SpikeHundredths(Row) / 100.0) > 1e-9) {
+                std::snprintf(Line, sizeof Line, "  *** CHECK FAILED: sulfate at row %ld is %.6f, the spike is %.2f\n",
+                              Row, Sulfate[static_cast<std::size_t>(Row)], SpikeHundredths(Row) / 100.0);
+                Problems += Line;
+            }
+    }
+    return static_cast<double>(fs::file_size(Path)) / 1e6 / (Median(Times) / 1000.0);
+}
+
+// The 10M-row section: child runs first (starts, the figure and the python references),
+// then the chart in this process. PubStarts and BareStarts are the starts on the published
+// records and of a bare window, when they were measured before (else measured here).
+void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path &Published,
+                    std::vector<TStartFigures> PubStarts, std::vector<TStartFigures> BareStarts)
+{
+    const fs::path File = Work / "generated_cfa_sulfate_10M.txt";
+    std::printf("\nGenerating the %ld-row continuous-flow record (NOAA template) in %s ...\n", TenMRows, Work.c_str());
+    GenerateContinuousFlowFile(File, TenMRows);
+    const double FileMb = static_cast<double>(fs::file_size(File)) / 1e6;
+    char Points[32];
+    std::snprintf(Points, sizeof Points, "%ld", TenMRows);
+
+    // Starts, in fresh processes.
+    std::printf("  starts with /add of the record, median of 3 ...\n");
+    std::vector<TStartFigures> AddStarts;
+    for (int K = 0; K < 3; ++K) {
+        AddStarts.push_back(
+            MeasureStart("--start " + Quoted(Published) + " --points " + Points + " /add " + Quoted(File)));
+        if (PubStarts.size() < 3)
+            PubStarts.push_back(MeasureStart("--start " + Quoted(Published)));
+        if (BareStarts.size() < 3)
+            BareStarts.push_back(MeasureStart("--bare"));
+    }
+
+    // The figure from the command line, against pandas and matplotlib.
+    std::printf("  /add FILE /export out.png, and its reference ...\n");
+    const fs::path Program = ProgramBinary();
+    std::vector<double> OursExport, ReferenceExport;
+    std::string ExportProblem, ReferenceProblem;
+    if (Program.empty()) {
+        ExportProblem = "the program (icecore) is not beside this benchmark in its build folder: build the "
+                        "icecore target";
+    } else {
+        for (int K = 0; K < 3 && ExportProblem.empty(); ++K) {
+            const fs::path Png = Work / "ours.png";
+            fs::remove(Png);
+            const TRun R = RunTimed(Quoted(Program) + " /data " + Quoted(Published) + " /add " + Quoted(File) +
+                                    " /export " + Quoted(Png) + " 2>&1");
+            if (R.Status != 0 || !fs::exists(Png) || fs::file_size(Png) == 0)
+                ExportProblem = "the program's export failed (status " + std::to_string(R.Status) + "): " + R.Out;
+            else
+                OursExport.push_back(R.Ms);
+        }
+    }
+    for (int K = 0; K < 3 && ReferenceProblem.empty(); ++K) {
+        const TRun R = RunTimed("/usr/bin/python3 " ICECORE_SOURCE_DIR "/bench/export_reference.py " + Quoted(File) +
+                                " " + Quoted(Work / "reference.png") + " age_ice_calBP so4_ppb 1200x800 2>&1");
+        if (R.Status == 3)
+            ReferenceProblem = "matplotlib is missing (Debian python3-matplotlib): " + R.Out;
+        else if (R.Status != 0)
+            ReferenceProblem = "the reference failed (status " + std::to_string(R.Status) + "): " + R.Out;
+        else
+            ReferenceExport.push_back(R.Ms);
+    }
+
+    // The parse references: pandas.read_csv and numpy.loadtxt over the same rows.
+    std::printf("  pandas.read_csv and numpy.loadtxt over the record ...\n");
+    const TRun Pandas = RunTimed("/usr/bin/python3 " ICECORE_SOURCE_DIR "/bench/read_csv_reference.py " + Quoted(File) +
+                                 " 3 --comment '#' 2>&1");
+    const double PandasSeconds = Pandas.Status == 0 ? std::atof(Pandas.Out.c_str()) : 0.0;
+    const double PandasMBs = PandasSeconds > 0.0 ? FileMb / PandasSeconds : 0.0;
+    const TRun Loadtxt = RunTimed("/usr/bin/python3 " ICECORE_SOURCE_DIR "/bench/loadtxt_reference.py " + Quoted(File) +
+                                  " " + std::to_string(BenchNoaa::HeaderLines(ContinuousFlowHeader())) + " 1 2>&1");
+    const double LoadtxtMBs = Loadtxt.Status == 0 ? std::atof(Loadtxt.Out.c_str()) : 0.0;
+
+    std::unique_ptr<QApplication> OwnApp;
+    if (!qApp)
+        OwnApp = std::make_unique<QApplication>(argc, argv);
+
+    // The chart: the seven series of the published records and the record's sulfate series,
+    // filled through the data files as the program fills them.
+    std::printf("  the chart: frames and scaling, ours and plain QCustomPlot; the parse ...\n");
+    TFrameFigures Frames;
+    TScaleFigures Scaling;
+    {
+        TSevenSeries Files(Published);
+        auto Record = std::make_shared<const TRecord>(ReadRecordFile(File.string()));
+        TqxRecordDatafile RecordFile(Record, 0, 2);
+        Files.Bindings.push_back({&RecordFile, "so4_ppb"});
+        Scaling = MeasureScaling(Files, 7, 7, &Frames);
+    }
+    std::string ParseProblems;
+    const double OursMBs = MeasureRecordParse(File, 3, ParseProblems);
+
+    std::printf("\n10,000,000 rows: a continuous-flow record (NOAA template, %.0f MB, depth, ice age, sulfate)\n"
+                "added to the published records; the chart shows the seven series and the record's\n",
+                FileMb);
+    char What[96];
+    std::snprintf(What, sizeof What, "pan/zoom frame, median of %zu", Frames.Frames);
+    PrintGoalRow(What, Frames.Ours, "ms", Frames.Reference, "plain QCustomPlot, same points", "<=16 ms, <=0.25x",
+                 Frames.Ours <= 16.0 && Frames.Ours <= 0.25 * Frames.Reference);
+    PrintGoalRow("  first frame of the whole range", Frames.OursWhole, "ms", Frames.ReferenceWhole,
+                 "plain QCustomPlot, same points", nullptr, false);
+    for (std::size_t Z = 0; Z < Frames.OursByZoom.size() && Z < Frames.ReferenceByZoom.size(); ++Z) {
+        std::snprintf(What, sizeof What, "  median, %g of the range wide", BenchFrames::ZoomParts[Z]);
+        PrintGoalRow(What, Frames.OursByZoom[Z], "ms", Frames.ReferenceByZoom[Z], "plain QCustomPlot, same points",
+                     nullptr, false);
+    }
+    std::snprintf(What, sizeof What, "scaling change (%d points), median of 7", Scaling.Points);
+    PrintGoalRow(What, Scaling.Ours, "ms", Scaling.Reference, "plain QCustomPlot, replaced data", "<=100 ms",
+                 Scaling.Ours <= 100.0);
+
+    const double AddKb = MedianRss(AddStarts);
+    const double PubKb = MedianRss(PubStarts);
+    const double PerRow = (AddKb - PubKb) * 1024.0 / static_cast<double>(TenMRows);
+    std::printf("  (peak memory of a start with /add %.1f MB, without %.1f MB, median of 3)\n", AddKb / 1024.0,
+                PubKb / 1024.0);
+    PrintGoalRow("memory per extra row", PerRow, "B", 24.0, "the row's numbers, 3 x 8", "<=48 B", PerRow <= 48.0);
+
+    const double BareFirst = MedianOf(BareStarts, &TStartFigures::FirstWindowMs);
+    const double BareChart = MedianOf(BareStarts, &TStartFigures::ChartMs);
+    const double AddFirst = MedianOf(AddStarts, &TStartFigures::FirstWindowMs);
+    const double AddChart = MedianOf(AddStarts, &TStartFigures::ChartMs);
+    PrintGoalRow("start: first window painted, median of 3", AddFirst, "ms", BareFirst,
+                 "bare window, empty QCustomPlot", "<=500 ms", AddFirst > 0.0 && AddFirst <= 500.0);
+    PrintGoalRow("start: chart painted with the record", AddChart, "ms", BareChart, "bare window, empty QCustomPlot",
+                 "<=3000 ms", AddChart > 0.0 && AddChart <= 3000.0);
+    const double PubChart = MedianOf(PubStarts, &TStartFigures::ChartMs);
+    PrintGoalRow("published records: chart painted", PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
+                 "<=1.2x", PubChart > 0.0 && PubChart <= 1.2 * BareChart);
+    for (const TStartFigures &F : AddStarts)
+        if (F.ChartMs <= 0.0)
+            std::printf("  *** a start with /add did not paint the record's series (first window %.0f ms)\n",
+                        F.FirstWindowMs);
+
+    if (!ExportProblem.empty()) {
+        std::printf("  /add FILE /export: not measured: %s\n", ExportProblem.c_str());
+    } else if (!ReferenceProblem.empty()) {
+        std::printf("  /add FILE /export: ours %.0f ms (median of 3); row skipped: %s\n", Median(OursExport),
+                    ReferenceProblem.c_str());
+    } else {
+        PrintGoalRow("/add FILE /export out.png, median of 3", Median(OursExport), "ms", Median(ReferenceExport),
+                     "pandas.read_csv + matplotlib", "<=0.1x", Median(OursExport) <= 0.1 * Median(ReferenceExport));
+    }
+
+    const bool PandasLighter = PandasMBs >= LoadtxtMBs;
+    const double RefMBs = std::max(PandasMBs, LoadtxtMBs);
+    std::printf("  (parse references: pandas.read_csv %.2f MB/s, numpy.loadtxt %.2f MB/s)\n", PandasMBs, LoadtxtMBs);
+    PrintGoalRow("parse (ReadRecordFile), median of 3", OursMBs, "MB/s", RefMBs,
+                 PandasLighter ? "pandas.read_csv, median of 3" : "numpy.loadtxt", ">=10x",
+                 RefMBs > 0.0 && OursMBs >= 10.0 * RefMBs);
+    if (RefMBs == 0.0)
+        std::printf("  (parse references failed: %s / %s)\n", Pandas.Out.c_str(), Loadtxt.Out.c_str());
+    std::printf("%s", ParseProblems.c_str());
+}
+
+// The 1M-row sections (App is made once the start figures are taken); PubStarts and
+// BareStarts get the starts on the published records and of a bare window.
+void OneMillionRows(int argc, char *argv[], std::unique_ptr<QApplication> &App, const fs::path &Work,
+                    const fs::path &Published, std::vector<TStartFigures> &PubStarts,
+                    std::vector<TStartFigures> &BareStarts)
+{
     const fs::path Big = Work / "big";
-    MakePublishedFolder(Published);
     fs::create_directories(Big);
     // The start at 1M rows: the 1M-row CO2 file with the other published records.
     fs::copy(Published, Big, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -473,23 +841,14 @@ int Main(int argc, char *argv[])
     fs::copy_file(Work / "1M_vostok_icecore_co2.txt", Big / "vostok_icecore_co2.txt",
                   fs::copy_options::overwrite_existing);
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-
     // Start figures first, in fresh processes, before this process grows.
-    std::vector<TStartFigures> BigStarts, PubStarts, BareStarts;
+    std::vector<TStartFigures> BigStarts;
     for (int K = 0; K < 3; ++K) {
         BigStarts.push_back(MeasureStart("--start " + Big.string()));
         PubStarts.push_back(MeasureStart("--start " + Published.string()));
         BareStarts.push_back(MeasureStart("--bare"));
     }
-    auto MedianOf = [](const std::vector<TStartFigures> &V, auto Field) {
-        std::vector<double> X;
-        for (const TStartFigures &F : V)
-            X.push_back(static_cast<double>(F.*Field));
-        return Median(X);
-    };
-
-    QApplication App(argc, argv);
+    App = std::make_unique<QApplication>(argc, argv);
 
     std::printf("\nOne scaling change (refill one series + redraw), median ms\n");
     {
@@ -533,8 +892,8 @@ int Main(int argc, char *argv[])
 
     std::printf("\nPeak memory of a start, median of 3\n");
     {
-        const double BigKb = MedianOf(BigStarts, &TStartFigures::RssKb);
-        const double PubKb = MedianOf(PubStarts, &TStartFigures::RssKb);
+        const double BigKb = MedianRss(BigStarts);
+        const double PubKb = MedianRss(PubStarts);
         TSevenSeries Pub(Published);
         const double Extra = BigRows - Pub.Co2.RecordCount();
         std::printf("  start at 1M rows %.1f MB, on the published records %.1f MB\n", BigKb / 1024.0, PubKb / 1024.0);
@@ -553,9 +912,33 @@ int Main(int argc, char *argv[])
                  "bare window, empty QCustomPlot");
         std::printf("  goal: at 1M rows a window within 500 ms and the chart within 1000 ms\n");
     }
+}
 
-    std::error_code Ignored;
-    fs::remove_all(Work, Ignored);
+int Main(int argc, char *argv[], bool OnlyTenM)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("uptime at the start: %s\n", RunTimed("uptime").Out.c_str());
+    const fs::path Work = fs::temp_directory_path() / ("icecore-bench-" + std::to_string(::getpid()));
+    // The generated files go with their folder, also when a step throws.
+    struct TRemove {
+        fs::path Dir;
+        ~TRemove()
+        {
+            std::error_code Ignored;
+            fs::remove_all(Dir, Ignored);
+        }
+    } RemoveWork{Work};
+    const fs::path Published = Work / "published";
+    MakePublishedFolder(Published);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::unique_ptr<QApplication> App;
+    std::vector<TStartFigures> PubStarts, BareStarts;
+    if (!OnlyTenM)
+        OneMillionRows(argc, argv, App, Work, Published, PubStarts, BareStarts);
+    TenMillionRows(argc, argv, Work, Published, PubStarts, BareStarts);
+
+    std::printf("\nuptime at the end: %s\n", RunTimed("uptime").Out.c_str());
     return 0;
 }
 
@@ -563,14 +946,30 @@ int Main(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && std::string(argv[1]) == "--start")
-        return ChildStart(argc, argv, argv[2]);
+    // --start FOLDER [--points N] [SWITCH...]: a start of the program in FOLDER with the
+    // program's switches given (see ChildStart).
+    if (argc >= 3 && std::string(argv[1]) == "--start") {
+        int Next = 3;
+        long Points = 0;
+        if (argc >= 5 && std::string(argv[3]) == "--points") {
+            Points = std::atol(argv[4]);
+            Next = 5;
+        }
+        return ChildStart(argc, argv, argv[2], Points, std::vector<std::string>(argv + Next, argv + argc));
+    }
     if (argc >= 2 && std::string(argv[1]) == "--bare")
-        return ChildStart(argc, argv, nullptr);
-    // For a profiler: the 1M-row files alone, and loading one of them over and over.
+        return ChildStart(argc, argv, nullptr, 0, {});
+    if (argc >= 2 && std::string(argv[1]) == "--10m")
+        return Main(argc, argv, true);
+    // For a profiler: the 1M-row files alone, the 10M-row record alone (or fewer rows), and
+    // loading one of them over and over.
     if (argc >= 3 && std::string(argv[1]) == "--generate") {
         for (int L = 0; L < 4; ++L)
             GenerateFile(L, BigRows, fs::path(argv[2]) / (std::string("1M_") + Layouts[L].FileName));
+        return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--generate-record") {
+        GenerateContinuousFlowFile(argv[2], argc >= 4 ? std::atol(argv[3]) : TenMRows);
         return 0;
     }
     if (argc >= 3 && std::string(argv[1]) == "--scaling") {
@@ -584,5 +983,5 @@ int main(int argc, char *argv[])
         std::printf("%.2f MB/s\n", MeasureLoadMBs(std::atoi(argv[2]), argv[3], 20));
         return 0;
     }
-    return Main(argc, argv);
+    return Main(argc, argv, false);
 }

@@ -2,6 +2,7 @@
 // median time of a frame (a new key range, then a replot) in the chart view, whose long
 // series are drawn from a min/max summary, and in a plain QCustomPlot whose graphs sample
 // every visible point (adaptive sampling), in one run.
+#include "BenchFrames.h"
 #include "qxChartView.h"
 #include "qxLodSummary.h"
 
@@ -10,7 +11,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -88,40 +88,9 @@ void FillPlot(QCustomPlot &Plot, const std::vector<TSeries> &Data, bool Summary,
     QCoreApplication::processEvents();
 }
 
-// Key ranges of a pan across the series at a few zooms.
-std::vector<QCPRange> Frames()
-{
-    std::vector<QCPRange> All;
-    for (double Width : {1e7, 3e6, 1e6, 1e5, 1e4}) {
-        for (int Step = 0; Step < FramesPerZoom; ++Step) {
-            // Half a step further for the whole range: every frame a new range.
-            const double Lower = (LongCount - Width) * Step / (FramesPerZoom - 1.0) - (Width >= LongCount ? Step * 1e3 : 0.0);
-            All.emplace_back(Lower, Lower + Width);
-        }
-    }
-    return All;
-}
-
-double MedianFrameMs(QCustomPlot *Plot, const std::vector<QCPRange> &Ranges)
-{
-    std::vector<double> Ms;
-    Ms.reserve(Ranges.size());
-    for (const QCPRange &R : Ranges) {
-        const auto Start = std::chrono::steady_clock::now();
-        Plot->xAxis->setRange(R);
-        Plot->replot(QCustomPlot::rpImmediateRefresh);
-        Ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
-    }
-    std::sort(Ms.begin(), Ms.end());
-    return Ms[Ms.size() / 2];
-}
-
 double FirstFrameMs(QCustomPlot *Plot)
 {
-    const auto Start = std::chrono::steady_clock::now();
-    Plot->xAxis->setRange(0, LongCount);
-    Plot->replot(QCustomPlot::rpImmediateRefresh);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    return BenchFrames::FrameMs(Plot, QCPRange(0, LongCount));
 }
 
 } // namespace
@@ -131,7 +100,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     const std::vector<TSeries> Data = MakeSeries();
-    const std::vector<QCPRange> Ranges = Frames();
+    const std::vector<QCPRange> Ranges = BenchFrames::PanZoomRanges(0, LongCount, FramesPerZoom);
 
     TqxChartView View;
     for (const TSeries &S : Data)
@@ -149,9 +118,9 @@ int main(int argc, char **argv)
     const double ViewFirst = FirstFrameMs(View.Plot());
     const double PlainFirst = FirstFrameMs(&Plain);
     const double SummaryFirst = FirstFrameMs(&WithSummary);
-    const double ViewMedian = MedianFrameMs(View.Plot(), Ranges);
-    const double PlainMedian = MedianFrameMs(&Plain, Ranges);
-    const double SummaryMedian = MedianFrameMs(&WithSummary, Ranges);
+    const double ViewMedian = BenchFrames::MedianFrameMs(View.Plot(), Ranges);
+    const double PlainMedian = BenchFrames::MedianFrameMs(&Plain, Ranges);
+    const double SummaryMedian = BenchFrames::MedianFrameMs(&WithSummary, Ranges);
     // The same frames by zoom (frames of one width are consecutive).
     struct TZoom {
         double Width, View, Plain, Summary;
@@ -159,13 +128,14 @@ int main(int argc, char **argv)
     std::vector<TZoom> ByZoom;
     for (std::size_t From = 0; From < Ranges.size(); From += FramesPerZoom) {
         const std::vector<QCPRange> Part(Ranges.begin() + From, Ranges.begin() + From + FramesPerZoom);
-        ByZoom.push_back({Ranges[From].size(), MedianFrameMs(View.Plot(), Part), MedianFrameMs(&Plain, Part),
-                          MedianFrameMs(&WithSummary, Part)});
+        ByZoom.push_back({Ranges[From].size(), BenchFrames::MedianFrameMs(View.Plot(), Part),
+                          BenchFrames::MedianFrameMs(&Plain, Part), BenchFrames::MedianFrameMs(&WithSummary, Part)});
     }
 
-    std::printf("pan/zoom frames of a %d-point series with %d series of %d points, plot %dx%d, %zu frames at %zu zooms\n",
-                LongCount, OrdinarySeries, OrdinaryCount, View.Plot()->width(), View.Plot()->height(), Ranges.size(),
-                ByZoom.size());
+    std::printf(
+        "pan/zoom frames of a %d-point series with %d series of %d points, plot %dx%d, %zu frames at %zu zooms\n",
+        LongCount, OrdinarySeries, OrdinaryCount, View.Plot()->width(), View.Plot()->height(), Ranges.size(),
+        ByZoom.size());
     std::printf("  (chart view: the program's view, summary for the long series; plain: QCustomPlot, QCPGraph with\n"
                 "   adaptive sampling; plain+summary: the same plain plot, its graphs sampled from the summary)\n");
     std::printf("  %-24s %12s %12s %15s %12s %12s\n", "", "chart view", "plain", "plain+summary", "view/plain",

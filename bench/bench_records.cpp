@@ -16,10 +16,10 @@
 // Each case also checks that both sides read the same rows, numeric cells and numbers (the
 // sum of the values that are not missing); a difference is printed as a failure and the
 // program exits with status 1.
+#include "BenchNoaa.h"
 #include "qxRecordReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -119,126 +119,36 @@ TReadCounts CountsOf(const TRecord &Record)
 
 // ------------------------------------------------------------------ the generated file
 
-// A small deterministic generator (xorshift), so the file is the same on every machine.
-struct TRandom {
-    std::uint64_t S = 0x9E3779B97F4A7C15ull;
-    std::uint64_t Next()
-    {
-        S ^= S << 13;
-        S ^= S >> 7;
-        S ^= S << 17;
-        return S;
-    }
-    // In [0, N).
-    long Below(long N) { return static_cast<long>((Next() >> 11) % static_cast<std::uint64_t>(N)); }
-};
-
-// A number of hundredths written with two decimals, as the archive writes its values:
-// -5103 is "-51.03", 27782 is "277.82", 74 is "0.74".
-char *PutHundredths(char *P, long Hundredths)
+// The header of a NOAA WDS-Paleo template file for a gas-age CO2 composite.
+BenchNoaa::THeader Co2CompositeHeader()
 {
-    if (Hundredths < 0) {
-        *P++ = '-';
-        Hundredths = -Hundredths;
-    }
-    P = std::to_chars(P, P + 24, Hundredths / 100).ptr;
-    const long Cents = Hundredths % 100;
-    *P++ = '.';
-    *P++ = static_cast<char>('0' + Cents / 10);
-    *P++ = static_cast<char>('0' + Cents % 10);
-    return P;
+    BenchNoaa::THeader H;
+    H.Title = "Generated Antarctic composite CO2 record (benchmark data, not measurements)";
+    H.Note = {"This file was written by bench_records to measure reading speed; its values follow",
+              "the layout of a published composite but are made up."};
+    H.StudyName = "Generated Antarctic Composite CO2, 0-805 kyr";
+    H.Description = {"Atmospheric CO2 on a gas-age scale, years before 1950, with one standard",
+                     "deviation of each value. Ten million rows, far denser than any published record."};
+    H.PublishedTitle = "A generated record for measuring file reading";
+    H.CollectionName = "GeneratedCO2composite";
+    H.EarliestYear = "805700";
+    H.MostRecentYear = "-51";
+    H.Variables = {
+        {"age_gas_calBP", "age, gas, , calendar years before present, , ice core, , AICC2012, N"},
+        {"co2_ppm", "carbon dioxide, air, , parts per million, , ice core, , , N"},
+        {"co2_1s_ppm", "carbon dioxide, air, 1 sigma, parts per million, , ice core, , , N"},
+    };
+    return H;
 }
-
-// The header of a NOAA WDS-Paleo template file for a gas-age CO2 composite: "#" metadata,
-// "##" variable lines, the missing-value line, then the short-name line over the rows.
-constexpr const char *NoaaHeader =
-    "# Generated Antarctic composite CO2 record (benchmark data, not measurements)\n"
-    "#-----------------------------------------------------------------------\n"
-    "#                World Data Service for Paleoclimatology, Boulder\n"
-    "#                                  and\n"
-    "#                     NOAA Paleoclimatology Program\n"
-    "#-----------------------------------------------------------------------\n"
-    "# Template Version: 3.0\n"
-    "# Encoding: UTF-8\n"
-    "# NOTE: This file was written by bench_records to measure reading speed; its values follow\n"
-    "# the layout of a published composite but are made up.\n"
-    "#\n"
-    "# Online_Resource: https://www.ncei.noaa.gov/access/paleo-search/\n"
-    "#\n"
-    "# Description/Documentation lines begin with #\n"
-    "# Data lines have no #\n"
-    "#\n"
-    "# Archive: Ice Cores\n"
-    "#--------------------\n"
-    "# Contribution_Date\n"
-    "#\tDate: 2024-01-01\n"
-    "#--------------------\n"
-    "# Title\n"
-    "#\tStudy_Name: Generated Antarctic Composite CO2, 0-805 kyr\n"
-    "#--------------------\n"
-    "# Investigators\n"
-    "#\tInvestigators: Benchmark, B.\n"
-    "#--------------------\n"
-    "# Description_and_Notes\n"
-    "#\tDescription: Atmospheric CO2 on a gas-age scale, years before 1950, with one standard\n"
-    "#\tdeviation of each value. Ten million rows, far denser than any published record.\n"
-    "#--------------------\n"
-    "# Publication\n"
-    "#\tAuthors: Benchmark, B.\n"
-    "#\tPublished_Date_or_Year: 2024\n"
-    "#\tPublished_Title: A generated record for measuring file reading\n"
-    "#\tJournal_Name: none\n"
-    "#\tDOI:\n"
-    "#--------------------\n"
-    "# Site_Information\n"
-    "#\tSite_Name: EPICA Dome C\n"
-    "#\tLocation: Antarctica\n"
-    "#\tNorthernmost_Latitude: -75.1\n"
-    "#\tSouthernmost_Latitude: -75.1\n"
-    "#\tEasternmost_Longitude: 123.35\n"
-    "#\tWesternmost_Longitude: 123.35\n"
-    "#\tElevation: 3233 m\n"
-    "#--------------------\n"
-    "# Data_Collection\n"
-    "#\tCollection_Name: GeneratedCO2composite\n"
-    "#\tEarliest_Year: 805700\n"
-    "#\tMost_Recent_Year: -51\n"
-    "#\tTime_Unit: cal yr BP\n"
-    "#\tCore_Length: m\n"
-    "#\tNotes: generated\n"
-    "#--------------------\n"
-    "# Chronology:\n"
-    "#\n"
-    "#--------------------\n"
-    "# Variables\n"
-    "#\n"
-    "# Data variables follow that are preceded by \"##\" in columns one and two.\n"
-    "# Variables list, one per line, shortname-tab-var components: what, material, error, units, "
-    "seasonality, archive, detail, method, C or N for Character or Numeric data)\n"
-    "#\n"
-    "##age_gas_calBP\tage, gas, , calendar years before present, , ice core, , AICC2012, N\n"
-    "##co2_ppm\tcarbon dioxide, air, , parts per million, , ice core, , , N\n"
-    "##co2_1s_ppm\tcarbon dioxide, air, 1 sigma, parts per million, , ice core, , , N\n"
-    "#\n"
-    "#--------------------\n"
-    "# Data:\n"
-    "# Data lines follow (have no #)\n"
-    "# Data line format - tab-delimited text, variable short name as header\n"
-    "# Missing_Values: nan\n"
-    "#\n"
-    "age_gas_calBP\tco2_ppm\tco2_1s_ppm\n";
 
 // Rows ascending in gas age from -51.03 yr BP by 0.01 to 0.16 a row (to about 805,600 at
 // ten million rows, as the published composite ends), CO2 following glacial cycles between about 175 and 300 ppm, and
 // its 1-sigma from 0.01 to 2.50, all with two decimals.
 void GenerateNoaaFile(const fs::path &Path, long Rows)
 {
-    std::ofstream Out(Path, std::ios::binary);
-    Out << NoaaHeader;
-    TRandom R;
-    std::string Chunk;
-    Chunk.reserve(1 << 20);
-    char Line[96];
+    using BenchNoaa::PutHundredths;
+    BenchNoaa::TWriter Out(Path, Co2CompositeHeader());
+    BenchNoaa::TRandom R;
     long Age = -5103;
     for (long I = 0; I < Rows; ++I) {
         if (I > 0)
@@ -249,19 +159,14 @@ void GenerateNoaaFile(const fs::path &Path, long Rows)
                              0.1 * std::sin(Years * 2.0 * M_PI / 23000.0);
         const long Co2 = 23500 + std::lround(5500.0 * Cycle) + R.Below(800);
         const long Sigma = 1 + R.Below(250);
-        char *P = PutHundredths(Line, Age);
+        char *P = PutHundredths(Out.Line(), Age);
         *P++ = '\t';
         P = PutHundredths(P, Co2);
         *P++ = '\t';
         P = PutHundredths(P, Sigma);
         *P++ = '\n';
-        Chunk.append(Line, static_cast<std::size_t>(P - Line));
-        if (Chunk.size() > (1u << 20) - 128) {
-            Out.write(Chunk.data(), static_cast<std::streamsize>(Chunk.size()));
-            Chunk.clear();
-        }
+        Out.End(P);
     }
-    Out.write(Chunk.data(), static_cast<std::streamsize>(Chunk.size()));
 }
 
 // ------------------------------------------------------------------ the archive folder
