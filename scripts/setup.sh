@@ -33,7 +33,7 @@ packages=(
 )
 # The tests (pictures and PDF files checked by other programs, the locales; the installation's
 # desktop entry, metadata and manual page checked by their validators and man), the benchmarks
-# (NumPy, pandas and SciPy as references), the fuzzing, and the Debian package (scripts/package.sh:
+# (NumPy, pandas, SciPy and matplotlib as references), the fuzzing, and the Debian package (scripts/package.sh:
 # dpkg-shlibdeps for its dependencies, file with which cpack finds the programs to give it,
 # lintian, readelf for the libraries the program links to).
 if ! $program_only; then
@@ -41,7 +41,7 @@ if ! $program_only; then
     imagemagick locales
     libjpeg-turbo-progs poppler-utils librsvg2-bin
     desktop-file-utils appstream man-db
-    clang libbenchmark-dev python3-numpy python3-pandas python3-scipy
+    clang libbenchmark-dev python3-numpy python3-pandas python3-scipy python3-matplotlib
     dpkg-dev file lintian binutils
   )
 fi
