@@ -111,6 +111,20 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     View.SyncNow();
 
+    // "--profile PART": only the chart view's frames of a pan at that part of the whole range
+    // (0.01: a hundredth), many times, for a profiler to look at.
+    if (argc > 2 && std::string(argv[1]) == "--profile") {
+        const double Part = std::atof(argv[2]);
+        std::vector<QCPRange> Pan;
+        for (int Step = 0; Step < 2000; ++Step) {
+            const double From = (LongCount - Part * LongCount) * (Step % 200) / 199.0;
+            Pan.emplace_back(From, From + Part * LongCount);
+        }
+        std::printf("chart view, %g of the range: median frame %.2f ms\n", Part,
+                    BenchFrames::MedianFrameMs(View.Plot(), Pan));
+        return 0;
+    }
+
     QCustomPlot Plain, WithSummary;
     FillPlot(Plain, Data, false, View.Plot()->size());
     FillPlot(WithSummary, Data, true, View.Plot()->size());

@@ -1156,27 +1156,31 @@ void TqxChartView::Sync()
             D.PanelManual = false;
     }
     while (static_cast<int>(St.Series.size()) > M.SeriesCount()) {
-        if (QCPLayer *Layer = St.Series.back().Layer)
-            FPlot->removeLayer(Layer);
         St.Series.pop_back();
         Full = true;
     }
 
     std::vector<QCPLayer *> Dirty;
+    // A new plottable or new marks go to the end of the series' layer: the order of the
+    // series is restored after the loop.
+    bool Added = false;
     for (int I = 0; I < M.SeriesCount(); ++I) {
         const TLineSeries &S = *M.Series(I);
         if (I >= static_cast<int>(St.Series.size()))
             St.Series.emplace_back();
         TSeriesDrawing &D = St.Series[static_cast<std::size_t>(I)];
         if (!D.Layer) {
-            // Each series on a buffered layer of its own, above the previous series.
-            const QString Name = QStringLiteral("series %1").arg(I);
-            QCPLayer *Below = I > 0 && St.Series[static_cast<std::size_t>(I - 1)].Layer
-                                  ? St.Series[static_cast<std::size_t>(I - 1)].Layer.data()
-                                  : FPlot->layer(QStringLiteral("main"));
-            FPlot->addLayer(Name, Below, QCustomPlot::limAbove);
+            // The series share one buffered layer above the grid, in their order: a change of
+            // points redraws the series (each from its cached line) but not the axes, grid
+            // and legend. One buffer, not one per series: every drawing of the plot lays
+            // each buffer over the others, which cost more than the series' lines themselves
+            // in a pan.
+            const QString Name = QStringLiteral("series");
+            if (!FPlot->layer(Name)) {
+                FPlot->addLayer(Name, FPlot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+                FPlot->layer(Name)->setMode(QCPLayer::lmBuffered);
+            }
             D.Layer = FPlot->layer(Name);
-            D.Layer->setMode(QCPLayer::lmBuffered);
             Full = true;
         }
         QCPAxis *KeyAxis = S.HorizAxis() == aTopAxis ? FPlot->xAxis2 : FPlot->xAxis;
@@ -1197,6 +1201,7 @@ void TqxChartView::Sync()
                 D.Plottable = new QCPCurve(KeyAxis, ValueAxis);
             }
             D.Plottable->setLayer(D.Layer);
+            Added = true;
             D.Source = &S;
             D.IsGraph = WantGraph;
             D.HasData = false;
@@ -1225,7 +1230,8 @@ void TqxChartView::Sync()
             D.DataRevision = S.DataRevision();
             D.HasData = true;
             ++St.DataUpdates;
-            Dirty.push_back(D.Layer);
+            if (std::find(Dirty.begin(), Dirty.end(), D.Layer.data()) == Dirty.end())
+                Dirty.push_back(D.Layer);
         }
 
         if (Restyle) {
@@ -1255,8 +1261,20 @@ void TqxChartView::Sync()
                 Marks->setLayer(D.Layer);
                 Marks->setVisible(S.Active());
                 D.Marks = Marks;
+                Added = true;
             }
         }
+    }
+    if (Added) {
+        // Each series' line and marks above those of the series before it.
+        QCPLayer *Main = FPlot->layer(QStringLiteral("main"));
+        for (TSeriesDrawing &D : St.Series)
+            for (QCPLayerable *L : {static_cast<QCPLayerable *>(D.Plottable.data()),
+                                    static_cast<QCPLayerable *>(D.Marks.data())})
+                if (L && D.Layer) {
+                    L->setLayer(Main);
+                    L->setLayer(D.Layer);
+                }
     }
 
     if (FStacked && SyncPanels(StyleChanged || Relayout))

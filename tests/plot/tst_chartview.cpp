@@ -647,7 +647,12 @@ void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
     View.SyncNow();
     QCOMPARE(View.FullRedrawCount(), Full);
     QCOMPARE(View.SeriesRedrawCount(), Layers + 1);
-    QCOMPARE(View.SeriesPlottable(1)->layer()->children().size(), 1);
+    // The series' layer holds the series, in their order; the axes are on another.
+    QCPLayer *Series = View.SeriesPlottable(1)->layer();
+    QCOMPARE(Series->children().size(), M.SeriesCount());
+    for (int I = 0; I < M.SeriesCount(); ++I)
+        QCOMPARE(Series->children().at(I), View.SeriesPlottable(I));
+    QVERIFY(View.Plot()->xAxis->layer() != Series);
 
     // With an automatic axis the new points move the range: everything is drawn again.
     M.LeftAxis().SetAutomatic(true);
