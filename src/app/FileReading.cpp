@@ -50,7 +50,14 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
     const std::unique_ptr<std::atomic<std::uintmax_t>[]> FileDone(new std::atomic<std::uintmax_t>[Count]);
     for (std::size_t I = 0; I < Count; ++I)
         FileDone[I] = 0;
-    std::atomic<std::size_t> Current{0};
+    // The largest files first: a large file begun last would keep one worker busy alone at
+    // the end while the others wait.
+    std::vector<std::size_t> Order(Count);
+    for (std::size_t I = 0; I < Count; ++I)
+        Order[I] = I;
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&Sizes](std::size_t A, std::size_t B) { return Sizes[A] > Sizes[B]; });
+    std::atomic<std::size_t> Current{Order.front()};
     std::atomic<std::size_t> Next{0};
     std::atomic<bool> Finished{false};
     auto Done = [&] {
@@ -65,7 +72,8 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
     const std::size_t Workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, Count);
     std::atomic<std::size_t> Running{Workers};
     auto Work = [&] {
-        for (std::size_t I = Next++; I < Count; I = Next++) {
+        for (std::size_t N = Next++; N < Count; N = Next++) {
+            const std::size_t I = Order[N];
             TFileRead &F = Files[I];
             Current = I;
             std::atomic<std::uintmax_t> &Mine = FileDone[I];

@@ -19,13 +19,23 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <stdexcept>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -189,6 +199,10 @@ private slots:
     void startRecordErrorsReadAhead();
     void addFromWindowReadsOnAWorker_data();
     void addFromWindowReadsOnAWorker();
+    void readOnWorkers_eachFileOnceWithItsError_data();
+    void readOnWorkers_eachFileOnceWithItsError();
+    void readOnWorkers_progressWindowWhileReading_data();
+    void readOnWorkers_progressWindowWhileReading();
 };
 
 void TestRecords::recordArguments_data()
@@ -636,6 +650,149 @@ void TestRecords::addFromWindowReadsOnAWorker()
     // The progress window, if one showed, is gone, and the window takes input again.
     QVERIFY(!F.findChild<QWidget *>("LoadProgress"));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestRecords::readOnWorkers_eachFileOnceWithItsError_data()
+{
+    // The files' sizes are not in the order of the list, so that the workers take them in
+    // another order than given.
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QList<int>>("failing");
+    QTest::newRow("none") << 0 << QList<int>();
+    QTest::newRow("one") << 1 << QList<int>();
+    QTest::newRow("one that fails") << 1 << QList<int>{0};
+    QTest::newRow("more files than workers, two failing") << 7 << QList<int>{1, 4};
+    QTest::newRow("every one failing") << 3 << QList<int>{0, 1, 2};
+}
+
+void TestRecords::readOnWorkers_eachFileOnceWithItsError()
+{
+    QFETCH(int, files);
+    QFETCH(QList<int>, failing);
+    QTemporaryDir Dir;
+    const std::size_t Count = static_cast<std::size_t>(files);
+    std::unique_ptr<std::atomic<int>[]> Reads(new std::atomic<int>[Count + 1]);
+    std::atomic<int> OnCaller{0};
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<TFileRead> List;
+    for (int I = 0; I < files; ++I) {
+        Reads[static_cast<std::size_t>(I)] = 0;
+        const QString Path = Dir.filePath(QString("f%1.txt").arg(I));
+        testutil::WriteFile(Path, std::string(static_cast<std::size_t>(1 + (I * 37) % 5) * 100, 'x'));
+        const bool Fails = failing.contains(I);
+        List.push_back({Path.toStdString(),
+                        [&, I, Fails](const std::function<void(std::uintmax_t)> &) {
+                            ++Reads[static_cast<std::size_t>(I)];
+                            if (std::this_thread::get_id() == Caller)
+                                ++OnCaller;
+                            if (Fails)
+                                throw std::runtime_error("file " + std::to_string(I));
+                        },
+                        false,
+                        {}});
+    }
+    const std::size_t Before = FilesReadOnWorkers();
+    ReadFilesWithProgress(List);
+    QCOMPARE(FilesReadOnWorkers() - Before, Count);
+    QCOMPARE(OnCaller.load(), 0);
+    for (int I = 0; I < files; ++I) {
+        QCOMPARE(Reads[static_cast<std::size_t>(I)].load(), 1);
+        const std::exception_ptr &Error = List[static_cast<std::size_t>(I)].Error;
+        QCOMPARE(static_cast<bool>(Error), failing.contains(I));
+        if (!Error)
+            continue;
+        try {
+            std::rethrow_exception(Error);
+        } catch (const std::runtime_error &E) {
+            QCOMPARE(std::string(E.what()), "file " + std::to_string(I));
+        }
+    }
+}
+
+void TestRecords::readOnWorkers_progressWindowWhileReading_data()
+{
+    QTest::addColumn<bool>("overWindow"); // as "Add record" reads, else as the start
+    QTest::addColumn<bool>("measured");
+    QTest::newRow("at the start, bytes counted") << false << true;
+    QTest::newRow("over the window, not measured") << true << false;
+    QTest::newRow("over the window, bytes counted") << true << true;
+}
+
+void TestRecords::readOnWorkers_progressWindowWhileReading()
+{
+    QFETCH(bool, overWindow);
+    QFETCH(bool, measured);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("slow.txt");
+    testutil::WriteFile(Path, std::string(1000, 'x'));
+    QWidget Parent;
+    Parent.show();
+
+    // The reading waits, half done, until the window thread has seen the progress window
+    // (and, where bytes are counted, half of the bar): it shows only while events are served.
+    std::promise<void> Release;
+    const std::shared_future<void> Released = Release.get_future().share();
+    bool Freed = false;
+    auto Free = [&] {
+        if (!Freed)
+            Release.set_value();
+        Freed = true;
+    };
+    struct {
+        bool Shown = false;
+        QString Caption;
+        Qt::WindowModality Modality = Qt::ApplicationModal;
+        QWidget *Over = nullptr;
+        bool Blocking = false;
+        int Maximum = -1;
+        int Value = -1;
+    } Seen;
+    int Polls = 0;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        for (QWidget *W : QApplication::topLevelWidgets()) {
+            auto *Bar = W->findChild<QProgressBar *>();
+            if (W->objectName() != "LoadProgress" || !W->isVisible() || !Bar || (measured && Bar->value() != 50))
+                continue;
+            Seen.Shown = true;
+            Seen.Caption = W->findChild<QLabel *>()->text();
+            Seen.Modality = W->windowModality();
+            Seen.Over = W->parentWidget();
+            Seen.Blocking = QGuiApplication::modalWindow() && QGuiApplication::modalWindow() == W->windowHandle();
+            Seen.Maximum = Bar->maximum();
+            Seen.Value = Bar->value();
+            Free();
+            return;
+        }
+        // A progress window that never shows must not keep the test waiting.
+        if (++Polls > 400)
+            Free();
+    });
+    Poll.start(25);
+    std::vector<TFileRead> List;
+    List.push_back({Path.toStdString(),
+                    [&](const std::function<void(std::uintmax_t)> &Progress) {
+                        Progress(500);
+                        Released.wait_for(std::chrono::seconds(60));
+                    },
+                    measured,
+                    {}});
+    ReadFilesWithProgress(List, overWindow ? &Parent : nullptr);
+    Poll.stop();
+    Free();
+    QVERIFY(Seen.Shown);
+    QCOMPARE(Seen.Caption, "Reading " + Path);
+    QCOMPARE(Seen.Modality, overWindow ? Qt::WindowModal : Qt::NonModal);
+    QCOMPARE(Seen.Over, overWindow ? &Parent : nullptr);
+    QCOMPARE(Seen.Blocking, overWindow);
+    // Half the bytes of the one file, or a busy bar where the reading does not count them.
+    QCOMPARE(Seen.Maximum, measured ? 100 : 0);
+    if (measured)
+        QCOMPARE(Seen.Value, 50);
+    // Gone once the reading ends.
+    for (QWidget *W : QApplication::topLevelWidgets())
+        QVERIFY(W->objectName() != "LoadProgress" || !W->isVisible());
+    QVERIFY(!List.front().Error);
 }
 
 QTEST_MAIN(TestRecords)
