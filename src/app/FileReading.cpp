@@ -38,18 +38,19 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
     // Progress as bytes of all files together; the sizes are known before reading.
     std::vector<std::uintmax_t> Sizes;
     std::uintmax_t Total = 0;
-    bool AnyMeasured = false;
     for (const TFileRead &F : Files) {
         std::error_code Ec;
         const std::uintmax_t Size = std::filesystem::file_size(F.Name, Ec);
         Sizes.push_back(Ec ? 0 : Size);
         Total += Ec ? 0 : Size;
-        AnyMeasured = AnyMeasured || F.Measured;
     }
-    // Bytes read of each file, and the file a worker began last (the one the caption names).
+    // Bytes read of each file, and whether a worker is reading it now.
     const std::unique_ptr<std::atomic<std::uintmax_t>[]> FileDone(new std::atomic<std::uintmax_t>[Count]);
-    for (std::size_t I = 0; I < Count; ++I)
+    const std::unique_ptr<std::atomic<bool>[]> Reading(new std::atomic<bool>[Count]);
+    for (std::size_t I = 0; I < Count; ++I) {
         FileDone[I] = 0;
+        Reading[I] = false;
+    }
     // The largest files first: a large file begun last would keep one worker busy alone at
     // the end while the others wait.
     std::vector<std::size_t> Order(Count);
@@ -57,7 +58,6 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
         Order[I] = I;
     std::stable_sort(Order.begin(), Order.end(),
                      [&Sizes](std::size_t A, std::size_t B) { return Sizes[A] > Sizes[B]; });
-    std::atomic<std::size_t> Current{Order.front()};
     std::atomic<std::size_t> Next{0};
     std::atomic<bool> Finished{false};
     auto Done = [&] {
@@ -75,7 +75,7 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
         for (std::size_t N = Next++; N < Count; N = Next++) {
             const std::size_t I = Order[N];
             TFileRead &F = Files[I];
-            Current = I;
+            Reading[I] = true;
             std::atomic<std::uintmax_t> &Mine = FileDone[I];
             const std::uintmax_t Size = Sizes[I];
             try {
@@ -84,6 +84,7 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
                 F.Error = std::current_exception();
             }
             Mine = Size;
+            Reading[I] = false;
             ++ReadOnWorkers;
         }
         if (--Running == 0) {
@@ -103,9 +104,26 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
     auto Update = [&] {
         if (!Window)
             return;
-        const std::size_t I = std::min(Current.load(), Count - 1);
-        Caption->setText(QStringLiteral("Reading %1").arg(QString::fromStdString(Files[I].Name)));
-        if (AnyMeasured)
+        // The caption names the file begun last of those still being read (a small file
+        // begun after a large one ends first: the large one is named again).
+        const std::size_t Begun = std::min(Next.load(), Count);
+        std::size_t Named = Order[Begun > 0 ? Begun - 1 : 0];
+        bool Measured = false;
+        bool AnyReading = false;
+        for (std::size_t N = Begun; N-- > 0;) {
+            const std::size_t I = Order[N];
+            if (!Reading[I])
+                continue;
+            if (!AnyReading)
+                Named = I;
+            AnyReading = true;
+            Measured = Measured || Files[I].Measured;
+        }
+        Caption->setText(QStringLiteral("Reading %1").arg(QString::fromStdString(Files[Named].Name)));
+        // Bytes of all files together while a file that counts them is read; a busy bar while
+        // only files that do not are.
+        Bar->setRange(0, Measured || !AnyReading ? 100 : 0);
+        if (Measured || !AnyReading)
             Bar->setValue(Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done()) / static_cast<double>(Total))
                                     : 0);
     };
@@ -125,8 +143,6 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
         auto *Layout = new QVBoxLayout(Window.get());
         Caption = new QLabel(Window.get());
         Bar = new QProgressBar(Window.get());
-        // A reading that does not say how far it is shows as a busy bar.
-        Bar->setRange(0, AnyMeasured ? 100 : 0);
         Layout->addWidget(Caption);
         Layout->addWidget(Bar);
         Window->resize(360, Window->sizeHint().height());

@@ -26,11 +26,11 @@ struct TFileRead {
 // Reads Files on worker threads, one per processor core (the files share out among them, the
 // largest first; each file is read by one worker alone), and serves events meanwhile. When
 // the reading takes more than a moment a progress window ("LoadProgress") shows: "Reading
-// NAME" of the file begun last, and a bar of the bytes done of all files together (busy where
-// no reading measures its progress). With a Parent, the window is window-modal over it, and
-// until it shows the parent's input waits, so that no second action starts on it; without
-// one, it is a window of its own. Returns when every file is read; each reading's error is
-// in its Error.
+// NAME" of the file begun last of those still being read, and a bar of the bytes done of all
+// files together (busy while only readings that do not measure their progress run). With a
+// Parent, the window is window-modal over it, and until it shows the parent's input waits,
+// so that no second action starts on it; without one, it is a window of its own. Returns
+// when every file is read; each reading's error is in its Error.
 void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent = nullptr);
 
 // How many files ReadFilesWithProgress has read on its workers in this process: tests see

@@ -711,25 +711,38 @@ void TestRecords::readOnWorkers_eachFileOnceWithItsError()
 
 void TestRecords::readOnWorkers_progressWindowWhileReading_data()
 {
+    // The reading of slow.txt (1000 bytes) waits half done; small.txt (100 bytes, bytes
+    // counted), when there, is read beside it and ends first.
     QTest::addColumn<bool>("overWindow"); // as "Add record" reads, else as the start
-    QTest::addColumn<bool>("measured");
-    QTest::newRow("at the start, bytes counted") << false << true;
-    QTest::newRow("over the window, not measured") << true << false;
-    QTest::newRow("over the window, bytes counted") << true << true;
+    QTest::addColumn<bool>("measured");   // slow.txt's bytes counted
+    QTest::addColumn<bool>("small");
+    QTest::newRow("at the start, bytes counted") << false << true << false;
+    QTest::newRow("over the window, not measured") << true << false << false;
+    QTest::newRow("over the window, bytes counted") << true << true << false;
+    QTest::newRow("at the start, a small file done beside, bytes counted") << false << true << true;
+    QTest::newRow("at the start, a small file done beside, not measured") << false << false << true;
 }
 
 void TestRecords::readOnWorkers_progressWindowWhileReading()
 {
     QFETCH(bool, overWindow);
     QFETCH(bool, measured);
+    QFETCH(bool, small);
+    if (small && std::thread::hardware_concurrency() < 2)
+        QSKIP("one worker reads one file at a time: the small file would wait for the slow one");
     QTemporaryDir Dir;
     const QString Path = Dir.filePath("slow.txt");
+    const QString SmallPath = Dir.filePath("small.txt");
     testutil::WriteFile(Path, std::string(1000, 'x'));
+    testutil::WriteFile(SmallPath, std::string(100, 'x'));
+    // Half of slow.txt and all of small.txt, of both files' bytes.
+    const int Percent = small ? 600 * 100 / 1100 : 50;
     QWidget Parent;
     Parent.show();
 
     // The reading waits, half done, until the window thread has seen the progress window
-    // (and, where bytes are counted, half of the bar): it shows only while events are served.
+    // naming it (and, where bytes are counted, the bar at its bytes; else a busy bar): it shows
+    // only while events are served.
     std::promise<void> Release;
     const std::shared_future<void> Released = Release.get_future().share();
     bool Freed = false;
@@ -752,7 +765,9 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
     QObject::connect(&Poll, &QTimer::timeout, [&] {
         for (QWidget *W : QApplication::topLevelWidgets()) {
             auto *Bar = W->findChild<QProgressBar *>();
-            if (W->objectName() != "LoadProgress" || !W->isVisible() || !Bar || (measured && Bar->value() != 50))
+            if (W->objectName() != "LoadProgress" || !W->isVisible() || !Bar ||
+                W->findChild<QLabel *>()->text() != "Reading " + Path ||
+                (measured ? Bar->value() != Percent : Bar->maximum() != 0))
                 continue;
             Seen.Shown = true;
             Seen.Caption = W->findChild<QLabel *>()->text();
@@ -777,6 +792,9 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
                     },
                     measured,
                     {}});
+    if (small)
+        List.push_back({SmallPath.toStdString(),
+                        [](const std::function<void(std::uintmax_t)> &Progress) { Progress(100); }, true, {}});
     ReadFilesWithProgress(List, overWindow ? &Parent : nullptr);
     Poll.stop();
     Free();
@@ -785,14 +803,15 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
     QCOMPARE(Seen.Modality, overWindow ? Qt::WindowModal : Qt::NonModal);
     QCOMPARE(Seen.Over, overWindow ? &Parent : nullptr);
     QCOMPARE(Seen.Blocking, overWindow);
-    // Half the bytes of the one file, or a busy bar where the reading does not count them.
+    // The bytes done, or a busy bar where the reading does not count them.
     QCOMPARE(Seen.Maximum, measured ? 100 : 0);
     if (measured)
-        QCOMPARE(Seen.Value, 50);
+        QCOMPARE(Seen.Value, Percent);
     // Gone once the reading ends.
     for (QWidget *W : QApplication::topLevelWidgets())
         QVERIFY(W->objectName() != "LoadProgress" || !W->isVisible());
-    QVERIFY(!List.front().Error);
+    for (const TFileRead &R : List)
+        QVERIFY(!R.Error);
 }
 
 QTEST_MAIN(TestRecords)
