@@ -146,6 +146,9 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
         Layout->addWidget(Caption);
         Layout->addWidget(Bar);
         Window->resize(360, Window->sizeHint().height());
+        // Over the middle of the window it stands for.
+        if (Parent && Parent->isVisible())
+            Window->move(Parent->frameGeometry().center() - Window->rect().center());
         Update();
         Window->show();
     });
