@@ -1,15 +1,16 @@
 // Archive records beside the Vostok records, as a user adds them: the column choice, the
 // legend entries after the seven, the axes, the stack, the plotted data table with its gaps,
-// removal, the settings file's [Record N] sections and /add on the command line.
+// removal, the settings file's [Record N] sections and /add on the command line, and their
+// reading on worker threads (ahead of the window at start, behind a progress window after).
 #include "AppSettings.h"
 #include "DescribeRecord.h"
+#include "FileReading.h"
 #include "Program.h"
 #include "RecordColumns.h"
 #include "ScriptedDialogs.h"
 #include "SampleFolder.h"
 #include "SeriesValues.h"
 #include "TestUtil.h"
-#include "FileReading.h"
 #include "qxApplication.h"
 #include "qxChartProperties.h"
 #include "qxPlottedData.h"
