@@ -795,12 +795,17 @@ bool TForm1::AddRecordFile(const std::string &FileName)
 {
     TRecordReadOptions Options;
     std::shared_ptr<const TRecord> Record = ReadRecordOffWindow(this, FileName, Options);
+    // The window serves events while the record is read: it may have been closed meanwhile.
+    if (FClosed)
+        return false;
     std::vector<TRecordColumnRef> Chosen;
     TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen);
     if (Choice == TColumnChoice::LoadListed) {
         // Once more with every table read.
         Options.LoadEnsembles = true;
         Record = ReadRecordOffWindow(this, FileName, Options);
+        if (FClosed)
+            return false;
         Choice = ChooseRecordColumns(this, *Record, Chosen);
     }
     if (Choice != TColumnChoice::Chosen)
@@ -1126,6 +1131,7 @@ void TForm1::closeEvent(QCloseEvent *Event)
     if (FRememberPlace)
         WindowPlaceStore().setValue("MainWindow/Geometry", saveGeometry());
     // Closing the main window ends the program, also while the dialog is shown.
+    FClosed = true;
     QWidget::closeEvent(Event);
     QApplication::quit();
 }

@@ -192,6 +192,8 @@ protected:
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
     bool FRememberPlace = false;
+    // The window has closed (the program is ending): a record read meanwhile is not offered.
+    bool FClosed = false;
     std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;
