@@ -3,6 +3,7 @@
 #include "AnalyseWindow.h"
 #include "IceCoreVersion.h"
 #include "AppSettings.h"
+#include "FileReading.h"
 #include "ViewSettings.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -33,20 +33,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <filesystem>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -72,7 +66,7 @@ const TAxisChoice AxisChoices[] = {
 // The x quantities as the readout names them, by item of the axis choice.
 const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
 
-// The data files read ahead of the main window.
+// The data files and the records of the start read ahead of the main window.
 struct TPreload {
     struct TFile {
         std::string Name;
@@ -80,6 +74,14 @@ struct TPreload {
         std::exception_ptr Error;
     };
     std::vector<TFile> Files;
+    // A record as the load sequence reads it first (its path, the default read options).
+    struct TRecordFile {
+        std::string Path;
+        std::shared_ptr<const TRecord> Record;
+        std::exception_ptr Error;
+        bool Taken = false;
+    };
+    std::vector<TRecordFile> Records;
 };
 std::unique_ptr<TPreload> Preloaded;
 // The files read ahead that the window being built takes its files from.
@@ -105,6 +107,69 @@ template <class TReader> std::unique_ptr<TReader> LoadDataFile(const std::string
     return Reader;
 }
 
+// The record at Path read with the default options: taken from the records read ahead when
+// they hold it and it is not taken yet (its error raised here, where the sequence reads it),
+// else read now. A file named twice is read ahead twice, as it is read twice without.
+std::shared_ptr<const TRecord> LoadStartRecord(const std::string &Path)
+{
+    if (Taking) {
+        for (TPreload::TRecordFile &R : Taking->Records) {
+            if (R.Taken || R.Path != Path)
+                continue;
+            R.Taken = true;
+            if (R.Error)
+                std::rethrow_exception(R.Error);
+            return std::move(R.Record);
+        }
+    }
+    return std::make_shared<const TRecord>(ReadRecordFile(Path));
+}
+
+// The file of a "[Record N]" section of the settings, empty when it names none. A relative
+// file name counts from the settings file's folder.
+std::string StartRecordPath(TqxINI_File &Settings, const std::string &Section)
+{
+    std::string Path = Settings.ReadString(Section, "File");
+    if (!Path.empty() && Path.front() != '/' && !Settings.Directory().empty())
+        Path = Settings.Directory() + Path;
+    return Path;
+}
+
+// The highest N of the "[Record N]" sections the load sequence looks at.
+constexpr int MaxStartRecords = 99;
+
+// The files of the records the load sequence will add, in its order: those of the settings
+// file's "[Record N]" sections, then those of "/add". The settings file is found and read as
+// the window's settings component will find and read it; what cannot be read here is left
+// out (the load sequence reports it), and so is everything when the command line ends the
+// start with its help.
+std::vector<std::string> StartRecordPaths()
+{
+    std::vector<std::string> Paths;
+    const std::vector<std::string> &Arguments = ProgramArguments();
+    if (!TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms()).empty() || !CmdLineSwitch(Arguments, "?").empty())
+        return Paths;
+    TqxINI_File Settings(nullptr);
+    ConfigureAppSettings(Settings);
+    if (const std::string Ini = CmdLineSwitch(Arguments, "ini"); !Ini.empty())
+        Settings.SetFilename(Ini);
+    Settings.OnReadError = [](QObject *, const std::string &, const std::exception &) { return true; };
+    try {
+        Settings.ReadFromFile();
+        for (int N = 1; N <= MaxStartRecords; ++N)
+            if (std::string Path = StartRecordPath(Settings, "Record " + std::to_string(N)); !Path.empty())
+                Paths.push_back(std::move(Path));
+    } catch (const std::exception &) {
+        Paths.clear();
+    }
+    try {
+        for (const TRecordArgument &A : RecordArguments(Arguments))
+            Paths.push_back(A.File);
+    } catch (const std::exception &) {
+    }
+    return Paths;
+}
+
 const char *const Co2FileName = "vostok_icecore_co2.txt";
 const char *const DeltaTFileName = "vostok_icecore_deutnat.txt";
 const char *const DustFileName = "vostok_icecore_dustnat.txt";
@@ -127,101 +192,41 @@ void PreloadDataFiles()
         {DataFilePath(Folder, DustFileName), std::make_unique<TqxVostok_icecore_dustnat_file>(), {}});
     Preload->Files.push_back(
         {DataFilePath(Folder, VolcanoFileName), std::make_unique<TqxGreenland_volcano_file>(), {}});
+    // The records the load sequence will add after them, in its order.
+    for (std::string &Path : StartRecordPaths())
+        Preload->Records.push_back({std::move(Path), nullptr, {}, false});
 
-    // Progress as bytes of all files together; the sizes are known before reading.
-    std::vector<std::uintmax_t> Sizes;
-    std::uintmax_t Total = 0;
-    for (const TPreload::TFile &F : Preload->Files) {
-        std::error_code Ec;
-        const std::uintmax_t Size = std::filesystem::file_size(F.Name, Ec);
-        Sizes.push_back(Ec ? 0 : Size);
-        Total += Ec ? 0 : Size;
+    std::vector<TFileRead> Reads;
+    for (TPreload::TFile &F : Preload->Files) {
+        TqxDatafile *Reader = F.Reader.get();
+        const std::string Name = F.Name;
+        Reads.push_back({F.Name,
+                         [Reader, Name](const std::function<void(std::uintmax_t)> &Progress) {
+                             Reader->OnProgress = [&Progress](std::size_t Bytes, std::size_t) { Progress(Bytes); };
+                             try {
+                                 Reader->LoadFromFile(Name);
+                             } catch (...) {
+                                 Reader->OnProgress = nullptr;
+                                 throw;
+                             }
+                             Reader->OnProgress = nullptr;
+                         },
+                         true,
+                         {}});
     }
-    const std::size_t Count = Preload->Files.size();
-    // Bytes read of each file, and the file a worker began last (the one the caption names).
-    const std::unique_ptr<std::atomic<std::uintmax_t>[]> FileDone(new std::atomic<std::uintmax_t>[Count]);
-    for (std::size_t I = 0; I < Count; ++I)
-        FileDone[I] = 0;
-    std::atomic<int> Current{0};
-    std::atomic<std::size_t> Next{0};
-    std::atomic<bool> Finished{false};
-    auto Done = [&] {
-        std::uintmax_t Sum = 0;
-        for (std::size_t I = 0; I < Count; ++I)
-            Sum += FileDone[I].load();
-        return Sum;
-    };
-
-    // The files are independent: a worker per processor core (the files share out among
-    // them) reads them side by side. Each file is read by one worker alone.
-    const std::size_t Workers =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(Count, 1));
-    std::atomic<std::size_t> Running{Workers};
-    QEventLoop Loop;
-    auto Work = [&] {
-        for (std::size_t I = Next++; I < Count; I = Next++) {
-            TPreload::TFile &F = Preload->Files[I];
-            Current = static_cast<int>(I);
-            std::atomic<std::uintmax_t> &Mine = FileDone[I];
-            F.Reader->OnProgress = [&Mine](std::size_t Bytes, std::size_t) { Mine = Bytes; };
-            try {
-                F.Reader->LoadFromFile(F.Name);
-            } catch (...) {
-                F.Error = std::current_exception();
-            }
-            F.Reader->OnProgress = nullptr;
-            Mine = Sizes[I];
-        }
-        if (--Running == 0) {
-            Finished = true;
-            QMetaObject::invokeMethod(&Loop, &QEventLoop::quit, Qt::QueuedConnection);
-        }
-    };
-    std::vector<std::thread> Threads;
-    for (std::size_t W = 0; W < Workers; ++W)
-        Threads.emplace_back(Work);
-
-    // The progress window, shown only when reading takes more than a moment.
-    std::unique_ptr<QWidget> Window;
-    QLabel *Caption = nullptr;
-    QProgressBar *Bar = nullptr;
-    auto Update = [&] {
-        if (!Window)
-            return;
-        const int I = std::min(Current.load(), static_cast<int>(Preload->Files.size()) - 1);
-        Caption->setText(
-            QStringLiteral("Reading %1").arg(QString::fromStdString(Preload->Files[static_cast<std::size_t>(I)].Name)));
-        Bar->setValue(Total > 0 ? static_cast<int>(100.0 * static_cast<double>(Done()) / static_cast<double>(Total))
-                                : 0);
-    };
-    QTimer Show;
-    Show.setSingleShot(true);
-    QObject::connect(&Show, &QTimer::timeout, [&] {
-        if (Finished)
-            return;
-        Window = std::make_unique<QWidget>(nullptr, Qt::Window);
-        Window->setObjectName("LoadProgress");
-        Window->setWindowTitle(QApplication::applicationDisplayName());
-        auto *Layout = new QVBoxLayout(Window.get());
-        Caption = new QLabel(Window.get());
-        Bar = new QProgressBar(Window.get());
-        Bar->setRange(0, 100);
-        Layout->addWidget(Caption);
-        Layout->addWidget(Bar);
-        Window->resize(360, Window->sizeHint().height());
-        Update();
-        Window->show();
-    });
-    QTimer Tick;
-    QObject::connect(&Tick, &QTimer::timeout, Update);
-    Show.start(150);
-    Tick.start(50);
-    if (!Finished)
-        Loop.exec();
-    for (std::thread &T : Threads)
-        T.join();
-    Tick.stop();
-    Window.reset();
+    for (TPreload::TRecordFile &R : Preload->Records)
+        Reads.push_back({R.Path,
+                         [&R](const std::function<void(std::uintmax_t)> &) {
+                             R.Record = std::make_shared<const TRecord>(ReadRecordFile(R.Path));
+                         },
+                         false,
+                         {}});
+    ReadFilesWithProgress(Reads);
+    // Each error waits for the load sequence to reach its file.
+    for (std::size_t I = 0; I < Preload->Files.size(); ++I)
+        Preload->Files[I].Error = Reads[I].Error;
+    for (std::size_t I = 0; I < Preload->Records.size(); ++I)
+        Preload->Records[I].Error = Reads[Preload->Files.size() + I].Error;
     Preloaded = std::move(Preload);
 }
 
@@ -763,16 +768,44 @@ std::string TForm1::CurrentXQuantity() const
     return AxisChoices[Item].XQuantity;
 }
 
+namespace {
+
+// The record FileName read on a worker thread while the window keeps drawing, under a progress
+// window over it when that takes more than a moment. Raises the reading's error.
+std::shared_ptr<const TRecord> ReadRecordOffWindow(QWidget *Window, const std::string &FileName,
+                                                   const TRecordReadOptions &Options)
+{
+    std::shared_ptr<const TRecord> Record;
+    std::vector<TFileRead> Reads;
+    Reads.push_back({FileName,
+                     [&](const std::function<void(std::uintmax_t)> &) {
+                         Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
+                     },
+                     false,
+                     {}});
+    ReadFilesWithProgress(Reads, Window);
+    if (Reads.front().Error)
+        std::rethrow_exception(Reads.front().Error);
+    return Record;
+}
+
+} // namespace
+
 bool TForm1::AddRecordFile(const std::string &FileName)
 {
     TRecordReadOptions Options;
-    auto Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
+    std::shared_ptr<const TRecord> Record = ReadRecordOffWindow(this, FileName, Options);
+    // The window serves events while the record is read: it may have been closed meanwhile.
+    if (FClosed)
+        return false;
     std::vector<TRecordColumnRef> Chosen;
     TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen);
     if (Choice == TColumnChoice::LoadListed) {
         // Once more with every table read.
         Options.LoadEnsembles = true;
-        Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
+        Record = ReadRecordOffWindow(this, FileName, Options);
+        if (FClosed)
+            return false;
         Choice = ChooseRecordColumns(this, *Record, Chosen);
     }
     if (Choice != TColumnChoice::Chosen)
@@ -852,7 +885,7 @@ namespace {
 std::pair<std::shared_ptr<const TRecord>, std::vector<TRecordColumnRef>> RecordWithColumns(const std::string &Path,
                                                                                            const std::string &List)
 {
-    auto Record = std::make_shared<const TRecord>(ReadRecordFile(Path));
+    std::shared_ptr<const TRecord> Record = LoadStartRecord(Path);
     if (List.empty())
         return {Record, RecordValueColumns(*Record)};
     try {
@@ -873,14 +906,11 @@ void TForm1::AddStartRecords()
 {
     // "[Record N]": File, Columns, Caption, Color, Display. A relative file name counts from
     // the settings file's folder.
-    for (int N = 1; N <= 99; ++N) {
+    for (int N = 1; N <= MaxStartRecords; ++N) {
         const std::string Section = "Record " + std::to_string(N);
-        const std::string File = qxINI_File1->ReadString(Section, "File");
-        if (File.empty())
+        const std::string Path = StartRecordPath(*qxINI_File1, Section);
+        if (Path.empty())
             continue;
-        std::string Path = File;
-        if (Path.front() != '/' && !qxINI_File1->Directory().empty())
-            Path = qxINI_File1->Directory() + Path;
         const auto [Record, Refs] = RecordWithColumns(Path, qxINI_File1->ReadString(Section, "Columns"));
         TRecordSeriesSetup Setup;
         Setup.Display = SameTextAscii(qxINI_File1->ReadStringDefault(Section, "Display", "yes"), "yes");
@@ -1101,6 +1131,7 @@ void TForm1::closeEvent(QCloseEvent *Event)
     if (FRememberPlace)
         WindowPlaceStore().setValue("MainWindow/Geometry", saveGeometry());
     // Closing the main window ends the program, also while the dialog is shown.
+    FClosed = true;
     QWidget::closeEvent(Event);
     QApplication::quit();
 }

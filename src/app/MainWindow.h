@@ -32,11 +32,13 @@ class QPushButton;
 class TqxChartInteraction;
 
 // Reads the program's four data files from the current folder, or the folder given with
-// "/data", on a worker thread, before the main window is built. While that takes longer than
-// a moment, a small window shows the file being read and how far it is. The load sequence of
+// "/data", and the records the start adds (the settings file's "[Record N]" files and those of
+// "/add") on worker threads, before the main window is built. While that takes longer than a
+// moment, a small window shows the file being read and how far it is. The load sequence of
 // the next main window built takes the files from here, in its own order, each with the error
 // its reading met (so a bad file still ends the start at the same point, with the same
-// message). Without this, the load sequence reads the files itself.
+// message); what it does not take is dropped. Without this, the load sequence reads the files
+// itself.
 void PreloadDataFiles();
 
 class TForm1 : public QWidget {
@@ -132,9 +134,10 @@ public:
     // ranges and tables stay in years. From the settings' "AgeLabels" key and "/ka".
     bool AgeInKa() const { return FAgeInKa; }
     void SetAgeInKa(bool Value);
-    // Reads an archive record, lets the user choose its columns (ChooseRecordColumns) and
-    // adds them; false when the choice is cancelled. Raises the reading error, which names
-    // the file.
+    // Reads an archive record (on a worker thread while the window keeps drawing, with a
+    // window-modal progress window when that takes more than a moment), lets the user choose
+    // its columns (ChooseRecordColumns) and adds them; false when the choice is cancelled.
+    // Raises the reading error, which names the file.
     bool AddRecordFile(const std::string &FileName);
     // Adds column Ref of a record read before as a series after the others, with a legend
     // entry of its own; gives the series' index.
@@ -189,6 +192,8 @@ protected:
     bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
     bool FRememberPlace = false;
+    // The window has closed (the program is ending): a record read meanwhile is not offered.
+    bool FClosed = false;
     std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;

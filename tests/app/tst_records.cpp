@@ -1,12 +1,15 @@
 // Archive records beside the Vostok records, as a user adds them: the column choice, the
 // legend entries after the seven, the axes, the stack, the plotted data table with its gaps,
-// removal, the settings file's [Record N] sections and /add on the command line.
+// removal, the settings file's [Record N] sections and /add on the command line, and their
+// reading on worker threads (ahead of the window at start, behind a progress window after).
 #include "AppSettings.h"
 #include "DescribeRecord.h"
+#include "FileReading.h"
 #include "Program.h"
 #include "RecordColumns.h"
 #include "ScriptedDialogs.h"
 #include "SampleFolder.h"
+#include "SeriesValues.h"
 #include "TestUtil.h"
 #include "qxApplication.h"
 #include "qxChartProperties.h"
@@ -16,11 +19,24 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <stdexcept>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -51,6 +67,28 @@ const char *const TemplateRecord = "# Test core CO2 and d18O\n"
                                    "200\t1800\t-999\t-31.0\tgap\n"
                                    "300\t1700\t280\t-31.5\tok\n"
                                    "400\t1600\t275\t-32.0\tok\n";
+
+// A record in the same layout with Rows rows and no missing value: depth in cm, gas age in
+// years CE (so that every age is converted), two value columns that vary from row to row.
+std::string GeneratedRecord(int Rows)
+{
+    std::string Text = "# Generated core\n"
+                       "# Site_Information\n"
+                       "#   Site_Name: Long Dome\n"
+                       "# Variables\n"
+                       "##depth_cm\tdepth,,,cm,,,,,N\n"
+                       "##age_gas\tgas age,,,year CE,,,,,N\n"
+                       "##co2\tCO2,,,ppm,,,,,N\n"
+                       "##d18O\tdelta 18O,,,permil,,,,,N\n"
+                       "# Data:\n"
+                       "depth_cm\tage_gas\tco2\td18O\n";
+    for (int I = 0; I < Rows; ++I)
+        Text += std::to_string(100 + 5 * I) + "\t" + std::to_string(1950 - 3 * I) + "\t" +
+                std::to_string(180 + (I * 37) % 120) + "\t-3" + std::to_string(I % 10) + "." +
+                std::to_string((I * 7) % 10) + "\n";
+    return Text;
+}
+constexpr int GeneratedRows = 3000;
 
 struct TFolder : TSampleFolder {
     TFolder() : TSampleFolder({{"core.txt", TemplateRecord}}) {}
@@ -101,6 +139,32 @@ QStringList LegendCaptions(const TForm1 &Form)
     return Out;
 }
 
+// The identifiers, and the xs and ys, of the series after the seven, for comparing two charts.
+QStringList AddedNames(const TChart &M)
+{
+    QStringList Out;
+    for (int I = 7; I < M.SeriesCount(); ++I)
+        Out << QString::fromStdString(M.Series(I)->Identifier());
+    return Out;
+}
+
+QList<QList<double>> AddedValues(const TChart &M)
+{
+    QList<QList<double>> Out;
+    for (int I = 7; I < M.SeriesCount(); ++I)
+        Out << Xs(*M.Series(I)) << Ys(*M.Series(I));
+    return Out;
+}
+
+// The arguments of a row with "%1" standing for the scratch folder.
+std::vector<std::string> InFolder(const QStringList &Arguments, const QString &Folder)
+{
+    std::vector<std::string> Out;
+    for (const QString &A : Arguments)
+        Out.push_back(QString(A).replace("%1", Folder).toStdString());
+    return Out;
+}
+
 QString ReadText(const QString &Path)
 {
     QFile F(Path);
@@ -130,6 +194,16 @@ private slots:
     void listedTablesAreLoadedOnRequest();
     void describeLines();
     void columnWindowOffersNumericColumns();
+    void startRecordsReadAhead_data();
+    void startRecordsReadAhead();
+    void startRecordErrorsReadAhead_data();
+    void startRecordErrorsReadAhead();
+    void addFromWindowReadsOnAWorker_data();
+    void addFromWindowReadsOnAWorker();
+    void readOnWorkers_eachFileOnceWithItsError_data();
+    void readOnWorkers_eachFileOnceWithItsError();
+    void readOnWorkers_progressWindowWhileReading_data();
+    void readOnWorkers_progressWindowWhileReading();
 };
 
 void TestRecords::recordArguments_data()
@@ -390,6 +464,355 @@ void TestRecords::columnWindowOffersNumericColumns()
     Table->child(0)->setCheckState(0, Qt::Checked);
     QVERIFY(Add->isEnabled());
     QCOMPARE(CheckedRecordColumns(Dialog.get()), (std::vector<TRecordColumnRef>{{0, 0}}));
+}
+
+void TestRecords::startRecordsReadAhead_data()
+{
+    // "%1" stands for the scratch folder, which holds long.txt (a generated record); "%2" for
+    // long.txt's path from the folder of the settings file beside the test program.
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<bool>("settingsByIni"); // in the scratch folder, named with /ini
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("records");    // read ahead
+    QTest::addColumn<QStringList>("series"); // the columns added, in order
+    QTest::newRow("/add, every value column")
+        << std::string() << false << QStringList{"/add", "%1/long.txt"} << 1 << QStringList{"co2", "d18O"};
+    QTest::newRow("/add with /columns") << std::string() << false
+                                        << QStringList{"/add", "%1/long.txt", "/columns", "d18O"} << 1
+                                        << QStringList{"d18O"};
+    QTest::newRow("the same file twice")
+        << std::string() << false
+        << QStringList{"/add", "%1/long.txt", "/columns", "co2", "/add", "%1/long.txt", "/columns", "d18O"} << 2
+        << QStringList{"co2", "d18O"};
+    QTest::newRow("[Record 1], relative to the settings file")
+        << std::string("[Record 1]\nFile = %2\nColumns = co2\n") << false << QStringList() << 1 << QStringList{"co2"};
+    QTest::newRow("[Record 1] of the settings file of /ini")
+        << std::string("[Record 1]\nFile = long.txt\nColumns = co2\n") << true << QStringList() << 1
+        << QStringList{"co2"};
+    QTest::newRow("[Record 2] and /add: the settings' records first")
+        << std::string("[Record 2]\nFile = %1/long.txt\nColumns = d18O\n") << false
+        << QStringList{"/add", "%1/long.txt", "/columns", "co2"} << 2 << QStringList{"d18O", "co2"};
+}
+
+void TestRecords::startRecordsReadAhead()
+{
+    QFETCH(std::string, settings);
+    QFETCH(bool, settingsByIni);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, records);
+    QFETCH(QStringList, series);
+    TFolder Folder;
+    const QString Scratch = Folder.Dir.path();
+    const QString Long = Folder.Dir.filePath("long.txt");
+    testutil::WriteFile(Long, GeneratedRecord(GeneratedRows));
+    const QString Ini = settingsByIni ? Folder.Dir.filePath("other.ini") : SettingsPath();
+    if (!settings.empty())
+        testutil::WriteFile(Ini, QString::fromStdString(settings)
+                                     .replace("%1", Scratch)
+                                     .replace("%2", QDir(QCoreApplication::applicationDirPath()).relativeFilePath(Long))
+                                     .toStdString());
+    if (settingsByIni)
+        arguments << "/ini" << Ini;
+    SetProgramArguments(InFolder(arguments, Scratch));
+    TDialogsScope Dialogs;
+
+    // Read by the load sequence itself, as without the reading ahead.
+    TProgramWindows Direct;
+    QVERIFY(StartProgram(Direct));
+    const TChart &D = Direct.Form1->Chart1->Model();
+    QCOMPARE(D.SeriesCount(), 7 + static_cast<int>(series.size()));
+    for (int I = 0; I < series.size(); ++I) {
+        const std::string Name = D.Series(7 + I)->Identifier();
+        QVERIFY2(Name.rfind(series[I].toStdString(), 0) == 0, Name.c_str());
+    }
+    QCOMPARE(D.Series(7)->Count(), GeneratedRows);
+
+    // Read ahead on the workers with the data files; the file is gone before the window is
+    // built, so the window can only have its records from there.
+    const std::size_t Before = FilesReadOnWorkers();
+    PreloadDataFiles();
+    QCOMPARE(FilesReadOnWorkers() - Before, std::size_t(4 + records));
+    QVERIFY(QFile::remove(Long));
+    TProgramWindows Ahead;
+    QVERIFY(StartProgram(Ahead));
+    const TChart &A = Ahead.Form1->Chart1->Model();
+    QCOMPARE(AddedNames(A), AddedNames(D));
+    QCOMPARE(AddedValues(A), AddedValues(D));
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestRecords::startRecordErrorsReadAhead_data()
+{
+    // "%1" stands for the scratch folder; bad.txt there holds NUL bytes.
+    QTest::addColumn<std::string>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("removeCo2"); // the first data file missing as well
+    QTest::addColumn<QString>("named");  // what the one message names
+    QTest::addColumn<QString>("notNamed");
+    QTest::newRow("missing file") << std::string() << QStringList{"/add", "%1/missing.txt"} << false << "missing.txt"
+                                  << "";
+    QTest::newRow("not a text file") << std::string() << QStringList{"/add", "%1/bad.txt"} << false << "bad.txt" << "";
+    QTest::newRow("a column it does not have")
+        << std::string() << QStringList{"/add", "%1/core.txt", "/columns", "temp"} << false << "core.txt" << "";
+    QTest::newRow("the first of two bad records")
+        << std::string() << QStringList{"/add", "%1/bad.txt", "/add", "%1/missing.txt"} << false << "bad.txt"
+        << "missing.txt";
+    QTest::newRow("the settings' record before /add")
+        << std::string("[Record 1]\nFile = %1/missing.txt\n") << QStringList{"/add", "%1/bad.txt"} << false
+        << "missing.txt" << "bad.txt";
+    QTest::newRow("a data file before a record")
+        << std::string() << QStringList{"/add", "%1/bad.txt"} << true << "vostok_icecore_co2.txt" << "bad.txt";
+}
+
+void TestRecords::startRecordErrorsReadAhead()
+{
+    QFETCH(std::string, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, removeCo2);
+    QFETCH(QString, named);
+    QFETCH(QString, notNamed);
+    TFolder Folder;
+    const QString Scratch = Folder.Dir.path();
+    testutil::WriteFile(Folder.Dir.filePath("bad.txt"), std::string("depth\tvalue\n1\t2\0\n", 17));
+    if (removeCo2)
+        QVERIFY(QFile::remove(Folder.Dir.filePath("vostok_icecore_co2.txt")));
+    if (!settings.empty())
+        testutil::WriteFile(SettingsPath(), QString::fromStdString(settings).replace("%1", Scratch).toStdString());
+    SetProgramArguments(InFolder(arguments, Scratch));
+    // The same one message whether the records were read ahead or by the load sequence.
+    QStringList Said;
+    for (const bool ReadAhead : {false, true}) {
+        TDialogsScope Dialogs;
+        if (ReadAhead)
+            PreloadDataFiles();
+        TProgramWindows W;
+        QVERIFY(!StartProgram(W));
+        QVERIFY(!W.Form1);
+        QCOMPARE(Dialogs->Errors.size(), std::size_t(1));
+        Said << QString::fromStdString(Dialogs->Errors[0]);
+    }
+    QCOMPARE(Said[1], Said[0]);
+    QVERIFY2(Said[0].contains(named), qPrintable(Said[0]));
+    if (!notNamed.isEmpty())
+        QVERIFY2(!Said[0].contains(notNamed), qPrintable(Said[0]));
+}
+
+void TestRecords::addFromWindowReadsOnAWorker_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("button") << "button";
+    QTest::newRow("drop") << "drop";
+}
+
+void TestRecords::addFromWindowReadsOnAWorker()
+{
+    QFETCH(QString, how);
+    TFolder Folder;
+    const std::string Long = Folder.Path("long.txt");
+    testutil::WriteFile(QString::fromStdString(Long), GeneratedRecord(GeneratedRows));
+    TDialogsScope Dialogs;
+
+    // The series as the start adds them, read by the load sequence on the window's thread.
+    SetProgramArguments(std::vector<std::string>{"/add", Long, "/columns", "co2,d18O"});
+    TProgramWindows Before;
+    QVERIFY(StartProgram(Before));
+    SetProgramArguments(std::vector<std::string>{});
+
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &F = *W.Form1;
+    TChooserScope Chooser({"co2", "d18O"});
+    const std::size_t Read = FilesReadOnWorkers();
+    if (how == "drop") {
+        QMimeData Mime;
+        Mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(Long))});
+        // The window takes the drag of a local file first, then its drop.
+        QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F, &Enter);
+        QVERIFY(Enter.isAccepted());
+        QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F, &Drop);
+        QVERIFY(Drop.isAccepted());
+    } else {
+        Dialogs->OpenFileAnswers.push_back(Long);
+        if (how == "menu")
+            F.AddRecord_UIAction->trigger();
+        else
+            F.AddRecord_UIButton->click();
+    }
+    QCOMPARE(FilesReadOnWorkers() - Read, std::size_t(1));
+    QCOMPARE(Chooser.Asked, 1);
+    QVERIFY(Dialogs->Errors.empty());
+    const TChart &M = F.Chart1->Model();
+    QCOMPARE(M.SeriesCount(), 9);
+    QCOMPARE(AddedNames(M), AddedNames(Before.Form1->Chart1->Model()));
+    QCOMPARE(AddedValues(M), AddedValues(Before.Form1->Chart1->Model()));
+    // The progress window, if one showed, is gone, and the window takes input again.
+    QVERIFY(!F.findChild<QWidget *>("LoadProgress"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestRecords::readOnWorkers_eachFileOnceWithItsError_data()
+{
+    // The files' sizes are not in the order of the list, so that the workers take them in
+    // another order than given.
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QList<int>>("failing");
+    QTest::newRow("none") << 0 << QList<int>();
+    QTest::newRow("one") << 1 << QList<int>();
+    QTest::newRow("one that fails") << 1 << QList<int>{0};
+    QTest::newRow("more files than workers, two failing") << 7 << QList<int>{1, 4};
+    QTest::newRow("every one failing") << 3 << QList<int>{0, 1, 2};
+}
+
+void TestRecords::readOnWorkers_eachFileOnceWithItsError()
+{
+    QFETCH(int, files);
+    QFETCH(QList<int>, failing);
+    QTemporaryDir Dir;
+    const std::size_t Count = static_cast<std::size_t>(files);
+    std::unique_ptr<std::atomic<int>[]> Reads(new std::atomic<int>[Count + 1]);
+    std::atomic<int> OnCaller{0};
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<TFileRead> List;
+    for (int I = 0; I < files; ++I) {
+        Reads[static_cast<std::size_t>(I)] = 0;
+        const QString Path = Dir.filePath(QString("f%1.txt").arg(I));
+        testutil::WriteFile(Path, std::string(static_cast<std::size_t>(1 + (I * 37) % 5) * 100, 'x'));
+        const bool Fails = failing.contains(I);
+        List.push_back({Path.toStdString(),
+                        [&, I, Fails](const std::function<void(std::uintmax_t)> &) {
+                            ++Reads[static_cast<std::size_t>(I)];
+                            if (std::this_thread::get_id() == Caller)
+                                ++OnCaller;
+                            if (Fails)
+                                throw std::runtime_error("file " + std::to_string(I));
+                        },
+                        false,
+                        {}});
+    }
+    const std::size_t Before = FilesReadOnWorkers();
+    ReadFilesWithProgress(List);
+    QCOMPARE(FilesReadOnWorkers() - Before, Count);
+    QCOMPARE(OnCaller.load(), 0);
+    for (int I = 0; I < files; ++I) {
+        QCOMPARE(Reads[static_cast<std::size_t>(I)].load(), 1);
+        const std::exception_ptr &Error = List[static_cast<std::size_t>(I)].Error;
+        QCOMPARE(static_cast<bool>(Error), failing.contains(I));
+        if (!Error)
+            continue;
+        try {
+            std::rethrow_exception(Error);
+        } catch (const std::runtime_error &E) {
+            QCOMPARE(std::string(E.what()), "file " + std::to_string(I));
+        }
+    }
+}
+
+void TestRecords::readOnWorkers_progressWindowWhileReading_data()
+{
+    // The reading of slow.txt (1000 bytes) waits half done; small.txt (100 bytes, bytes
+    // counted), when there, is read beside it and ends first.
+    QTest::addColumn<bool>("overWindow"); // as "Add record" reads, else as the start
+    QTest::addColumn<bool>("measured");   // slow.txt's bytes counted
+    QTest::addColumn<bool>("small");
+    QTest::newRow("at the start, bytes counted") << false << true << false;
+    QTest::newRow("over the window, not measured") << true << false << false;
+    QTest::newRow("over the window, bytes counted") << true << true << false;
+    QTest::newRow("at the start, a small file done beside, bytes counted") << false << true << true;
+    QTest::newRow("at the start, a small file done beside, not measured") << false << false << true;
+}
+
+void TestRecords::readOnWorkers_progressWindowWhileReading()
+{
+    QFETCH(bool, overWindow);
+    QFETCH(bool, measured);
+    QFETCH(bool, small);
+    if (small && std::thread::hardware_concurrency() < 2)
+        QSKIP("one worker reads one file at a time: the small file would wait for the slow one");
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("slow.txt");
+    const QString SmallPath = Dir.filePath("small.txt");
+    testutil::WriteFile(Path, std::string(1000, 'x'));
+    testutil::WriteFile(SmallPath, std::string(100, 'x'));
+    // Half of slow.txt and all of small.txt, of both files' bytes.
+    const int Percent = small ? 600 * 100 / 1100 : 50;
+    QWidget Parent;
+    Parent.show();
+
+    // The reading waits, half done, until the window thread has seen the progress window
+    // naming it (and, where bytes are counted, the bar at its bytes; else a busy bar): it shows
+    // only while events are served.
+    std::promise<void> Release;
+    const std::shared_future<void> Released = Release.get_future().share();
+    bool Freed = false;
+    auto Free = [&] {
+        if (!Freed)
+            Release.set_value();
+        Freed = true;
+    };
+    struct {
+        bool Shown = false;
+        QString Caption;
+        Qt::WindowModality Modality = Qt::ApplicationModal;
+        QWidget *Over = nullptr;
+        bool Blocking = false;
+        int Maximum = -1;
+        int Value = -1;
+    } Seen;
+    int Polls = 0;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        for (QWidget *W : QApplication::topLevelWidgets()) {
+            auto *Bar = W->findChild<QProgressBar *>();
+            if (W->objectName() != "LoadProgress" || !W->isVisible() || !Bar ||
+                W->findChild<QLabel *>()->text() != "Reading " + Path ||
+                (measured ? Bar->value() != Percent : Bar->maximum() != 0))
+                continue;
+            Seen.Shown = true;
+            Seen.Caption = W->findChild<QLabel *>()->text();
+            Seen.Modality = W->windowModality();
+            Seen.Over = W->parentWidget();
+            Seen.Blocking = QGuiApplication::modalWindow() && QGuiApplication::modalWindow() == W->windowHandle();
+            Seen.Maximum = Bar->maximum();
+            Seen.Value = Bar->value();
+            Free();
+            return;
+        }
+        // A progress window that never shows must not keep the test waiting.
+        if (++Polls > 400)
+            Free();
+    });
+    Poll.start(25);
+    std::vector<TFileRead> List;
+    List.push_back({Path.toStdString(),
+                    [&](const std::function<void(std::uintmax_t)> &Progress) {
+                        Progress(500);
+                        Released.wait_for(std::chrono::seconds(60));
+                    },
+                    measured,
+                    {}});
+    if (small)
+        List.push_back({SmallPath.toStdString(),
+                        [](const std::function<void(std::uintmax_t)> &Progress) { Progress(100); }, true, {}});
+    ReadFilesWithProgress(List, overWindow ? &Parent : nullptr);
+    Poll.stop();
+    Free();
+    QVERIFY(Seen.Shown);
+    QCOMPARE(Seen.Caption, "Reading " + Path);
+    QCOMPARE(Seen.Modality, overWindow ? Qt::WindowModal : Qt::NonModal);
+    QCOMPARE(Seen.Over, overWindow ? &Parent : nullptr);
+    QCOMPARE(Seen.Blocking, overWindow);
+    // The bytes done, or a busy bar where the reading does not count them.
+    QCOMPARE(Seen.Maximum, measured ? 100 : 0);
+    if (measured)
+        QCOMPARE(Seen.Value, Percent);
+    // Gone once the reading ends.
+    for (QWidget *W : QApplication::topLevelWidgets())
+        QVERIFY(W->objectName() != "LoadProgress" || !W->isVisible());
+    for (const TFileRead &R : List)
+        QVERIFY(!R.Error);
 }
 
 QTEST_MAIN(TestRecords)
