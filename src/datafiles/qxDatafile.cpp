@@ -93,28 +93,70 @@ inline std::uint64_t EightBytes(const char *P)
     return Word;
 }
 
+// The high bit of each byte of Word that is not a digit, byte by byte exactly (no sum carries
+// from one byte into the next): a digit has the high half 3, so the high half XOR 3 is zero,
+// and a low half that stays below 16 when 6 is added.
+inline std::uint64_t NotDigitBits(std::uint64_t Word)
+{
+    constexpr std::uint64_t Lows = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr std::uint64_t Sevens = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t High = (Word & ~Lows) ^ 0x3030303030303030ULL;
+    const std::uint64_t HighNotThree = ((High & Sevens) + Sevens) | High;
+    const std::uint64_t LowAboveNine = ((Word & Lows) + 0x0606060606060606ULL) << 3;
+    return (HighNotThree | LowAboveNine) & 0x8080808080808080ULL;
+}
+
+// The whole number of the Count (0 to 8) digits in the low bytes of Values (each byte a
+// digit's value, the first digit lowest), moved to the top bytes with zero digits before them
+// (two shifts: one shift by 64 is not defined), then joined in pairs, fours and the eight.
+inline std::uint64_t JoinDigits(std::uint64_t Values, int Count)
+{
+    std::uint64_t V = (Values << (56 - 8 * (Count & 7))) << 8;
+    if (Count == 8)
+        V = Values;
+    V = V * 10 + (V >> 8);
+    return ((V & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+            ((V >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+           32;
+}
+
 // How many of the eight bytes of Word (first byte lowest) are digits before the first byte
-// that is not one (8: all are), and in Value the whole number those digits make. A byte
-// below '0' borrows in Word - '0...0', a byte above '9' carries in Word + 0x46..46: either
-// sets the high bit of that byte, and borrows and carries only reach the bytes after it.
+// that is not one (8: all are), and in Value the whole number those digits make.
 inline int LeadingDigits(std::uint64_t Word, std::uint64_t &Value)
 {
-    constexpr std::uint64_t Zeros = 0x3030303030303030ULL;
-    const std::uint64_t Offsets = Word - Zeros;
-    const std::uint64_t NotDigits = ((Word + 0x4646464646464646ULL) | Offsets) & 0x8080808080808080ULL;
+    const std::uint64_t NotDigits = NotDigitBits(Word);
     const int Count = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
-    // The digits moved to the top bytes with zero digits before them (none at all for a count
-    // of 0: two shifts, as one shift by 64 is not defined), then joined in pairs, fours and
-    // the eight.
-    std::uint64_t V = (Offsets << (56 - 8 * (Count & 7))) << 8;
-    if (Count == 8)
-        V = Offsets;
-    V = V * 10 + (V >> 8);
-    V = ((V & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
-         ((V >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
-        32;
-    Value = V;
+    Value = JoinDigits(Word & 0x0F0F0F0F0F0F0F0FULL, Count);
     return Count;
+}
+
+// The most common decimal at P: at most eight bytes of digits and an optional point (at
+// least nine bytes must be readable). A whole number is its digits; otherwise the bytes
+// after the point are moved down over it, so that all digits are joined at once, and divided
+// by an exact power of ten as in ShortDecimal. Null for any other number.
+inline const char *CompactDecimal(const char *P, double &Value)
+{
+    const std::uint64_t Word = EightBytes(P);
+    const std::uint64_t Values = Word & 0x0F0F0F0F0F0F0F0FULL;
+    std::uint64_t NotDigits = NotDigitBits(Word);
+    if (!NotDigits)
+        return nullptr;
+    const int Point = std::countr_zero(NotDigits) >> 3;
+    if (P[Point] != '.') {
+        if (Point == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Point])])
+            return nullptr;
+        Value = static_cast<double>(JoinDigits(Values, Point));
+        return P + Point;
+    }
+    NotDigits &= NotDigits - 1;
+    const int Stop = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
+    const int Count = Stop - 1;
+    if (Count == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Stop])])
+        return nullptr;
+    const std::uint64_t Before = (std::uint64_t(1) << (8 * Point)) - 1;
+    const std::uint64_t Digits = (Values & Before) | ((Values >> 8) & ~Before);
+    Value = static_cast<double>(JoinDigits(Digits, Count)) / ExactPowersOfTen[Stop - Point - 1];
+    return P + Stop;
 }
 
 // The common plain decimal at P: at most seven digits before and seven after an optional
@@ -336,7 +378,12 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                 Plain = false;
                 break;
             }
-            const char *Ptr = End - Q >= 16 ? ShortDecimal(Q, Row[I]) : nullptr;
+            const char *Ptr = nullptr;
+            if (End - Q >= 16) {
+                Ptr = CompactDecimal(Q, Row[I]);
+                if (!Ptr)
+                    Ptr = ShortDecimal(Q, Row[I]);
+            }
             if (!Ptr) {
                 Ptr = PlainDecimal(Q, End, Row[I]);
                 if (!Ptr) {

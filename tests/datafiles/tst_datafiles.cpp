@@ -639,6 +639,10 @@ void TestDatafiles::rows_readAsSplitAndFromChars_data()
         << std::string("1234567.1234567 12345678 1.12345678 12345678.12345678\n"
                        "9999999.9999999 0.0000001 0000000.0000000 10000000\n"
                        "99999999 .99999999 7654321. 0.1000000\n");
+    QTest::newRow("eight bytes with the point anywhere, whole numbers up to eight digits")
+        << 0
+        << std::string(".1234567 1.234567 1234.567 1234567.\n123.4567\t12345.67\t123456.7\t12.34567\n"
+                       "12345678 1234567 0 00000000\n9 98 987 9876543\n");
     QTest::newRow("signs, lone points, zeros")
         << 0 << std::string("-1 +2 -.5 5.\n-0 +0 -0.0 .0\n-9999999.9999999 +.0000001 -7. 00000000001\n");
     QTest::newRow("exponents right after short decimals") << 0 << std::string("1.5e3 2E-2 -3.25e+1 4e0\n");
