@@ -326,7 +326,19 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
     struct TTrim {
         decltype(FValues) &Values;
         std::size_t &Filled;
-        ~TTrim() { Values.resize(Filled); }
+        ~TTrim()
+        {
+            Values.resize(Filled);
+            // Room left far beyond the records (rows far shorter at the start than later,
+            // or lines that were no rows) is given back.
+            if (Values.capacity() - Filled > Filled / 4 + 4096) {
+                try {
+                    Values.shrink_to_fit();
+                } catch (...) {
+                    // The room is only kept.
+                }
+            }
+        }
     } Trim{FValues, Filled};
     auto MakeRoom = [&](const char *From) {
         const char *Sample = From;
@@ -342,14 +354,22 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
         std::size_t Rows = SampleBytes > 0 ? Rest / SampleBytes * static_cast<std::size_t>(SampleLines) +
                                                  Rest % SampleBytes * static_cast<std::size_t>(SampleLines) / SampleBytes
                                            : 0;
-        const std::size_t Size = FValues.size();
         FValues.resize(Filled + (Rows + Rows / 16 + 64) * Width);
-        // The room the rows are expected to fill is made present in one call, not page by
-        // page as the rows reach it; the margin is left to be touched only when it is used.
-        if (FValues.size() > Size) {
-            AdviseLargeBuffer(FValues.data() + Filled, (FValues.size() - Filled) * sizeof(double), false);
-            PopulateLargeBuffer(FValues.data() + Filled, Rows * Width * sizeof(double));
+    };
+    // The room is made present a step ahead of the rows, in one call a step rather than page
+    // by page as the rows reach it, and never far beyond the records: the estimate may be
+    // high, and room made present counts as memory used even when no record reaches it.
+    constexpr std::size_t ReadyStep = (std::size_t(1) << 20) / sizeof(double);
+    std::size_t Ready = Filled;
+    auto MakeReady = [&](const char *From) {
+        if (FValues.size() - Filled < Width) {
+            MakeRoom(From);
+            Ready = Filled;
         }
+        const std::size_t Next = std::min(FValues.size(), std::max(Ready, Filled) + ReadyStep);
+        if (Next > Ready)
+            PopulateLargeBuffer(FValues.data() + Ready, (Next - Ready) * sizeof(double));
+        Ready = Next;
     };
     MakeRoom(P);
 
@@ -359,8 +379,8 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
             OnProgress(static_cast<std::size_t>(P - Bytes), Total);
             UntilProgress = 16384;
         }
-        if (FValues.size() - Filled < Width)
-            MakeRoom(P);
+        if (Filled + Width > Ready)
+            MakeReady(P);
         ++Line;
         FRowLine = Line;
         double *const Row = FValues.data() + Filled;

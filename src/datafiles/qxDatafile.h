@@ -39,7 +39,8 @@ public:
     double AgeMin = 0.0;
     double AgeMax = 0.0;
     // Called now and then while the rows are read, with the bytes read so far and the size
-    // of the text; may be called from the thread that loads.
+    // of the bytes; the last call gives the end of the text (a byte 26 may end it early) as
+    // both. May be called from the thread that loads.
     std::function<void(std::size_t Done, std::size_t Total)> OnProgress;
 
     // Reads the whole file into the records (appending to those already held). Errors name
