@@ -93,6 +93,16 @@ inline std::uint64_t EightBytes(const char *P)
     return Word;
 }
 
+// A whole number below 2^52 as a double, exactly: put in the mantissa of 2^52, which is then
+// taken away again. The integer conversion instruction would keep the register it writes
+// waiting for the value last held there (it writes only half of it): each row's numbers would
+// wait for the division of the number before.
+inline double SmallWhole(std::uint64_t V)
+{
+    constexpr double TwoTo52 = 4503599627370496.0;
+    return std::bit_cast<double>(V | std::bit_cast<std::uint64_t>(TwoTo52)) - TwoTo52;
+}
+
 // The high bit of each byte of Word that is not a digit, byte by byte exactly (no sum carries
 // from one byte into the next): a digit has the high half 3, so the high half XOR 3 is zero,
 // and a low half that stays below 16 when 6 is added.
@@ -145,7 +155,7 @@ inline const char *CompactDecimal(const char *P, double &Value)
     if (P[Point] != '.') {
         if (Point == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Point])])
             return nullptr;
-        Value = static_cast<double>(JoinDigits(Values, Point));
+        Value = SmallWhole(JoinDigits(Values, Point));
         return P + Point;
     }
     NotDigits &= NotDigits - 1;
@@ -155,7 +165,7 @@ inline const char *CompactDecimal(const char *P, double &Value)
         return nullptr;
     const std::uint64_t Before = (std::uint64_t(1) << (8 * Point)) - 1;
     const std::uint64_t Digits = (Values & Before) | ((Values >> 8) & ~Before);
-    Value = static_cast<double>(JoinDigits(Digits, Count)) / ExactPowersOfTen[Stop - Point - 1];
+    Value = SmallWhole(JoinDigits(Digits, Count)) / ExactPowersOfTen[Stop - Point - 1];
     return P + Stop;
 }
 
@@ -183,7 +193,7 @@ inline const char *ShortDecimal(const char *P, double &Value)
     }
     if (WholeDigits + Decimals == 0 || !NumberEnds.Is[static_cast<unsigned char>(*Q)])
         return nullptr;
-    Value = static_cast<double>(Mantissa) / ExactPowersOfTen[Decimals];
+    Value = SmallWhole(Mantissa) / ExactPowersOfTen[Decimals];
     return Q;
 }
 
@@ -329,9 +339,10 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
         ~TTrim()
         {
             Values.resize(Filled);
-            // Room left far beyond the records (rows far shorter at the start than later,
-            // or lines that were no rows) is given back.
-            if (Values.capacity() - Filled > Filled / 4 + 4096) {
+            // Room left far beyond the records (rows far longer at the start than later, or
+            // lines that were no rows) is given back; an estimate a little high only holds
+            // room that was never made present.
+            if (Values.capacity() / 2 > Filled + 4096) {
                 try {
                     Values.shrink_to_fit();
                 } catch (...) {
@@ -355,6 +366,7 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                                                  Rest % SampleBytes * static_cast<std::size_t>(SampleLines) / SampleBytes
                                            : 0;
         FValues.resize(Filled + (Rows + Rows / 16 + 64) * Width);
+        AdviseLargeBuffer(FValues.data() + Filled, (FValues.size() - Filled) * sizeof(double), false);
     };
     // The room is made present a step ahead of the rows, in one call a step rather than page
     // by page as the rows reach it, and never far beyond the records: the estimate may be
