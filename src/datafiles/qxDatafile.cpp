@@ -5,9 +5,11 @@
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
+#include "qxRecordText.h"
 #include "qxScreenText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +62,139 @@ inline const char *PlainDecimal(const char *P, const char *End, double &Value)
         return nullptr;
     Value = static_cast<double>(Mantissa) / ExactPowersOfTen[Decimals];
     return P;
+}
+
+// The bytes that may follow a number of a row: a field delimiter, a line end, or the byte 26
+// that ends the text.
+constexpr bool IsNumberEnd(unsigned char C)
+{
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == 26;
+}
+
+struct TNumberEnds {
+    bool Is[256] = {};
+    constexpr TNumberEnds()
+    {
+        for (int C = 0; C < 256; ++C)
+            Is[C] = IsNumberEnd(static_cast<unsigned char>(C));
+    }
+};
+constexpr TNumberEnds NumberEnds;
+
+constexpr std::uint64_t WholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The eight bytes at P as one word, the first byte lowest.
+inline std::uint64_t EightBytes(const char *P)
+{
+    std::uint64_t Word;
+    std::memcpy(&Word, P, sizeof Word);
+    if constexpr (std::endian::native == std::endian::big)
+        Word = __builtin_bswap64(Word);
+    return Word;
+}
+
+// A whole number below 2^52 as a double, exactly: put in the mantissa of 2^52, which is then
+// taken away again. The integer conversion instruction would keep the register it writes
+// waiting for the value last held there (it writes only half of it): each row's numbers would
+// wait for the division of the number before.
+inline double SmallWhole(std::uint64_t V)
+{
+    constexpr double TwoTo52 = 4503599627370496.0;
+    return std::bit_cast<double>(V | std::bit_cast<std::uint64_t>(TwoTo52)) - TwoTo52;
+}
+
+// The high bit of each byte of Word that is not a digit, byte by byte exactly (no sum carries
+// from one byte into the next): a digit has the high half 3, so the high half XOR 3 is zero,
+// and a low half that stays below 16 when 6 is added.
+inline std::uint64_t NotDigitBits(std::uint64_t Word)
+{
+    constexpr std::uint64_t Lows = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr std::uint64_t Sevens = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t High = (Word & ~Lows) ^ 0x3030303030303030ULL;
+    const std::uint64_t HighNotThree = ((High & Sevens) + Sevens) | High;
+    const std::uint64_t LowAboveNine = ((Word & Lows) + 0x0606060606060606ULL) << 3;
+    return (HighNotThree | LowAboveNine) & 0x8080808080808080ULL;
+}
+
+// The whole number of the Count (0 to 8) digits in the low bytes of Values (each byte a
+// digit's value, the first digit lowest), moved to the top bytes with zero digits before them
+// (two shifts: one shift by 64 is not defined), then joined in pairs, fours and the eight.
+inline std::uint64_t JoinDigits(std::uint64_t Values, int Count)
+{
+    std::uint64_t V = (Values << (56 - 8 * (Count & 7))) << 8;
+    if (Count == 8)
+        V = Values;
+    V = V * 10 + (V >> 8);
+    return ((V & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+            ((V >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+           32;
+}
+
+// How many of the eight bytes of Word (first byte lowest) are digits before the first byte
+// that is not one (8: all are), and in Value the whole number those digits make.
+inline int LeadingDigits(std::uint64_t Word, std::uint64_t &Value)
+{
+    const std::uint64_t NotDigits = NotDigitBits(Word);
+    const int Count = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
+    Value = JoinDigits(Word & 0x0F0F0F0F0F0F0F0FULL, Count);
+    return Count;
+}
+
+// The most common decimal at P: at most eight bytes of digits and an optional point (at
+// least nine bytes must be readable). A whole number is its digits; otherwise the bytes
+// after the point are moved down over it, so that all digits are joined at once, and divided
+// by an exact power of ten as in ShortDecimal. Null for any other number.
+inline const char *CompactDecimal(const char *P, double &Value)
+{
+    const std::uint64_t Word = EightBytes(P);
+    const std::uint64_t Values = Word & 0x0F0F0F0F0F0F0F0FULL;
+    std::uint64_t NotDigits = NotDigitBits(Word);
+    if (!NotDigits)
+        return nullptr;
+    const int Point = std::countr_zero(NotDigits) >> 3;
+    if (P[Point] != '.') {
+        if (Point == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Point])])
+            return nullptr;
+        Value = SmallWhole(JoinDigits(Values, Point));
+        return P + Point;
+    }
+    NotDigits &= NotDigits - 1;
+    const int Stop = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
+    const int Count = Stop - 1;
+    if (Count == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Stop])])
+        return nullptr;
+    const std::uint64_t Before = (std::uint64_t(1) << (8 * Point)) - 1;
+    const std::uint64_t Digits = (Values & Before) | ((Values >> 8) & ~Before);
+    Value = SmallWhole(JoinDigits(Digits, Count)) / ExactPowersOfTen[Stop - Point - 1];
+    return P + Stop;
+}
+
+// The common plain decimal at P: at most seven digits before and seven after an optional
+// point, no sign, and not followed by an exponent; at least 16 bytes must be readable from
+// P. Its value is the whole number of its digits (at most 14, exact in a double) over an
+// exact power of ten: one correctly rounded division, the double from_chars gives. Returns
+// the end of the number (before P + 16), or null for any other number.
+inline const char *ShortDecimal(const char *P, double &Value)
+{
+    std::uint64_t Whole = 0;
+    const int WholeDigits = LeadingDigits(EightBytes(P), Whole);
+    if (WholeDigits == 8)
+        return nullptr;
+    const char *Q = P + WholeDigits;
+    std::uint64_t Mantissa = Whole;
+    int Decimals = 0;
+    if (*Q == '.') {
+        std::uint64_t Fraction = 0;
+        Decimals = LeadingDigits(EightBytes(Q + 1), Fraction);
+        if (Decimals == 8)
+            return nullptr;
+        Mantissa = Whole * WholePowersOfTen[Decimals] + Fraction;
+        Q += 1 + Decimals;
+    }
+    if (WholeDigits + Decimals == 0 || !NumberEnds.Is[static_cast<unsigned char>(*Q)])
+        return nullptr;
+    Value = SmallWhole(Mantissa) / ExactPowersOfTen[Decimals];
+    return Q;
 }
 
 // One field as a number, by the rules of StrToFloat: an optional sign, digits with an optional
@@ -164,35 +299,158 @@ void TqxDatafile::ReadRecords()
 void TqxDatafile::ReadColumnRows(int &Line)
 {
     const char *const Bytes = DataText.Bytes();
-    const char *P = Bytes + DataText.Position();
-    const char *const End = Bytes + DataText.TextEnd();
-    if (P >= End)
+    const char *const P = Bytes + DataText.Position();
+    // The rows run to the end of the bytes or to a byte 26 before it, which the rows find on
+    // their way: the text is not searched for it first.
+    const char *const End = Bytes + DataText.Size();
+    if (P >= End || *P == 26)
         return;
-    // Room for the records at once: at most one per line end.
-    std::size_t Lines = static_cast<std::size_t>(std::count(P, End, '\n'));
-    if (Lines == 0)
-        Lines = static_cast<std::size_t>(std::count(P, End, '\r'));
-    FValues.reserve(FValues.size() + (Lines + 1) * static_cast<std::size_t>(FColumnCount));
+    switch (FColumnCount) {
+    case 2:
+        ReadColumnRowsOf<2>(P, End, Line);
+        break;
+    case 3:
+        ReadColumnRowsOf<3>(P, End, Line);
+        break;
+    case 4:
+        ReadColumnRowsOf<4>(P, End, Line);
+        break;
+    default:
+        ReadColumnRowsOf<0>(P, End, Line);
+        break;
+    }
+}
 
-    const std::size_t Total = DataText.TextEnd();
+template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, const char *End, int &Line)
+{
+    constexpr int MaxColumns = 16;
+    const int Columns = FixedColumns > 0 ? FixedColumns : FColumnCount;
+    const std::size_t Width = static_cast<std::size_t>(Columns);
+    const char *const Bytes = DataText.Bytes();
+    const std::size_t Total = static_cast<std::size_t>(End - Bytes);
+
+    // The records are written straight into their room, which is sized from the length of
+    // the first lines for the rest of the bytes, and grows by the same estimate when the rows
+    // turn out shorter. Whatever happens, the records hold the rows read and no more.
+    std::size_t Filled = FValues.size();
+    struct TTrim {
+        decltype(FValues) &Values;
+        std::size_t &Filled;
+        ~TTrim()
+        {
+            Values.resize(Filled);
+            // Room left far beyond the records (rows far longer at the start than later, or
+            // lines that were no rows) is given back; an estimate a little high only holds
+            // room that was never made present.
+            if (Values.capacity() / 2 > Filled + 4096) {
+                try {
+                    Values.shrink_to_fit();
+                } catch (...) {
+                    // The room is only kept.
+                }
+            }
+        }
+    } Trim{FValues, Filled};
+    auto MakeRoom = [&](const char *From) {
+        const char *Sample = From;
+        int SampleLines = 0;
+        // Lines end at LF, or at a CR without an LF after it.
+        while (Sample < End && SampleLines < 64) {
+            const char C = *Sample++;
+            if (C == '\n' || (C == '\r' && (Sample == End || *Sample != '\n')))
+                ++SampleLines;
+        }
+        const std::size_t SampleBytes = static_cast<std::size_t>(Sample - From);
+        const std::size_t Rest = static_cast<std::size_t>(End - From);
+        std::size_t Rows = SampleBytes > 0 ? Rest / SampleBytes * static_cast<std::size_t>(SampleLines) +
+                                                 Rest % SampleBytes * static_cast<std::size_t>(SampleLines) / SampleBytes
+                                           : 0;
+        FValues.resize(Filled + (Rows + Rows / 16 + 64) * Width);
+        AdviseLargeBuffer(FValues.data() + Filled, (FValues.size() - Filled) * sizeof(double), false);
+    };
+    // The room is made present a step ahead of the rows, in one call a step rather than page
+    // by page as the rows reach it, and never far beyond the records: the estimate may be
+    // high, and room made present counts as memory used even when no record reaches it.
+    constexpr std::size_t ReadyStep = (std::size_t(1) << 20) / sizeof(double);
+    std::size_t Ready = Filled;
+    auto MakeReady = [&](const char *From) {
+        if (FValues.size() - Filled < Width) {
+            MakeRoom(From);
+            Ready = Filled;
+        }
+        const std::size_t Next = std::min(FValues.size(), std::max(Ready, Filled) + ReadyStep);
+        if (Next > Ready)
+            PopulateLargeBuffer(FValues.data() + Ready, (Next - Ready) * sizeof(double));
+        Ready = Next;
+    };
+    MakeRoom(P);
+
     int UntilProgress = 0;
-    while (P < End) {
+    while (P < End && *P != 26) {
         if (OnProgress && --UntilProgress < 0) {
             OnProgress(static_cast<std::size_t>(P - Bytes), Total);
             UntilProgress = 16384;
         }
+        if (Filled + Width > Ready)
+            MakeReady(P);
         ++Line;
         FRowLine = Line;
+        double *const Row = FValues.data() + Filled;
         // The common row, read in one pass: the expected number of plain numbers. Anything
         // else goes the general way, which splits the line first.
-        const char *LineEnd = ReadPlainRow(P, End);
-        if (!LineEnd) {
-            LineEnd = P;
-            while (LineEnd < End && *LineEnd != '\n' && *LineEnd != '\r')
-                ++LineEnd;
-            ReadRowColumns(P, LineEnd);
+        const char *Q = P;
+        bool Plain = Columns <= MaxColumns;
+        for (int I = 0; Plain && I < Columns; ++I) {
+            while (Q < End && IsFieldDelimiter(*Q))
+                ++Q;
+            const bool Negative = Q < End && *Q == '-';
+            if (Q < End && (*Q == '-' || *Q == '+'))
+                ++Q;
+            if (Q >= End || !(IsDigit(*Q) || *Q == '.')) {
+                Plain = false;
+                break;
+            }
+            const char *Ptr = nullptr;
+            if (End - Q >= 16) {
+                Ptr = CompactDecimal(Q, Row[I]);
+                if (!Ptr)
+                    Ptr = ShortDecimal(Q, Row[I]);
+            }
+            if (!Ptr) {
+                Ptr = PlainDecimal(Q, End, Row[I]);
+                if (!Ptr) {
+                    const auto Read = std::from_chars(Q, End, Row[I], std::chars_format::general);
+                    if (Read.ec != std::errc()) {
+                        Plain = false;
+                        break;
+                    }
+                    Ptr = Read.ptr;
+                }
+                if ((Ptr < End && !NumberEnds.Is[static_cast<unsigned char>(*Ptr)]) ||
+                    Row[I] > MaxDrawableMagnitude) {
+                    Plain = false;
+                    break;
+                }
+            }
+            if (Negative)
+                Row[I] = -Row[I];
+            Q = Ptr;
         }
-        P = LineEnd;
+        if (Plain) {
+            while (Q < End && IsFieldDelimiter(*Q))
+                ++Q;
+            Plain = Q >= End || *Q == '\r' || *Q == '\n' || *Q == 26;
+        }
+        if (Plain) {
+            Filled += Width;
+        } else {
+            Q = P;
+            while (Q < End && *Q != '\n' && *Q != '\r' && *Q != 26)
+                ++Q;
+            if (RowColumnValues(P, Q, Row))
+                Filled += Width;
+        }
+        P = Q;
         if (P < End && *P == '\r') {
             ++P;
             if (P < End && *P == '\n')
@@ -201,46 +459,10 @@ void TqxDatafile::ReadColumnRows(int &Line)
             ++P;
         }
     }
-    if (OnProgress)
-        OnProgress(Total, Total);
-}
-
-const char *TqxDatafile::ReadPlainRow(const char *P, const char *End)
-{
-    constexpr int MaxColumns = 16;
-    double Row[MaxColumns];
-    const int Columns = FColumnCount;
-    if (Columns > MaxColumns)
-        return nullptr;
-    for (int I = 0; I < Columns; ++I) {
-        while (P < End && IsFieldDelimiter(*P))
-            ++P;
-        const bool Negative = P < End && *P == '-';
-        if (P < End && (*P == '-' || *P == '+'))
-            ++P;
-        if (P >= End || !(IsDigit(*P) || *P == '.'))
-            return nullptr;
-        const char *Ptr = PlainDecimal(P, End, Row[I]);
-        if (!Ptr) {
-            const auto Read = std::from_chars(P, End, Row[I], std::chars_format::general);
-            if (Read.ec != std::errc())
-                return nullptr;
-            Ptr = Read.ptr;
-        }
-        if ((Ptr < End && !IsFieldDelimiter(*Ptr) && *Ptr != '\r' && *Ptr != '\n') || Row[I] > MaxDrawableMagnitude)
-            return nullptr;
-        if (Negative)
-            Row[I] = -Row[I];
-        P = Ptr;
+    if (OnProgress) {
+        const std::size_t Done = static_cast<std::size_t>(P - Bytes);
+        OnProgress(Done, Done);
     }
-    while (P < End && IsFieldDelimiter(*P))
-        ++P;
-    if (P < End && *P != '\r' && *P != '\n')
-        return nullptr;
-    // The room is reserved: one value after the other, without a call to copy four doubles.
-    for (int I = 0; I < Columns; ++I)
-        FValues.push_back(Row[I]);
-    return P;
 }
 
 std::string TqxDatafile::ReadHeader()
@@ -263,13 +485,21 @@ void TqxDatafile::ReadRowColumns(const std::string &Text)
 
 void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
 {
+    constexpr int MaxColumns = 16;
+    double Row[MaxColumns];
+    if (FColumnCount > 0 && FColumnCount <= MaxColumns && RowColumnValues(Begin, End, Row))
+        FValues.insert(FValues.end(), Row, Row + FColumnCount);
+}
+
+bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Row)
+{
     // Find the fields first: a row of another field count is ignored, whatever it holds.
     constexpr int MaxColumns = 16;
     const char *FieldBegin[MaxColumns];
     const char *FieldEnd[MaxColumns];
     const int Columns = FColumnCount;
     if (Columns <= 0 || Columns > MaxColumns)
-        return;
+        return false;
     int Count = 0;
     const char *P = Begin;
     for (;;) {
@@ -282,7 +512,7 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
             ++P;
         if (Count == Columns) {
             CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
-            return;
+            return false;
         }
         FieldBegin[Count] = F;
         FieldEnd[Count] = P;
@@ -291,13 +521,14 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
     if (Count != Columns) {
         if (Count > 0)
             CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
-        return;
+        return false;
     }
     // Convert the whole row before keeping any of it: a bad field adds no record.
-    double Row[MaxColumns];
+    double Values[MaxColumns];
     for (int I = 0; I < Columns; ++I)
-        Row[I] = FieldValue(FieldBegin[I], FieldEnd[I]);
-    FValues.insert(FValues.end(), Row, Row + Columns);
+        Values[I] = FieldValue(FieldBegin[I], FieldEnd[I]);
+    std::copy(Values, Values + Columns, Row);
+    return true;
 }
 
 void TqxDatafile::CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd)

@@ -12,7 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TqxDatafile {
@@ -36,7 +39,8 @@ public:
     double AgeMin = 0.0;
     double AgeMax = 0.0;
     // Called now and then while the rows are read, with the bytes read so far and the size
-    // of the text; may be called from the thread that loads.
+    // of the bytes; the last call gives the end of the text (a byte 26 may end it early) as
+    // both. May be called from the thread that loads.
     std::function<void(std::size_t Done, std::size_t Total)> OnProgress;
 
     // Reads the whole file into the records (appending to those already held). Errors name
@@ -122,9 +126,13 @@ private:
     // The rows after the first, read straight from the bytes: each line is split into fields
     // in place and converted without a text per line or field.
     void ReadColumnRows(int &Line);
-    // Reads a row of exactly the column count of plain numbers from P, ending at a line end
-    // or End, and gives where it ends; null, with nothing read, for any other row.
-    const char *ReadPlainRow(const char *P, const char *End);
+    // The same for a column count known when compiled (0: FColumnCount), from P up to End
+    // (the end of the bytes; a byte 26 before it ends the text).
+    template <int FixedColumns> void ReadColumnRowsOf(const char *P, const char *End, int &Line);
+    // Splits a row and converts it into Row (FColumnCount values) when it has exactly the
+    // column count of fields; false for any other row, which is counted when it holds numbers.
+    // A field that is not a number raises EConvertError.
+    bool RowColumnValues(const char *Begin, const char *End, double *Row);
     // Counts a row of another field count when it holds numbers (not a title or a note).
     void CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd);
 
@@ -143,8 +151,23 @@ private:
     std::vector<TLastFill> FLastFills;
     int FFillCount = 0;
 
+    // Gives the room of the records without writing it first: the reader fills it row by row
+    // and the pages are touched once, by the values themselves.
+    template <class T> struct TUnfilledAllocator : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = TUnfilledAllocator<U>;
+        };
+        TUnfilledAllocator() = default;
+        template <class U> TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept {}
+        template <class U> void construct(U *Where) noexcept { ::new (static_cast<void *>(Where)) U; }
+        template <class U, class... A> void construct(U *Where, A &&...Args)
+        {
+            ::new (static_cast<void *>(Where)) U(std::forward<A>(Args)...);
+        }
+    };
+
     int FColumnCount = 0;
-    std::vector<double> FValues; // the records, row after row
+    std::vector<double, TUnfilledAllocator<double>> FValues; // the records, row after row
     int FIgnoredRows = 0;
     std::vector<int> FIgnoredLines;
     int FRowLine = 0; // the line of the row being read

@@ -29,10 +29,12 @@ public:
     // How many lines ReadLine has delivered since the file was opened.
     int LineNumber() const { return FLineNumber; }
 
-    // The bytes read from, the offset of the next byte, and the offset where the text ends (the
-    // first byte 26, or the size), for readers that scan the rest of the text themselves.
+    // The bytes read from, the offset of the next byte, the count of the bytes, and the offset
+    // where the text ends (the first byte 26, or the size), for readers that scan the rest of
+    // the text themselves.
     const char *Bytes() const { return FBuf; }
     std::size_t Position() const { return FPos; }
+    std::size_t Size() const { return FSize; }
     std::size_t TextEnd() const;
 
     // All bytes of a file; raises EInOutError when it cannot be opened or read.

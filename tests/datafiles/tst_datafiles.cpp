@@ -7,6 +7,7 @@
 
 Q_DECLARE_METATYPE(std::string)
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -66,6 +67,87 @@ std::string LoadOutcome(TqxDatafile &F, const std::function<void()> &Load)
     return Out;
 }
 
+// The records a text's rows make, found the plain way: the text ends at a byte 26, lines end
+// at LF, CR LF or CR, fields are split at spaces and tabs, a row of exactly Columns fields is a
+// record, and each field (after an optional sign) is read by std::from_chars. For texts
+// whose rows are all numbers; the header is the caller's.
+std::vector<double> SplitRecords(std::string Text, int Columns)
+{
+    if (const std::size_t Z = Text.find('\x1a'); Z != std::string::npos)
+        Text.resize(Z);
+    std::vector<double> Values;
+    std::size_t At = 0;
+    while (At < Text.size()) {
+        std::size_t Stop = Text.find_first_of("\r\n", At);
+        if (Stop == std::string::npos)
+            Stop = Text.size();
+        std::vector<std::string> Fields;
+        std::size_t F = At;
+        while (F < Stop) {
+            const std::size_t B = Text.find_first_not_of(" \t", F);
+            if (B == std::string::npos || B >= Stop)
+                break;
+            std::size_t E = Text.find_first_of(" \t", B);
+            if (E == std::string::npos || E > Stop)
+                E = Stop;
+            Fields.push_back(Text.substr(B, E - B));
+            F = E;
+        }
+        if (static_cast<int>(Fields.size()) == Columns) {
+            for (const std::string &Field : Fields) {
+                const bool Sign = Field[0] == '-' || Field[0] == '+';
+                double V = 0.0;
+                const auto [Ptr, Ec] = std::from_chars(Field.data() + (Sign ? 1 : 0), Field.data() + Field.size(), V);
+                if (Ec != std::errc() || Ptr != Field.data() + Field.size())
+                    QTest::qFail(("not a number in the table: " + Field).c_str(), __FILE__, __LINE__);
+                Values.push_back(Field[0] == '-' ? -V : V);
+            }
+        }
+        At = Stop;
+        if (At < Text.size() && Text[At] == '\r')
+            ++At;
+        if (At < Text.size() && Text[At] == '\n')
+            ++At;
+    }
+    return Values;
+}
+
+// The header each reader skips, and its column count.
+std::string HeaderOf(int Kind)
+{
+    switch (Kind) {
+    case 0:
+        return Co2Header;
+    case 1:
+        return "notes\n" + DeltaTTitle + "\n";
+    case 2:
+        return DustTitle + "\n";
+    default:
+        return VolcanoTitle + "\n";
+    }
+}
+
+// Loads Rows after the reader's header from a buffer of exactly their bytes and compares
+// every value, bit for bit, with SplitRecords.
+void CompareWithSplit(int Kind, const std::string &Rows)
+{
+    const std::unique_ptr<TqxDatafile> F = MakeReader(Kind);
+    const std::string Text = HeaderOf(Kind) + Rows;
+    const std::unique_ptr<char[]> Bytes(new char[Text.size()]);
+    std::copy(Text.begin(), Text.end(), Bytes.get());
+    F->LoadFromBuffer(Bytes.get(), Text.size(), "rows.txt");
+    const std::vector<double> Expected = SplitRecords(Rows, F->ColumnCount());
+    QCOMPARE(static_cast<std::size_t>(F->RecordCount() * F->ColumnCount()), Expected.size());
+    for (std::size_t I = 0; I < Expected.size(); ++I) {
+        const double Got = F->Value(static_cast<int>(I) / F->ColumnCount(), static_cast<int>(I) % F->ColumnCount());
+        QVERIFY2(std::memcmp(&Got, &Expected[I], sizeof Got) == 0,
+                 qPrintable(QString("value %1: read %2, expected %3")
+                                .arg(I)
+                                .arg(Got, 0, 'g', 17)
+                                .arg(Expected[I], 0, 'g', 17)));
+    }
+}
+
 } // namespace
 
 class TestDatafiles : public QObject {
@@ -98,6 +180,12 @@ private slots:
     void loadFromBuffer_sameAsFile();
     void fill_sameFillAgain_leavesSeriesAlone();
     void numbers_readExactlyAsFromChars();
+    void rows_readAsSplitAndFromChars_data();
+    void rows_readAsSplitAndFromChars();
+    void lastNumber_readUpToTheEndOfTheBytes();
+    void badNumber_afterManyRows_keepsTheRowsBefore();
+    void progress_endsWhereTheTextEnds_data();
+    void progress_endsWhereTheTextEnds();
 
     void fill_tellsWhyNoPoints_data();
     void fill_tellsWhyNoPoints();
@@ -540,6 +628,126 @@ void TestDatafiles::numbers_readExactlyAsFromChars()
                                 .arg(Got, 0, 'g', 17)
                                 .arg(Expected, 0, 'g', 17)));
     }
+}
+
+void TestDatafiles::rows_readAsSplitAndFromChars_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<std::string>("rows");
+    QTest::newRow("seven and eight digits on either side of the point")
+        << 0
+        << std::string("1234567.1234567 12345678 1.12345678 12345678.12345678\n"
+                       "9999999.9999999 0.0000001 0000000.0000000 10000000\n"
+                       "99999999 .99999999 7654321. 0.1000000\n");
+    QTest::newRow("eight bytes with the point anywhere, whole numbers up to eight digits")
+        << 0
+        << std::string(".1234567 1.234567 1234.567 1234567.\n123.4567\t12345.67\t123456.7\t12.34567\n"
+                       "12345678 1234567 0 00000000\n9 98 987 9876543\n");
+    QTest::newRow("signs, lone points, zeros")
+        << 0 << std::string("-1 +2 -.5 5.\n-0 +0 -0.0 .0\n-9999999.9999999 +.0000001 -7. 00000000001\n");
+    QTest::newRow("exponents right after short decimals") << 0 << std::string("1.5e3 2E-2 -3.25e+1 4e0\n");
+    QTest::newRow("long mantissas")
+        << 0 << std::string("12345678901234567 0.12345678901234567 123456789.123456789 9007199254740993\n");
+    QTest::newRow("tabs, runs of spaces, every line end")
+        << 0 << std::string("1\t2  3 \t4 \r\n5 6 7 8\r9\t\t10 11 12\n\n13 14 15 16");
+    QTest::newRow("Ctrl-Z right after a number, digits behind it")
+        << 0 << std::string("1 2 3 4.5\n6 7 8 9.25\x1a") + "678901234567890 1 2 3\n";
+    QTest::newRow("deltaT") << 1 << std::string("3310.45\t422766\t-481.5\t-8.23\n0\t0\t-438\t0.00\n");
+    QTest::newRow("dust") << 2 << std::string("419730\t0.0125\n1000 .5\n  2000\t\t0.25   \n");
+    QTest::newRow("volcano") << 3 << std::string("-0.5\t123.4\t0\n1999.9 0.0 112.5\n");
+    // Rows of another length later in the file than at its start: the room for the records is
+    // estimated from the first lines and must grow, or be left partly unused.
+    std::string LongThenShort;
+    for (int I = 0; I < 100; ++I)
+        LongThenShort += std::to_string(I) + std::string(300, ' ') + "1.5 2.25 3.125\n";
+    for (int I = 0; I < 30000; ++I)
+        LongThenShort += std::to_string(I % 97) + " 1 2." + std::to_string(I % 13) + " 3\n";
+    QTest::newRow("long rows, then many short ones") << 0 << LongThenShort;
+    std::string ShortThenLong;
+    for (int I = 0; I < 100; ++I)
+        ShortThenLong += "1 2 3 " + std::to_string(I) + "\r";
+    for (int I = 0; I < 3000; ++I)
+        ShortThenLong += "1234567.1234567\t" + std::to_string(I) + "." + std::to_string(I % 7) +
+                         std::string(100, '\t') + "-0.001\t42\r";
+    QTest::newRow("short rows, then long ones, CR only") << 0 << ShortThenLong;
+}
+
+// Every row of numbers the readers take, with the values std::from_chars gives for the fields
+// a plain split finds, whichever way the reader takes for them.
+void TestDatafiles::rows_readAsSplitAndFromChars()
+{
+    QFETCH(int, kind);
+    QFETCH(std::string, rows);
+    CompareWithSplit(kind, rows);
+}
+
+// The numbers near the end of the bytes are read without looking past it, at every distance
+// from the end: the last row padded with 0 to 24 spaces, with and without a line end.
+void TestDatafiles::lastNumber_readUpToTheEndOfTheBytes()
+{
+    for (const char *Last : {"1234.5", "7", "1234567.1234567", "-0.25", "5."}) {
+        for (int Pad = 0; Pad <= 24; ++Pad) {
+            const std::string Row = "1 2 3 " + std::string(Last) + std::string(static_cast<std::size_t>(Pad), ' ');
+            CompareWithSplit(0, "9 8 7 6\n" + Row);
+            CompareWithSplit(0, "9 8 7 6\n" + Row + "\n");
+            CompareWithSplit(0, Row + "\x1a" + "99999999999999");
+            if (QTest::currentTestFailed()) {
+                qWarning("with the last row \"%s\"", Row.c_str());
+                return;
+            }
+        }
+    }
+}
+
+void TestDatafiles::badNumber_afterManyRows_keepsTheRowsBefore()
+{
+    // Far more rows than the first lines suggest, so that the room for the records has grown
+    // more than once before the bad row.
+    std::string Text = Co2Header;
+    for (int I = 0; I < 64; ++I)
+        Text += "1" + std::string(400, ' ') + "2 3 4\n";
+    for (int I = 0; I < 20000; ++I)
+        Text += std::to_string(I) + " 2 3 4\n";
+    Text += "5 6 7 8q\n1 2 3 4\n";
+    TqxVostok_icecore_co2_file F;
+    try {
+        F.LoadFromBuffer(Text.data(), Text.size(), "many.txt");
+        QFAIL("no error raised");
+    } catch (const EConvertError &E) {
+        QCOMPARE(std::string(E.what()), std::string("many.txt, line 20069: '8q' is not a valid floating point value"));
+    }
+    QCOMPARE(F.RecordCount(), 20064);
+    QCOMPARE(F.Value(20063, 0), 19999.0);
+}
+
+void TestDatafiles::progress_endsWhereTheTextEnds_data()
+{
+    QTest::addColumn<std::string>("text");
+    std::string Rows;
+    for (int I = 0; I < 40000; ++I)
+        Rows += std::to_string(I) + " 2 3 4\n";
+    QTest::newRow("rows to the end") << Co2Header + Rows;
+    QTest::newRow("Ctrl-Z after some rows") << Co2Header + Rows + "\x1a" + Rows;
+    QTest::newRow("no line end at the end") << Co2Header + "1 2 3 4\n5 6 7 8";
+}
+
+// The progress never goes back and its last report is the whole text: the bytes up to a
+// byte 26 or to the end.
+void TestDatafiles::progress_endsWhereTheTextEnds()
+{
+    QFETCH(std::string, text);
+    const std::size_t TextEnd = std::min(text.find('\x1a'), text.size());
+    TqxVostok_icecore_co2_file F;
+    std::vector<std::pair<std::size_t, std::size_t>> Reports;
+    F.OnProgress = [&Reports](std::size_t Done, std::size_t Total) { Reports.emplace_back(Done, Total); };
+    F.LoadFromBuffer(text.data(), text.size(), "p.txt");
+    QVERIFY(Reports.size() >= 2);
+    for (std::size_t I = 0; I < Reports.size(); ++I) {
+        QVERIFY(Reports[I].first <= Reports[I].second);
+        if (I > 0)
+            QVERIFY(Reports[I].first >= Reports[I - 1].first);
+    }
+    QCOMPARE(Reports.back(), std::make_pair(TextEnd, TextEnd));
 }
 
 QTEST_GUILESS_MAIN(TestDatafiles)

@@ -3,6 +3,8 @@
 #include "qxTextFile.h"
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 Q_DECLARE_METATYPE(std::string)
 using Lines = std::vector<std::string>;
@@ -14,6 +16,8 @@ private slots:
     void lineEnds_data();
     void lineEnds();
     void readsFileBytesUnchanged();
+    void fileBuffer_holdsEveryByte_data();
+    void fileBuffer_holdsEveryByte();
     void lineNumberCountsDeliveredLines();
     void missingFile_raisesFileNotFound();
     void notOpen_raisesFileNotOpen();
@@ -61,6 +65,34 @@ void TestTextFile::readsFileBytesUnchanged()
     QVERIFY(!R.Eof());
     QCOMPARE(R.ReadLine(), std::string("three"));
     QVERIFY(R.Eof());
+}
+
+void TestTextFile::fileBuffer_holdsEveryByte_data()
+{
+    QTest::addColumn<int>("size");
+    // Around the page and the sizes from which the room is readied in advance (16 pages, four
+    // huge pages), with a start and an end that are no page boundary.
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("a page less one") << 4095;
+    QTest::newRow("a page") << 4096;
+    QTest::newRow("a page and one") << 4097;
+    QTest::newRow("sixteen pages and three") << 16 * 4096 + 3;
+    QTest::newRow("over four huge pages") << 9 * 1024 * 1024 + 17;
+}
+
+void TestTextFile::fileBuffer_holdsEveryByte()
+{
+    QFETCH(int, size);
+    QTemporaryDir Dir;
+    std::string Bytes(static_cast<std::size_t>(size), '\0');
+    for (std::size_t I = 0; I < Bytes.size(); ++I)
+        Bytes[I] = static_cast<char>((I * 131 + I / 4096) % 251);
+    testutil::WriteFile(Dir.filePath("f.bin"), Bytes);
+    std::size_t Size = 12345;
+    const std::unique_ptr<char[]> Got = TTextFileReader::ReadFileBuffer(Dir.filePath("f.bin").toStdString(), Size);
+    QCOMPARE(Size, Bytes.size());
+    QVERIFY(std::memcmp(Got.get(), Bytes.data(), Size) == 0);
 }
 
 void TestTextFile::lineNumberCountsDeliveredLines()
