@@ -176,22 +176,38 @@ void TLineSeries::ShareColumns(TSharedColumns Columns)
     D.Columns = std::move(Columns);
     if (!D.Columns.Held() || D.Columns.Count <= 0)
         D.Columns = {};
-    // The extents and the order, as AddXYs would find them.
-    TExtentScan XScan, YScan;
+    // The extents and the order, as AddXYs would find them. Sorted finite x (the usual case)
+    // have their extent at the ends and their least positive value found by halving.
+    TExtentScan YScan;
     bool Sorted = true;
-    double Previous = 0.0;
     const TSharedColumns &C = D.Columns;
     for (std::ptrdiff_t I = 0; I < C.Count; ++I) {
-        const double X = C.Key(I);
-        if (Sorted && I > 0 && !(X >= Previous))
+        if (I > 0 && !(C.Key(I) >= C.Key(I - 1)))
             Sorted = false;
-        Previous = X;
-        XScan.Add(X);
         YScan.Add(C.Value(I));
     }
     D.XSorted = Sorted;
-    FXExtent = XScan.Extent();
     FYExtent = YScan.Extent();
+    FXExtent = {};
+    if (Sorted && C.Count > 0 && std::isfinite(C.Key(0)) && std::isfinite(C.Key(C.Count - 1))) {
+        FXExtent.Include(C.Key(0));
+        FXExtent.Include(C.Key(C.Count - 1));
+        std::ptrdiff_t Lo = 0, Hi = C.Count;
+        while (Lo < Hi) {
+            const std::ptrdiff_t Mid = Lo + (Hi - Lo) / 2;
+            if (C.Key(Mid) > 0.0)
+                Hi = Mid;
+            else
+                Lo = Mid + 1;
+        }
+        if (Lo < C.Count)
+            FXExtent.Include(C.Key(Lo));
+    } else {
+        TExtentScan XScan;
+        for (std::ptrdiff_t I = 0; I < C.Count; ++I)
+            XScan.Add(C.Key(I));
+        FXExtent = XScan.Extent();
+    }
     DataChanged();
 }
 

@@ -153,6 +153,8 @@ void TestRecordDatafile::columnsReadWhereTheyAre_data()
     // Columns the series can read as they are: no copy; each row a point.
     QTest::newRow("rising ages") << Rising << "ka BP" << true << "1000:6 2000:gap 2000:gap 4000:14" << 14.0;
     QTest::newRow("one row") << std::vector<double>{7} << "yr BP" << true << "7:6" << 6.0;
+    QTest::newRow("ages from before 1950") << std::vector<double>{-30, 0, 3, 12} << "yr BP" << true
+                                            << "-30:6 0:gap 3:gap 12:14" << 14.0;
     // Otherwise the points are copied: rows without an age left out, gaps joined, the order
     // as held.
     QTest::newRow("age missing") << std::vector<double>{1, Nan, 3, 4} << "yr BP" << false << "1:6 3:gap 4:14" << 14.0;
@@ -181,6 +183,16 @@ void TestRecordDatafile::columnsReadWhereTheyAre()
     QCOMPARE(S->HeldBytes() == 0, shared);
     QVERIFY(S->Extent(false).Any);
     QCOMPARE(S->Extent(false).Max, top);
+    // The x extent, however found, is the one of the points one by one.
+    TValueExtent Xs;
+    for (int I = 0; I < S->Count(); ++I)
+        Xs.Include(S->XValue(I));
+    const TValueExtent &X = S->Extent(true);
+    QCOMPARE(X.Any, Xs.Any);
+    QCOMPARE(X.Min, Xs.Min);
+    QCOMPARE(X.Max, Xs.Max);
+    QCOMPARE(X.AnyPositive, Xs.AnyPositive);
+    QCOMPARE(X.MinPositive, Xs.MinPositive);
 
     // Another scale maps the same columns again; the extent follows.
     File.YScale = -1.0;
