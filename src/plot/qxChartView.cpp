@@ -391,11 +391,11 @@ protected:
     }
 
 private:
-    // A long series on a linear key axis is sampled from a min/max summary of its points: a
-    // few steps per pixel column instead of a walk over every visible point, with the same
-    // line as QCustomPlot's adaptive sampling (each column's least and greatest value, so
-    // single-point spikes stay). Short series, logarithmic key axes and views of under two
-    // points per pixel column are left to QCustomPlot.
+    // A long series is sampled from a min/max summary of its points: a few steps per pixel
+    // column (of a linear or logarithmic key axis) instead of a walk over every visible point,
+    // with the same line as QCustomPlot's adaptive sampling (each column's least and greatest
+    // value, so single-point spikes stay). Short series and views of under two points per
+    // pixel column are left to QCustomPlot.
     bool SampleFromSummary(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
                            const QCPGraphDataContainer::const_iterator &End) const
     {

@@ -244,24 +244,47 @@ bool TLodLine::Sample(const QCPAxis *Key, const QCPGraphDataContainer &Data,
 bool TLodLine::Sample(const QCPAxis *Key, const TLodPoints &Points, qsizetype Count, qsizetype Begin, qsizetype End,
                       QVector<QCPGraphData> *Out)
 {
-    if (!Key || !Out || Key->scaleType() != QCPAxis::stLinear || Begin >= End)
+    if (!Key || !Out || Begin >= End)
         return false;
+    const bool Log = Key->scaleType() == QCPAxis::stLogarithmic;
     const QCPRange Range = Key->range();
     const double From = Key->coordToPixel(Range.lower), To = Key->coordToPixel(Range.upper);
-    if (!(Range.upper > Range.lower) || !(std::abs(To - From) > 0.0) ||
+    if (!(Range.upper > Range.lower) || !(std::abs(To - From) > 0.0) || (Log && !(Range.lower > 0.0)) ||
         static_cast<double>(Count) <= LongFactor * std::abs(To - From))
         return false;
+    TLodPoints At = Points;
+    At.Log = false;
+    if (Log) {
+        // The first point a logarithmic axis can place.
+        qsizetype Lo = Begin, Hi = End;
+        while (Lo < Hi) {
+            const qsizetype Mid = Lo + (Hi - Lo) / 2;
+            if (At.Key(Mid) > 0.0)
+                Hi = Mid;
+            else
+                Lo = Mid + 1;
+        }
+        Begin = Lo;
+        if (Begin >= End)
+            return false;
+    }
     // QCustomPlot samples only where there are at least two points per pixel.
-    const double Span = std::abs(Key->coordToPixel(Points.Key(Begin)) - Key->coordToPixel(Points.Key(End - 1)));
+    const double Span = std::abs(Key->coordToPixel(At.Key(Begin)) - Key->coordToPixel(At.Key(End - 1)));
     if (static_cast<double>(End - Begin) < 2.0 * Span + 2.0)
         return false;
     if (FKeysOf != Points.Keys || FValuesOf != Points.Values || FSummary.Count() != Count) {
-        FSummary.Build(Points, Count);
+        FSummary.Build(At, Count);
         FKeysOf = Points.Keys;
         FValuesOf = Points.Values;
     }
-    const double Scale = (To - From) / (Range.upper - Range.lower);
-    FSummary.Sample(Points, Begin, End, From - Scale * Range.lower, Scale, Out);
+    const double Lower = Log ? std::log10(Range.lower) : Range.lower;
+    const double Upper = Log ? std::log10(Range.upper) : Range.upper;
+    const double Scale = (To - From) / (Upper - Lower);
+    At.Log = Log;
+    FSummary.Sample(At, Begin, End, From - Scale * Lower, Scale, Out);
+    if (Log)
+        for (QCPGraphData &P : *Out)
+            P.key = std::pow(10.0, P.key);
     return true;
 }
 

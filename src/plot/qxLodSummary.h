@@ -19,16 +19,19 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
-// Points to summarise: key I is (Keys[I * KeyStride] * KeyScale + KeyShift) + KeyOffset, value I
-// is Values[I * ValueStride], keys never decreasing.
+// Points to summarise: key I is (Keys[I * KeyStride] * KeyScale + KeyShift) + KeyOffset (its
+// decimal logarithm with Log, for a logarithmic key axis), value I is Values[I * ValueStride],
+// keys never decreasing.
 struct TLodPoints {
     const double *Keys = nullptr;
     const double *Values = nullptr;
     qsizetype KeyStride = 1, ValueStride = 1;
     double KeyScale = 1.0, KeyShift = 0.0, KeyOffset = 0.0;
+    bool Log = false;
 
     TLodPoints() = default;
     // A graph's points, as they are.
@@ -42,7 +45,11 @@ struct TLodPoints {
         : Keys(X), Values(Y), KeyScale(XScale), KeyShift(XShift), KeyOffset(XOffset)
     {
     }
-    double Key(qsizetype I) const { return Keys[I * KeyStride] * KeyScale + KeyShift + KeyOffset; }
+    double Key(qsizetype I) const
+    {
+        const double K = Keys[I * KeyStride] * KeyScale + KeyShift + KeyOffset;
+        return Log ? std::log10(K) : K;
+    }
     double Value(qsizetype I) const { return Values[I * ValueStride]; }
 };
 
@@ -94,9 +101,11 @@ private:
 
 // The line of a graph's points for its key axis from a summary of them, built on the first
 // use after the points changed. Used where the graph is long (more than LongFactor points
-// per pixel of the key axis), the key axis linear and the view holds at least two points per
-// pixel column (where QCustomPlot's adaptive sampling would sample); otherwise Sample gives
-// false and the caller samples as QCustomPlot does.
+// per pixel of the key axis) and the view holds at least two points per pixel column (where
+// QCustomPlot's adaptive sampling would sample); otherwise Sample gives false and the caller
+// samples as QCustomPlot does. On a logarithmic key axis the columns are taken in the
+// logarithm of the key, and points with a key not above zero (which that axis cannot place)
+// are left out.
 class TLodLine {
 public:
     static constexpr double LongFactor = 4.0;

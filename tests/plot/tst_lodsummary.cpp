@@ -320,6 +320,10 @@ void TestLodSummary::spikesReachTheirValue_data()
         Row("spike at the right edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.98 << Held;
         Row("spike at the left edge of a column") << 2300000.0 << 2400000.0 << 2345678 << 0.02 << Held;
         Row("whole range, spike near a column edge") << 0.0 << 1e7 << 2345678 << 0.97 << Held;
+        // A logarithmic key axis: columns of many points at the high keys (Lower < 0 here
+        // stands for the axis made logarithmic over [-Lower, Upper]).
+        Row("logarithmic axis, upward spike") << -1.0 << 1e7 << 2345678 << NaN << Held;
+        Row("logarithmic axis, downward spike") << -1e5 << 1e7 << 7654321 << NaN << Held;
     }
 }
 
@@ -378,7 +382,9 @@ void TestLodSummary::spikesReachTheirValue()
         QCoreApplication::processEvents();
     }
     TqxChartView &View = *Spiky;
-    QVERIFY(View.Model().BottomAxis().SetMinMax(Lower, Upper));
+    const bool Log = Lower < 0.0;
+    View.Model().BottomAxis().SetLogarithmic(Log);
+    QVERIFY(View.Model().BottomAxis().SetMinMax(Log ? -Lower : Lower, Upper));
     View.SyncNow();
     QCustomPlot *Plot = View.Plot();
     Plot->replot(QCustomPlot::rpImmediateRefresh);
