@@ -368,16 +368,8 @@ protected:
             QCPGraph::getOptimizedLineData(LineData, Begin, End);
             return;
         }
-        const QCPRange Range = Key->range();
-        const TKey Now{Begin - mDataContainer->constBegin(),
-                       End - mDataContainer->constBegin(),
-                       mDataContainer->size(),
-                       Range.lower,
-                       Range.upper,
-                       Key->coordToPixel(Range.lower),
-                       Key->coordToPixel(Range.upper),
-                       Key->scaleType(),
-                       mAdaptiveSampling};
+        const TKey Now = KeyOf(*Key, Begin - mDataContainer->constBegin(), End - mDataContainer->constBegin(),
+                               mDataContainer->size());
         if (FValid && Now == FKey) {
             *LineData = FLine; // shared, not copied
             return;
@@ -458,15 +450,7 @@ private:
         const QCPRange Range = Key->range();
         const qsizetype Begin = std::max<qsizetype>(LowerIndex(Range.lower) - 1, 0);
         const qsizetype End = std::min<qsizetype>(UpperIndex(Range.upper) + 1, FColumns.Count);
-        const TKey Now{Begin,
-                       End,
-                       FColumns.Count,
-                       Range.lower,
-                       Range.upper,
-                       Key->coordToPixel(Range.lower),
-                       Key->coordToPixel(Range.upper),
-                       Key->scaleType(),
-                       mAdaptiveSampling};
+        const TKey Now = KeyOf(*Key, Begin, End, FColumns.Count);
         if (FWindowValid && Now == FWindowKey)
             return;
         const TLodPoints Points(FColumns.X, FColumns.Y, FColumns.XScale, FColumns.XShift, FColumns.XOffset);
@@ -506,6 +490,19 @@ private:
                    Adaptive == O.Adaptive;
         }
     };
+    TKey KeyOf(const QCPAxis &Key, qsizetype First, qsizetype End, qsizetype Size) const
+    {
+        const QCPRange Range = Key.range();
+        return {First,
+                End,
+                Size,
+                Range.lower,
+                Range.upper,
+                Key.coordToPixel(Range.lower),
+                Key.coordToPixel(Range.upper),
+                Key.scaleType(),
+                mAdaptiveSampling};
+    }
     mutable TKey FKey;
     TKey FWindowKey;
     mutable QVector<QCPGraphData> FLine;
