@@ -38,18 +38,23 @@ void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
     for (std::size_t B = 0; B < Level.size(); ++B) {
         TBlock Block{Infinity, -Infinity, -1, -1, 0};
         const qsizetype First = static_cast<qsizetype>(B) << FShift;
+        // Without a branch per point: a NaN compares false, so min and max pass it by; the
+        // gaps are looked for only in a block that has one.
+        qsizetype Gaps = 0;
         for (qsizetype I = First; I < First + Fan; ++I) {
             const double V = Points.Value(I);
-            if (std::isnan(V)) {
-                if (Block.FirstGap < 0)
-                    Block.FirstGap = I;
-                Block.LastGap = I;
-            } else {
-                Block.Min = std::min(Block.Min, V);
-                Block.Max = std::max(Block.Max, V);
-                ++Block.Values;
-            }
+            Block.Min = V < Block.Min ? V : Block.Min;
+            Block.Max = Block.Max < V ? V : Block.Max;
+            Gaps += V != V;
         }
+        Block.Values = Fan - Gaps;
+        if (Gaps > 0)
+            for (qsizetype I = First; I < First + Fan; ++I)
+                if (std::isnan(Points.Value(I))) {
+                    if (Block.FirstGap < 0)
+                        Block.FirstGap = I;
+                    Block.LastGap = I;
+                }
         Level[B] = Block;
     }
     // Each further level from the one below, Fan blocks to one, full blocks only.
