@@ -317,8 +317,11 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     const char *P = Text.data() + S.RowsBegin;
     const char *End = Text.data() + S.RowsEnd;
     while (P < End) {
-        if (*P != '#' && Table.AddTabNumberRow(P, End))
-            continue;
+        if (*P != '#') {
+            P = Table.AddTabNumberRows(P, End);
+            if (P == End)
+                break;
+        }
         std::size_t Pos = static_cast<std::size_t>(P - Text.data());
         const std::string_view Line = NextTextLine(Text, Pos);
         P = Text.data() + Pos;

@@ -7,6 +7,7 @@
 
 #include "qxRecord.h"
 #include "qxRecordText.h"
+#include "qxDecimalText.h"
 
 #include <fast_float/fast_float.h>
 
@@ -31,34 +32,21 @@ struct TCellRules {
 // A plain decimal ("-51.03", "277.82") of at most 15 digits and no exponent, the most common
 // cell of the archives' tables: the digits as an integer over a power of ten, both exact
 // doubles, so the one division rounds correctly, as a full parse would. False, with P left
-// as it was, for anything else.
+// as it was, for anything else. Read a byte at a time: the word-at-a-time forms of the data
+// files gave no gain on the archives' tab-parted cells (a cell's end, found from the bytes
+// of the word, holds up the next cell, where a byte loop runs on ahead by prediction).
 inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
 {
-    static constexpr double Pow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const char *Q = P;
     const bool Neg = Q < End && *Q == '-';
     Q += Neg;
-    std::uint64_t M = 0;
-    const char *Start = Q;
-    while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
-        M = M * 10 + static_cast<unsigned>(*Q++ - '0');
-    std::ptrdiff_t Digits = Q - Start;
-    std::ptrdiff_t Frac = 0;
-    if (Q < End && *Q == '.') {
-        const char *F = ++Q;
-        while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
-            M = M * 10 + static_cast<unsigned>(*Q++ - '0');
-        Frac = Q - F;
-        Digits += Frac;
-    }
-    if (Digits == 0 || Digits > 15)
+    double D;
+    int Digits = 0;
+    const char *const Stop = DecimalText::PlainDecimal(Q, End, D, &Digits);
+    if (!Stop || Digits > 15)
         return false;
-    if (Q < End && (*Q == 'e' || *Q == 'E'))
-        return false;
-    const double D = static_cast<double>(M) / Pow10[Frac];
     V = Neg ? -D : D;
-    P = Q;
+    P = Stop;
     return true;
 }
 
@@ -95,58 +83,11 @@ public:
         }
     }
 
-    // The fast way for the common row: every cell a plain number or empty (missing), cells
+    // The fast way for the common rows: every cell a plain number or empty (missing), cells
     // parted by single tabs, as many as there are columns. P is at the start of a line in
-    // [P, End); when the line is such a row it is added and P moves past its line end;
-    // otherwise nothing happens and the caller reads the line the general way.
-    bool AddTabNumberRow(const char *&P, const char *End)
-    {
-        const std::size_t N = Cols.size();
-        const char *Q = P;
-        bool AnyCell = false;
-        for (std::size_t I = 0; I < N; ++I) {
-            if (Q == End || *Q == '\t' || *Q == '\r' || *Q == '\n') {
-                // An empty cell. A line of empty cells only is left to the general way,
-                // whose reader knows whether it is a row.
-                RowValues[I] = NAN;
-            } else {
-                if (!ParsePlainDecimal(Q, End, RowValues[I])) {
-                    const auto R = fast_float::from_chars(Q, End, RowValues[I]);
-                    if (R.ec != std::errc() || std::isnan(RowValues[I]))
-                        return false;
-                    Q = R.ptr;
-                }
-                AnyCell = true;
-            }
-            if (MissingNumber(RowValues[I]))
-                RowValues[I] = NAN; // the file's missing-value number
-            if (I + 1 < N) {
-                if (Q == End || *Q != '\t')
-                    return false;
-                ++Q;
-            }
-        }
-        if (!AnyCell)
-            return false;
-        if (Q < End) {
-            if (*Q == '\r') {
-                ++Q;
-                if (Q < End && *Q == '\n')
-                    ++Q;
-            } else if (*Q == '\n') {
-                ++Q;
-            } else {
-                return false;
-            }
-        }
-        for (std::size_t I = 0; I < N; ++I) {
-            Cols[I].Values.push_back(RowValues[I]);
-            ++(std::isnan(RowValues[I]) ? Cols[I].Missing : Cols[I].Numbers);
-        }
-        ++RowCount;
-        P = Q;
-        return true;
-    }
+    // [P, End); the rows from there on that are such rows are added, and the start of the
+    // first line that is not one (or End) is given: the caller reads that line the general way.
+    const char *AddTabNumberRows(const char *P, const char *End);
 
     // Decides which columns are text: those most of whose non-missing cells are not numbers,
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
