@@ -317,11 +317,8 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     const char *P = Text.data() + S.RowsBegin;
     const char *End = Text.data() + S.RowsEnd;
     while (P < End) {
-        if (*P != '#') {
-            P = Table.AddTabNumberRows(P, End);
-            if (P == End)
-                break;
-        }
+        if (*P != '#' && Table.AddTabNumberRow(P, End))
+            continue;
         std::size_t Pos = static_cast<std::size_t>(P - Text.data());
         const std::string_view Line = NextTextLine(Text, Pos);
         P = Text.data() + Pos;

@@ -483,9 +483,8 @@ TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text)
         const char *P = Rows.data();
         const char *End = P + Rows.size();
         while (P < End) {
-            P = Cells.AddTabNumberRows(P, End);
-            if (P == End)
-                break;
+            if (Cells.AddTabNumberRow(P, End))
+                continue;
             std::size_t Pos = static_cast<std::size_t>(P - Rows.data());
             const std::string_view L = NextTextLine(Rows, Pos);
             P = Rows.data() + Pos;

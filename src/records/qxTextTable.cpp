@@ -43,69 +43,6 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
     }
 }
 
-const char *TCellTable::AddTabNumberRows(const char *P, const char *End)
-{
-    const std::size_t N = Cols.size();
-    double *const Row = RowValues.data();
-    const double *const Missing = MissingNumbers.data();
-    const std::size_t MissingCount = MissingNumbers.size();
-    while (P < End) {
-        const char *Q = P;
-        bool AnyCell = false;
-        bool IsRow = true;
-        for (std::size_t I = 0; I < N; ++I) {
-            double &V = Row[I];
-            if (Q == End || *Q == '\t' || *Q == '\r' || *Q == '\n') {
-                // An empty cell. A line of empty cells only is left to the general way,
-                // whose reader knows whether it is a row.
-                V = NAN;
-            } else {
-                if (!ParsePlainDecimal(Q, End, V)) {
-                    const auto R = fast_float::from_chars(Q, End, V);
-                    if (R.ec != std::errc() || std::isnan(V)) {
-                        IsRow = false;
-                        break;
-                    }
-                    Q = R.ptr;
-                }
-                AnyCell = true;
-                // The file's missing-value number.
-                for (std::size_t M = 0; M < MissingCount; ++M)
-                    if (V == Missing[M])
-                        V = NAN;
-            }
-            if (I + 1 < N) {
-                if (Q == End || *Q != '\t') {
-                    IsRow = false;
-                    break;
-                }
-                ++Q;
-            }
-        }
-        if (!IsRow || !AnyCell)
-            break;
-        if (Q < End) {
-            if (*Q == '\r') {
-                ++Q;
-                if (Q < End && *Q == '\n')
-                    ++Q;
-            } else if (*Q == '\n') {
-                ++Q;
-            } else {
-                break;
-            }
-        }
-        for (std::size_t I = 0; I < N; ++I) {
-            TColumnCells &C = Cols[I];
-            C.Values.push_back(Row[I]);
-            ++(std::isnan(Row[I]) ? C.Missing : C.Numbers);
-        }
-        ++RowCount;
-        P = Q;
-    }
-    return P;
-}
-
 bool TCellTable::IsMissingToken(std::string_view Trimmed) const
 {
     if (Trimmed.empty())

@@ -83,11 +83,58 @@ public:
         }
     }
 
-    // The fast way for the common rows: every cell a plain number or empty (missing), cells
+    // The fast way for the common row: every cell a plain number or empty (missing), cells
     // parted by single tabs, as many as there are columns. P is at the start of a line in
-    // [P, End); the rows from there on that are such rows are added, and the start of the
-    // first line that is not one (or End) is given: the caller reads that line the general way.
-    const char *AddTabNumberRows(const char *P, const char *End);
+    // [P, End); when the line is such a row it is added and P moves past its line end;
+    // otherwise nothing happens and the caller reads the line the general way.
+    bool AddTabNumberRow(const char *&P, const char *End)
+    {
+        const std::size_t N = Cols.size();
+        const char *Q = P;
+        bool AnyCell = false;
+        for (std::size_t I = 0; I < N; ++I) {
+            if (Q == End || *Q == '\t' || *Q == '\r' || *Q == '\n') {
+                // An empty cell. A line of empty cells only is left to the general way,
+                // whose reader knows whether it is a row.
+                RowValues[I] = NAN;
+            } else {
+                if (!ParsePlainDecimal(Q, End, RowValues[I])) {
+                    const auto R = fast_float::from_chars(Q, End, RowValues[I]);
+                    if (R.ec != std::errc() || std::isnan(RowValues[I]))
+                        return false;
+                    Q = R.ptr;
+                }
+                AnyCell = true;
+            }
+            if (MissingNumber(RowValues[I]))
+                RowValues[I] = NAN; // the file's missing-value number
+            if (I + 1 < N) {
+                if (Q == End || *Q != '\t')
+                    return false;
+                ++Q;
+            }
+        }
+        if (!AnyCell)
+            return false;
+        if (Q < End) {
+            if (*Q == '\r') {
+                ++Q;
+                if (Q < End && *Q == '\n')
+                    ++Q;
+            } else if (*Q == '\n') {
+                ++Q;
+            } else {
+                return false;
+            }
+        }
+        for (std::size_t I = 0; I < N; ++I) {
+            Cols[I].Values.push_back(RowValues[I]);
+            ++(std::isnan(RowValues[I]) ? Cols[I].Missing : Cols[I].Numbers);
+        }
+        ++RowCount;
+        P = Q;
+        return true;
+    }
 
     // Decides which columns are text: those most of whose non-missing cells are not numbers,
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all

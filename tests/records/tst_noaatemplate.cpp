@@ -491,7 +491,8 @@ void TestNoaaTemplate::tabRows_readAsTheirCells_data()
         QTest::addRow("%s, last row ended", qPrintable(Name)) << Shapes << QString(End) << true;
         QTest::addRow("%s, last row not ended", qPrintable(Name)) << Shapes << QString(End) << false;
     }
-    // A long run of rows, so that the quick way reads many rows in one go.
+    // A long run of rows with one the quick way leaves to the general way (a trailing tab)
+    // in the middle: the rows after it are still read the quick way, each where it belongs.
     QStringList Many;
     for (int I = 0; I < 700; ++I)
         Many << QString("%1.%2\t%3\t-%4.25").arg(I).arg(I % 1000, 3, 10, QChar('0')).arg(I * 7).arg(I % 13);
