@@ -13,6 +13,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -160,36 +161,31 @@ inline const char *WordDecimal(const char *P, double &Value, const TNumberEnds &
     return Stop ? Stop : ShortDecimal(P, Value, Ends);
 }
 
-// Any plain decimal in [P, End), a byte at a time, whatever follows it but an exponent: when
-// its digits make a whole number up to 2^53 (at most 19 digits) and it has at most 22
-// decimals. Digits (when given) is the count of its digits. Returns the end of the number, or
-// null for anything else.
-inline const char *PlainDecimal(const char *P, const char *End, double &Value, int *Digits = nullptr)
+// Any plain decimal in [P, End), a byte at a time, whatever follows it but an exponent: when it
+// has at most MaxDigits digits (19 at most: no overflow of 64 bits) and they make a whole
+// number up to 2^53. Returns the end of the number, or null for anything else.
+template <int MaxDigits = 19> inline const char *PlainDecimal(const char *P, const char *End, double &Value)
 {
+    static_assert(MaxDigits > 0 && MaxDigits <= 19);
     std::uint64_t Mantissa = 0;
-    int Count = 0;
-    int Decimals = 0;
-    while (P < End && static_cast<unsigned>(*P - '0') < 10) {
-        Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
-        ++Count;
-        ++P;
-    }
+    const char *const Start = P;
+    while (P < End && static_cast<unsigned>(*P - '0') < 10)
+        Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
+    std::ptrdiff_t Digits = P - Start;
+    std::ptrdiff_t Decimals = 0;
     if (P < End && *P == '.') {
-        ++P;
-        while (P < End && static_cast<unsigned>(*P - '0') < 10) {
-            Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
-            ++Count;
-            ++Decimals;
-            ++P;
-        }
+        const char *const Fraction = ++P;
+        while (P < End && static_cast<unsigned>(*P - '0') < 10)
+            Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
+        Decimals = P - Fraction;
+        Digits += Decimals;
     }
-    // 19 digits cannot overflow 64 bits; more, or an exponent, take the general way.
-    if (Count == 0 || Count > 19 || Decimals > 22 || Mantissa > (std::uint64_t(1) << 53) ||
+    // Up to 15 digits always make a whole number below 2^53; at most 19 decimals always have
+    // an exact power of ten.
+    if (Digits == 0 || Digits > MaxDigits || (MaxDigits > 15 && Mantissa > (std::uint64_t(1) << 53)) ||
         (P < End && (*P == 'e' || *P == 'E')))
         return nullptr;
     Value = static_cast<double>(Mantissa) / ExactPowersOfTen[Decimals];
-    if (Digits)
-        *Digits = Count;
     return P;
 }
 

@@ -41,9 +41,8 @@ inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
     const bool Neg = Q < End && *Q == '-';
     Q += Neg;
     double D;
-    int Digits = 0;
-    const char *const Stop = DecimalText::PlainDecimal(Q, End, D, &Digits);
-    if (!Stop || Digits > 15)
+    const char *const Stop = DecimalText::PlainDecimal<15>(Q, End, D);
+    if (!Stop)
         return false;
     V = Neg ? -D : D;
     P = Stop;

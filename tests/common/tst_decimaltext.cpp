@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <random>
@@ -20,7 +21,7 @@ using namespace DecimalText;
 constexpr TNumberEnds RowEnds([](unsigned char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; });
 constexpr TNumberEnds AnyEnd([](unsigned char) { return true; });
 
-enum TReader { Compact, Short, Word, Plain };
+enum TReader { Compact, Short, Word, Plain, Plain15 };
 
 const char *Read(TReader Reader, const std::string &Text, double &Value, const TNumberEnds &Ends)
 {
@@ -34,6 +35,8 @@ const char *Read(TReader Reader, const std::string &Text, double &Value, const T
         return WordDecimal(P, Value, Ends);
     case Plain:
         return PlainDecimal(P, P + Text.size(), Value);
+    case Plain15:
+        return PlainDecimal<15>(P, P + Text.size(), Value);
     }
     return nullptr;
 }
@@ -111,6 +114,9 @@ void TestDecimalText::readers_data()
     Row("2^53") << std::string("9007199254740992") << Tab << false << false << false << true;
     Row("nineteen decimals") << std::string(".0000000000000000001") << Tab << false << false << false << true;
     Row("twenty decimals") << std::string(".00000000000000000001") << Tab << false << false << false << false;
+    Row("sixteen digits") << std::string("1234567890123.456") << Tab << false << false << false << true;
+    Row("fifteen digits, the archive tables' limit")
+        << std::string("123456789012.345") << Tab << false << false << false << true;
 }
 
 void TestDecimalText::readers()
@@ -129,7 +135,10 @@ void TestDecimalText::readers()
     } Readers[] = {{Compact, "CompactDecimal", compact},
                    {Short, "ShortDecimal", shortForm},
                    {Word, "WordDecimal", compact || shortForm},
-                   {Plain, "PlainDecimal", plain}};
+                   {Plain, "PlainDecimal", plain},
+                   {Plain15, "PlainDecimal<15>", plain && std::count_if(number.begin(), number.end(), [](char C) {
+                                                       return C >= '0' && C <= '9';
+                                                   }) <= 15}};
     for (const auto &R : Readers) {
         bool Taken = false;
         const QString Problem = Disagreement(R.Reader, number, after, Ends, Taken);
@@ -156,7 +165,7 @@ void TestDecimalText::randomDecimals_agreeWithFromChars()
             Number.insert(static_cast<std::size_t>(Point), ".");
         }
         const std::string &After = Afters[Random() % std::size(Afters)];
-        for (const TReader Reader : {Compact, Short, Word, Plain}) {
+        for (const TReader Reader : {Compact, Short, Word, Plain, Plain15}) {
             bool Taken = false;
             const QString Problem = Disagreement(Reader, Number, After, RowEnds, Taken);
             QVERIFY2(Problem.isEmpty(), qPrintable(QString::fromStdString(Number + After).toHtmlEscaped() + ": " +
