@@ -2,6 +2,7 @@
 
 #include "qxChartModel.h"
 #include "qxCommon.h"
+#include "qxDecimalText.h"
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
@@ -9,7 +10,6 @@
 #include "qxScreenText.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,174 +28,11 @@ inline bool IsDigit(char C)
     return C >= '0' && C <= '9';
 }
 
-// The exact powers of ten a double holds.
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The plain decimal at P ("149.005", "5000", ".5", "5."): digits with at most one point, no
-// sign and no exponent. When its digits make a whole number below 2^53 and it has at most 22
-// decimals, the value is that whole number divided by an exact power of ten: one correctly
-// rounded division, the same double from_chars gives. Returns the end of the number, or null
-// for anything else (which from_chars then reads).
-inline const char *PlainDecimal(const char *P, const char *End, double &Value)
-{
-    std::uint64_t Mantissa = 0;
-    int Digits = 0;
-    int Decimals = 0;
-    while (P < End && IsDigit(*P)) {
-        Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
-        ++Digits;
-        ++P;
-    }
-    if (P < End && *P == '.') {
-        ++P;
-        while (P < End && IsDigit(*P)) {
-            Mantissa = Mantissa * 10 + static_cast<unsigned>(*P - '0');
-            ++Digits;
-            ++Decimals;
-            ++P;
-        }
-    }
-    // 19 digits cannot overflow 64 bits; more, or an exponent, take the general way.
-    if (Digits == 0 || Digits > 19 || Decimals > 22 || Mantissa > (std::uint64_t(1) << 53) ||
-        (P < End && (*P == 'e' || *P == 'E')))
-        return nullptr;
-    Value = static_cast<double>(Mantissa) / ExactPowersOfTen[Decimals];
-    return P;
-}
-
 // The bytes that may follow a number of a row: a field delimiter, a line end, or the byte 26
 // that ends the text.
-constexpr bool IsNumberEnd(unsigned char C)
-{
+constexpr DecimalText::TNumberEnds NumberEnds([](unsigned char C) {
     return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == 26;
-}
-
-struct TNumberEnds {
-    bool Is[256] = {};
-    constexpr TNumberEnds()
-    {
-        for (int C = 0; C < 256; ++C)
-            Is[C] = IsNumberEnd(static_cast<unsigned char>(C));
-    }
-};
-constexpr TNumberEnds NumberEnds;
-
-constexpr std::uint64_t WholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-// The eight bytes at P as one word, the first byte lowest.
-inline std::uint64_t EightBytes(const char *P)
-{
-    std::uint64_t Word;
-    std::memcpy(&Word, P, sizeof Word);
-    if constexpr (std::endian::native == std::endian::big)
-        Word = __builtin_bswap64(Word);
-    return Word;
-}
-
-// A whole number below 2^52 as a double, exactly: put in the mantissa of 2^52, which is then
-// taken away again. The integer conversion instruction would keep the register it writes
-// waiting for the value last held there (it writes only half of it): each row's numbers would
-// wait for the division of the number before.
-inline double SmallWhole(std::uint64_t V)
-{
-    constexpr double TwoTo52 = 4503599627370496.0;
-    return std::bit_cast<double>(V | std::bit_cast<std::uint64_t>(TwoTo52)) - TwoTo52;
-}
-
-// The high bit of each byte of Word that is not a digit, byte by byte exactly (no sum carries
-// from one byte into the next): a digit has the high half 3, so the high half XOR 3 is zero,
-// and a low half that stays below 16 when 6 is added.
-inline std::uint64_t NotDigitBits(std::uint64_t Word)
-{
-    constexpr std::uint64_t Lows = 0x0F0F0F0F0F0F0F0FULL;
-    constexpr std::uint64_t Sevens = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t High = (Word & ~Lows) ^ 0x3030303030303030ULL;
-    const std::uint64_t HighNotThree = ((High & Sevens) + Sevens) | High;
-    const std::uint64_t LowAboveNine = ((Word & Lows) + 0x0606060606060606ULL) << 3;
-    return (HighNotThree | LowAboveNine) & 0x8080808080808080ULL;
-}
-
-// The whole number of the Count (0 to 8) digits in the low bytes of Values (each byte a
-// digit's value, the first digit lowest), moved to the top bytes with zero digits before them
-// (two shifts: one shift by 64 is not defined), then joined in pairs, fours and the eight.
-inline std::uint64_t JoinDigits(std::uint64_t Values, int Count)
-{
-    std::uint64_t V = (Values << (56 - 8 * (Count & 7))) << 8;
-    if (Count == 8)
-        V = Values;
-    V = V * 10 + (V >> 8);
-    return ((V & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
-            ((V >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
-           32;
-}
-
-// How many of the eight bytes of Word (first byte lowest) are digits before the first byte
-// that is not one (8: all are), and in Value the whole number those digits make.
-inline int LeadingDigits(std::uint64_t Word, std::uint64_t &Value)
-{
-    const std::uint64_t NotDigits = NotDigitBits(Word);
-    const int Count = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
-    Value = JoinDigits(Word & 0x0F0F0F0F0F0F0F0FULL, Count);
-    return Count;
-}
-
-// The most common decimal at P: at most eight bytes of digits and an optional point (at
-// least nine bytes must be readable). A whole number is its digits; otherwise the bytes
-// after the point are moved down over it, so that all digits are joined at once, and divided
-// by an exact power of ten as in ShortDecimal. Null for any other number.
-inline const char *CompactDecimal(const char *P, double &Value)
-{
-    const std::uint64_t Word = EightBytes(P);
-    const std::uint64_t Values = Word & 0x0F0F0F0F0F0F0F0FULL;
-    std::uint64_t NotDigits = NotDigitBits(Word);
-    if (!NotDigits)
-        return nullptr;
-    const int Point = std::countr_zero(NotDigits) >> 3;
-    if (P[Point] != '.') {
-        if (Point == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Point])])
-            return nullptr;
-        Value = SmallWhole(JoinDigits(Values, Point));
-        return P + Point;
-    }
-    NotDigits &= NotDigits - 1;
-    const int Stop = NotDigits ? std::countr_zero(NotDigits) >> 3 : 8;
-    const int Count = Stop - 1;
-    if (Count == 0 || !NumberEnds.Is[static_cast<unsigned char>(P[Stop])])
-        return nullptr;
-    const std::uint64_t Before = (std::uint64_t(1) << (8 * Point)) - 1;
-    const std::uint64_t Digits = (Values & Before) | ((Values >> 8) & ~Before);
-    Value = SmallWhole(JoinDigits(Digits, Count)) / ExactPowersOfTen[Stop - Point - 1];
-    return P + Stop;
-}
-
-// The common plain decimal at P: at most seven digits before and seven after an optional
-// point, no sign, and not followed by an exponent; at least 16 bytes must be readable from
-// P. Its value is the whole number of its digits (at most 14, exact in a double) over an
-// exact power of ten: one correctly rounded division, the double from_chars gives. Returns
-// the end of the number (before P + 16), or null for any other number.
-inline const char *ShortDecimal(const char *P, double &Value)
-{
-    std::uint64_t Whole = 0;
-    const int WholeDigits = LeadingDigits(EightBytes(P), Whole);
-    if (WholeDigits == 8)
-        return nullptr;
-    const char *Q = P + WholeDigits;
-    std::uint64_t Mantissa = Whole;
-    int Decimals = 0;
-    if (*Q == '.') {
-        std::uint64_t Fraction = 0;
-        Decimals = LeadingDigits(EightBytes(Q + 1), Fraction);
-        if (Decimals == 8)
-            return nullptr;
-        Mantissa = Whole * WholePowersOfTen[Decimals] + Fraction;
-        Q += 1 + Decimals;
-    }
-    if (WholeDigits + Decimals == 0 || !NumberEnds.Is[static_cast<unsigned char>(*Q)])
-        return nullptr;
-    Value = SmallWhole(Mantissa) / ExactPowersOfTen[Decimals];
-    return Q;
-}
+});
 
 // One field as a number, by the rules of StrToFloat: an optional sign, digits with an optional
 // decimal point ("." only) and an optional exponent. The common case is decided here; anything
@@ -411,13 +248,10 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                 break;
             }
             const char *Ptr = nullptr;
-            if (End - Q >= 16) {
-                Ptr = CompactDecimal(Q, Row[I]);
-                if (!Ptr)
-                    Ptr = ShortDecimal(Q, Row[I]);
-            }
+            if (End - Q >= 16)
+                Ptr = DecimalText::WordDecimal(Q, Row[I], NumberEnds);
             if (!Ptr) {
-                Ptr = PlainDecimal(Q, End, Row[I]);
+                Ptr = DecimalText::PlainDecimal(Q, End, Row[I]);
                 if (!Ptr) {
                     const auto Read = std::from_chars(Q, End, Row[I], std::chars_format::general);
                     if (Read.ec != std::errc()) {
@@ -426,7 +260,7 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                     }
                     Ptr = Read.ptr;
                 }
-                if ((Ptr < End && !NumberEnds.Is[static_cast<unsigned char>(*Ptr)]) ||
+                if ((Ptr < End && !NumberEnds(*Ptr)) ||
                     Row[I] > MaxDrawableMagnitude) {
                     Plain = false;
                     break;

@@ -7,6 +7,7 @@
 
 #include "qxRecord.h"
 #include "qxRecordText.h"
+#include "qxDecimalText.h"
 
 #include <fast_float/fast_float.h>
 
@@ -31,34 +32,20 @@ struct TCellRules {
 // A plain decimal ("-51.03", "277.82") of at most 15 digits and no exponent, the most common
 // cell of the archives' tables: the digits as an integer over a power of ten, both exact
 // doubles, so the one division rounds correctly, as a full parse would. False, with P left
-// as it was, for anything else.
+// as it was, for anything else. Read a byte at a time: the word-at-a-time forms of the data
+// files gave no gain on the archives' tab-parted cells (a cell's end, found from the bytes
+// of the word, holds up the next cell, where a byte loop runs on ahead by prediction).
 inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
 {
-    static constexpr double Pow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     const char *Q = P;
     const bool Neg = Q < End && *Q == '-';
     Q += Neg;
-    std::uint64_t M = 0;
-    const char *Start = Q;
-    while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
-        M = M * 10 + static_cast<unsigned>(*Q++ - '0');
-    std::ptrdiff_t Digits = Q - Start;
-    std::ptrdiff_t Frac = 0;
-    if (Q < End && *Q == '.') {
-        const char *F = ++Q;
-        while (Q < End && static_cast<unsigned>(*Q - '0') < 10)
-            M = M * 10 + static_cast<unsigned>(*Q++ - '0');
-        Frac = Q - F;
-        Digits += Frac;
-    }
-    if (Digits == 0 || Digits > 15)
+    double D;
+    const char *const Stop = DecimalText::PlainDecimal<15>(Q, End, D);
+    if (!Stop)
         return false;
-    if (Q < End && (*Q == 'e' || *Q == 'E'))
-        return false;
-    const double D = static_cast<double>(M) / Pow10[Frac];
     V = Neg ? -D : D;
-    P = Q;
+    P = Stop;
     return true;
 }
 

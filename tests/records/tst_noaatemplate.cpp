@@ -7,7 +7,9 @@
 #include "qxRecordText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +39,8 @@ private slots:
     void largeTableReadAsSmall();
     void lineEnds_data();
     void lineEnds();
+    void tabRows_readAsTheirCells_data();
+    void tabRows_readAsTheirCells();
     void textColumns();
     void spaceAfterName();
     void missingValueLabels_data();
@@ -457,6 +461,82 @@ void TestNoaaTemplate::lineEnds()
     QCOMPARE(T.Columns[2].Values[0], -40.1);
     QVERIFY(std::isnan(T.Columns[2].Values[1]));
     QCOMPARE(T.Columns[2].Values[2], -40.3);
+}
+
+// Rows of three tab-parted cells in every shape a number takes, with empty cells, the file's
+// missing value written several ways, every line end and a last row with or without one:
+// each column holds, bit for bit, what the row's own cells say (std::from_chars of the cell;
+// missing for an empty cell or the missing value), and every row is counted once. Rows the
+// quick way declines (a blank around a number, a plus sign) sit among those it takes.
+void TestNoaaTemplate::tabRows_readAsTheirCells_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<bool>("lastEnded");
+    const QStringList Shapes = {"-51.03\t277.82\t0.12",
+                                "5.\t.5\t-.25",
+                                "0\t-0\t-0.0",
+                                "00012.500\t1234567.1234567\t12345678",
+                                "123456789012345\t1234567890123456\t9007199254740993",
+                                "1.5e3\t-2E-2\t0.000000000000001",
+                                "10099.999\t805668.87\t1",
+                                "1\t\t3",
+                                "\t2\t",
+                                "-999\t-999.0\t-999.00",
+                                "4\t-999.5\t999",
+                                " 7\t8 \t+9",
+                                "11\t12\t13"};
+    for (const char *End : {"\n", "\r\n", "\r"}) {
+        const QString Name = QString(End) == "\n" ? "LF" : QString(End) == "\r" ? "CR" : "CR LF";
+        QTest::addRow("%s, last row ended", qPrintable(Name)) << Shapes << QString(End) << true;
+        QTest::addRow("%s, last row not ended", qPrintable(Name)) << Shapes << QString(End) << false;
+    }
+    // A long run of rows with one the quick way leaves to the general way (a trailing tab)
+    // in the middle: the rows after it are still read the quick way, each where it belongs.
+    QStringList Many;
+    for (int I = 0; I < 700; ++I)
+        Many << QString("%1.%2\t%3\t-%4.25").arg(I).arg(I % 1000, 3, 10, QChar('0')).arg(I * 7).arg(I % 13);
+    Many.insert(350, "1\t-999\t\t");
+    QTest::newRow("700 rows, one with a trailing tab") << Many << "\n" << false;
+}
+
+void TestNoaaTemplate::tabRows_readAsTheirCells()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, lineEnd);
+    QFETCH(bool, lastEnded);
+    const std::string Eol = lineEnd.toStdString();
+    std::string Text = "# Tab rows" + Eol + "## depth\tdepth, , , m, , , , ,N" + Eol + "## age\tage, , , yr BP, , , , ,N" +
+                       Eol + "## d18O\tdelta 18O, , , permil, , , , ,N" + Eol + "# Missing_Values: -999" + Eol +
+                       "depth\tage\td18O" + Eol;
+    for (int I = 0; I < rows.size(); ++I)
+        Text += rows[I].toStdString() + (I + 1 < rows.size() || lastEnded ? Eol : std::string());
+    const TRecord R = ReadNoaaTemplateText("tabs.txt", Text);
+    QCOMPARE(int(R.Tables.size()), 1);
+    const TRecordTable &T = R.Tables.front();
+    QCOMPARE(int(T.Rows), int(rows.size()));
+    QCOMPARE(int(T.Columns.size()), 3);
+    for (int I = 0; I < rows.size(); ++I) {
+        const QStringList Cells = rows[I].split('\t');
+        for (int C = 0; C < 3; ++C) {
+            const std::string Cell = C < Cells.size() ? Cells[C].trimmed().toStdString() : std::string();
+            double Want = NAN;
+            if (!Cell.empty()) {
+                const char *B = Cell.data() + (Cell[0] == '+' ? 1 : 0);
+                const auto Read = std::from_chars(B, Cell.data() + Cell.size(), Want);
+                QVERIFY2(Read.ec == std::errc() && Read.ptr == Cell.data() + Cell.size(), Cell.c_str());
+                if (Want == -999.0)
+                    Want = NAN;
+            }
+            const double Got = T.Columns[C].Values[static_cast<std::size_t>(I)];
+            const bool Same = std::isnan(Want) ? std::isnan(Got) : std::memcmp(&Got, &Want, sizeof Got) == 0;
+            QVERIFY2(Same, qPrintable(QString("row %1, column %2 (\"%3\"): read %4")
+                                          .arg(I + 1)
+                                          .arg(C + 1)
+                                          .arg(QString::fromStdString(Cell))
+                                          .arg(Got, 0, 'g', 17)));
+        }
+    }
 }
 
 void TestNoaaTemplate::textColumns()
