@@ -1,6 +1,7 @@
 #include "qxTextFile.h"
 
 #include "qxErrors.h"
+#include "qxLargeBuffer.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,33 +14,6 @@
 namespace {
 constexpr char CtrlZ = 26;
 
-// Readies the room a large file is read into: first touches of new memory are dear (a page
-// fault each page), so the room is asked for in huge pages where the system gives them and
-// made present in one call before the file is copied into it. Systems that know neither
-// advice leave the room as it is.
-void PrepareLargeRoom(char *Data, std::size_t Bytes)
-{
-    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Huge = std::uintptr_t(1) << 21;
-    if (Bytes >= 4 * Huge) {
-        const std::uintptr_t First = (Begin + Huge - 1) & ~(Huge - 1);
-        const std::uintptr_t Last = (Begin + Bytes) & ~(Huge - 1);
-        if (Last > First)
-            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_HUGEPAGE);
-    }
-#endif
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t Page = 4096;
-    if (Bytes >= 16 * Page) {
-        const std::uintptr_t First = (Begin + Page - 1) & ~(Page - 1);
-        const std::uintptr_t Last = (Begin + Bytes) & ~(Page - 1);
-        if (Last > First)
-            ::madvise(reinterpret_cast<void *>(First), Last - First, MADV_POPULATE_WRITE);
-    }
-#endif
-    (void)Begin;
-}
 } // namespace
 
 std::unique_ptr<char[]> TTextFileReader::ReadFileBuffer(const std::string &Path, std::size_t &Size)
@@ -55,7 +29,9 @@ std::unique_ptr<char[]> TTextFileReader::ReadFileBuffer(const std::string &Path,
     if (Capacity < 4096)
         Capacity = 4096;
     std::unique_ptr<char[]> Data(new char[Capacity]);
-    PrepareLargeRoom(Data.get(), Capacity);
+    // First touches of new memory are dear: the room is asked for in huge pages and made
+    // present in one call before the file is copied into it.
+    AdviseLargeBuffer(Data.get(), Capacity);
     std::size_t Have = 0;
     for (;;) {
         if (Have == Capacity) {

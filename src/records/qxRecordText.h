@@ -3,6 +3,8 @@
 // them, whatever the user's locale.
 #pragma once
 
+#include "qxLargeBuffer.h"
+
 #include <string>
 #include <string_view>
 
@@ -43,14 +45,6 @@ std::string RecordTextToUtf8(std::string_view Text);
 // The same for a whole file's bytes, which are moved, not copied, when they are valid UTF-8
 // (a byte order mark is kept): a large file is then held once, not twice.
 std::string RecordTextToUtf8(std::string &&Bytes);
-
-// Asks the system to back a large buffer (a file's text, a column's values) with huge
-// pages where it can, and to make its pages present in one call rather than one fault per
-// page as they are first written: filling megabytes then costs far fewer page faults. A
-// hint only; nothing happens for small buffers or where the system has no such calls.
-void AdviseLargeBuffer(const void *Data, std::size_t Bytes, bool Populate = true);
-// Makes a large buffer's pages present (the second half of AdviseLargeBuffer).
-void PopulateLargeBuffer(const void *Data, std::size_t Bytes);
 
 // Text without leading and trailing blanks (spaces, tabs, CR, LF, vertical tab, form feed).
 std::string_view TrimBlanks(std::string_view Text);
