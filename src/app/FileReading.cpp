@@ -19,8 +19,11 @@ namespace {
 
 std::atomic<std::size_t> ReadOnWorkers{0};
 
-// The wait before the progress window shows, and the step of its updates.
+// The wait before the progress window shows, and the step of its updates. Files of many
+// megabytes together show it at once: their reading, and what is built of them after it
+// (the series of a million rows), take long enough to want it.
 constexpr int ShowAfterMs = 150;
+constexpr std::uintmax_t ShowAtOnceBytes = 16u << 20;
 constexpr int UpdateEveryMs = 50;
 
 } // namespace
@@ -30,7 +33,7 @@ std::size_t FilesReadOnWorkers()
     return ReadOnWorkers.load();
 }
 
-void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
+void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent, std::unique_ptr<QWidget> *Keep)
 {
     const std::size_t Count = Files.size();
     if (Count == 0)
@@ -154,7 +157,7 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
     });
     QTimer Tick;
     QObject::connect(&Tick, &QTimer::timeout, Update);
-    Show.start(ShowAfterMs);
+    Show.start(Total >= ShowAtOnceBytes ? 0 : ShowAfterMs);
     Tick.start(UpdateEveryMs);
     // Events are served until the last worker ends (its wake-up event ends the wait). Over a
     // parent, its input waits until the window-modal progress window shows and refuses it:
@@ -169,5 +172,12 @@ void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent)
         T.join();
     Show.stop();
     Tick.stop();
+    if (Keep && Window) {
+        // The whole read, painted before it is handed over (it may have shown just before
+        // the reading ended).
+        Update();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        *Keep = std::move(Window);
+    }
     Window.reset();
 }

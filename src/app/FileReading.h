@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct TFileRead {
 // files together (busy while only readings that do not measure their progress run). With a
 // Parent, the window is window-modal over it, and until it shows the parent's input waits,
 // so that no second action starts on it; without one, it is a window of its own. Returns
-// when every file is read; each reading's error is in its Error.
-void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent = nullptr);
+// when every file is read; each reading's error is in its Error. With Keep, a progress window
+// that showed is handed over instead of closed, so that it can stay until what is built of
+// the files shows.
+void ReadFilesWithProgress(std::vector<TFileRead> &Files, QWidget *Parent = nullptr,
+                           std::unique_ptr<QWidget> *Keep = nullptr);
 
 // How many files ReadFilesWithProgress has read on its workers in this process: tests see
 // from it that a file was read ahead or off the window's thread.

@@ -82,6 +82,8 @@ struct TPreload {
         bool Taken = false;
     };
     std::vector<TRecordFile> Records;
+    // The progress window of the reading, kept on screen while the window is built.
+    std::unique_ptr<QWidget> Progress;
 };
 std::unique_ptr<TPreload> Preloaded;
 // The files read ahead that the window being built takes its files from.
@@ -221,7 +223,7 @@ void PreloadDataFiles()
                          },
                          false,
                          {}});
-    ReadFilesWithProgress(Reads);
+    ReadFilesWithProgress(Reads, nullptr, &Preload->Progress);
     // Each error waits for the load sequence to reach its file.
     for (std::size_t I = 0; I < Preload->Files.size(); ++I)
         Preload->Files[I].Error = Reads[I].Error;

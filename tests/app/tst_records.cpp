@@ -717,11 +717,14 @@ void TestRecords::readOnWorkers_progressWindowWhileReading_data()
     QTest::addColumn<bool>("overWindow"); // as "Add record" reads, else as the start
     QTest::addColumn<bool>("measured");   // slow.txt's bytes counted
     QTest::addColumn<bool>("small");
-    QTest::newRow("at the start, bytes counted") << false << true << false;
-    QTest::newRow("over the window, not measured") << true << false << false;
-    QTest::newRow("over the window, bytes counted") << true << true << false;
-    QTest::newRow("at the start, a small file done beside, bytes counted") << false << true << true;
-    QTest::newRow("at the start, a small file done beside, not measured") << false << false << true;
+    QTest::addColumn<bool>("keep"); // the window handed over for the start's window building
+    QTest::newRow("at the start, bytes counted") << false << true << false << false;
+    QTest::newRow("over the window, not measured") << true << false << false << false;
+    QTest::newRow("over the window, bytes counted") << true << true << false << false;
+    QTest::newRow("at the start, a small file done beside, bytes counted") << false << true << true << false;
+    QTest::newRow("at the start, a small file done beside, not measured") << false << false << true << false;
+    QTest::newRow("at the start, kept, bytes counted") << false << true << false << true;
+    QTest::newRow("at the start, kept, not measured") << false << false << true << true;
 }
 
 void TestRecords::readOnWorkers_progressWindowWhileReading()
@@ -729,6 +732,7 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
     QFETCH(bool, overWindow);
     QFETCH(bool, measured);
     QFETCH(bool, small);
+    QFETCH(bool, keep);
     if (small && std::thread::hardware_concurrency() < 2)
         QSKIP("one worker reads one file at a time: the small file would wait for the slow one");
     QTemporaryDir Dir;
@@ -796,7 +800,8 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
     if (small)
         List.push_back({SmallPath.toStdString(),
                         [](const std::function<void(std::uintmax_t)> &Progress) { Progress(100); }, true, {}});
-    ReadFilesWithProgress(List, overWindow ? &Parent : nullptr);
+    std::unique_ptr<QWidget> Kept;
+    ReadFilesWithProgress(List, overWindow ? &Parent : nullptr, keep ? &Kept : nullptr);
     Poll.stop();
     Free();
     QVERIFY(Seen.Shown);
@@ -808,6 +813,16 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
     QCOMPARE(Seen.Maximum, measured ? 100 : 0);
     if (measured)
         QCOMPARE(Seen.Value, Percent);
+    if (keep) {
+        // Handed over on screen, at the whole read, until its taker lets it go.
+        QVERIFY(Kept);
+        QVERIFY(Kept->isVisible());
+        QCOMPARE(Kept->findChild<QProgressBar *>()->maximum(), 100);
+        QCOMPARE(Kept->findChild<QProgressBar *>()->value(), 100);
+        Kept.reset();
+    } else {
+        QVERIFY(!Kept);
+    }
     // Gone once the reading ends.
     for (QWidget *W : QApplication::topLevelWidgets())
         QVERIFY(W->objectName() != "LoadProgress" || !W->isVisible());
