@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -160,16 +162,13 @@ void TqxDatafile::ReadColumnRows(int &Line)
 
 template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, const char *End, int &Line)
 {
-    constexpr int MaxColumns = 16;
-    const int Columns = FixedColumns > 0 ? FixedColumns : FColumnCount;
-    const std::size_t Width = static_cast<std::size_t>(Columns);
-    const char *const Bytes = DataText.Bytes();
-    const std::size_t Total = static_cast<std::size_t>(End - Bytes);
+    const std::size_t Width = static_cast<std::size_t>(FixedColumns > 0 ? FixedColumns : FColumnCount);
 
-    // The records are written straight into their room, which is sized from the length of
-    // the first lines for the rest of the bytes, and grows by the same estimate when the rows
-    // turn out shorter. Whatever happens, the records hold the rows read and no more.
-    std::size_t Filled = FValues.size();
+    // Whatever happens, the records hold the rows read and no more.
+    TRowRun<decltype(FValues)> First{FValues};
+    First.Filled = FValues.size();
+    First.Line = Line;
+    First.Report = true;
     struct TTrim {
         decltype(FValues) &Values;
         std::size_t &Filled;
@@ -187,52 +186,147 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                 }
             }
         }
-    } Trim{FValues, Filled};
-    auto MakeRoom = [&](const char *From) {
-        const char *Sample = From;
-        int SampleLines = 0;
-        // Lines end at LF, or at a CR without an LF after it.
-        while (Sample < End && SampleLines < 64) {
-            const char C = *Sample++;
-            if (C == '\n' || (C == '\r' && (Sample == End || *Sample != '\n')))
-                ++SampleLines;
+    } Trim{FValues, First.Filled};
+    // The room for all the rows, sized from the length of the first lines; the rows of a
+    // second thread are moved into it when they are read.
+    const std::size_t Estimate = EstimatedRows(P, End) * Width;
+    FValues.resize(First.Filled + Estimate);
+    AdviseLargeBuffer(FValues.data() + First.Filled, Estimate * sizeof(double), false);
+
+    // A large text is read by two threads, each half from a line start: the second half into
+    // records of its own, its line numbers counted from its start and its error kept. The
+    // halves then join in file order: an error of the first half is raised as it is met, one
+    // of the second half only when the first half read to its end (as it would be met
+    // reading the rows in order), with its line counted on from the first half.
+    const char *Split = End;
+    constexpr std::ptrdiff_t TwoThreadBytes = std::ptrdiff_t(4) << 20;
+    if (End - P >= TwoThreadBytes) {
+        const char *Middle = P + (End - P) / 2;
+        if (const void *Lf = std::memchr(Middle, '\n', static_cast<std::size_t>(End - Middle)))
+            Split = static_cast<const char *>(Lf) + 1;
+    }
+    decltype(FValues) SecondValues;
+    TRowRun<decltype(FValues)> Second{SecondValues};
+    std::exception_ptr SecondError;
+    std::thread Worker;
+    if (Split < End) {
+        const std::size_t SecondEstimate = EstimatedRows(Split, End) * Width;
+        SecondValues.resize(SecondEstimate);
+        AdviseLargeBuffer(SecondValues.data(), SecondEstimate * sizeof(double), false);
+        Worker = std::thread([&] {
+            try {
+                ReadRowRun<FixedColumns>(Split, End, Second);
+            } catch (...) {
+                SecondError = std::current_exception();
+            }
+        });
+    }
+    struct TJoin {
+        std::thread &Worker;
+        ~TJoin()
+        {
+            if (Worker.joinable())
+                Worker.join();
         }
-        const std::size_t SampleBytes = static_cast<std::size_t>(Sample - From);
-        const std::size_t Rest = static_cast<std::size_t>(End - From);
-        std::size_t Rows = SampleBytes > 0 ? Rest / SampleBytes * static_cast<std::size_t>(SampleLines) +
-                                                 Rest % SampleBytes * static_cast<std::size_t>(SampleLines) / SampleBytes
-                                           : 0;
-        FValues.resize(Filled + (Rows + Rows / 16 + 64) * Width);
-        AdviseLargeBuffer(FValues.data() + Filled, (FValues.size() - Filled) * sizeof(double), false);
-    };
+    } Join{Worker};
+
+    const char *Stop = nullptr;
+    try {
+        Stop = ReadRowRun<FixedColumns>(P, Split, First);
+    } catch (...) {
+        Line = First.Line;
+        FRowLine = Line;
+        FIgnored.Join(First.Ignored, 0);
+        throw;
+    }
+    Line = First.Line;
+    if (Worker.joinable()) {
+        Worker.join();
+        if (Stop == Split) {
+            // The first half read to its end: the second half's rows follow it (up to its
+            // error, if it met one).
+            const std::size_t Need = First.Filled + Second.Filled;
+            if (FValues.size() < Need)
+                FValues.resize(Need);
+            std::copy(SecondValues.data(), SecondValues.data() + Second.Filled, FValues.data() + First.Filled);
+            First.Filled = Need;
+            First.Ignored.Join(Second.Ignored, Line);
+            Line += Second.Line;
+        }
+    }
+    FIgnored.Join(First.Ignored, 0);
+    FRowLine = Line;
+    if (SecondError && Stop == Split)
+        std::rethrow_exception(SecondError);
+    if (OnProgress) {
+        // The end of the text: where the second half stopped when the first read to its end.
+        const char *const Done = Stop == Split && Split < End ? Second.Stop : Stop;
+        const std::size_t Bytes = static_cast<std::size_t>(Done - DataText.Bytes());
+        OnProgress(Bytes, Bytes);
+    }
+}
+
+std::size_t TqxDatafile::EstimatedRows(const char *From, const char *End)
+{
+    const char *Sample = From;
+    int SampleLines = 0;
+    // Lines end at LF, or at a CR without an LF after it.
+    while (Sample < End && SampleLines < 64) {
+        const char C = *Sample++;
+        if (C == '\n' || (C == '\r' && (Sample == End || *Sample != '\n')))
+            ++SampleLines;
+    }
+    const std::size_t SampleBytes = static_cast<std::size_t>(Sample - From);
+    const std::size_t Rest = static_cast<std::size_t>(End - From);
+    const std::size_t Rows = SampleBytes > 0 ? Rest / SampleBytes * static_cast<std::size_t>(SampleLines) +
+                                                   Rest % SampleBytes * static_cast<std::size_t>(SampleLines) / SampleBytes
+                                             : 0;
+    return Rows + Rows / 16 + 64;
+}
+
+template <int FixedColumns, class Values>
+const char *TqxDatafile::ReadRowRun(const char *P, const char *End, TRowRun<Values> &Run)
+{
+    constexpr int MaxColumns = 16;
+    const int Columns = FixedColumns > 0 ? FixedColumns : FColumnCount;
+    const std::size_t Width = static_cast<std::size_t>(Columns);
+    const char *const Bytes = DataText.Bytes();
+    const std::size_t Total = static_cast<std::size_t>(DataText.Size());
+    Values &Records = Run.Records;
+    std::size_t &Filled = Run.Filled;
+    int &Line = Run.Line;
+
     // The room is made present a step ahead of the rows, in one call a step rather than page
     // by page as the rows reach it, and never far beyond the records: the estimate may be
     // high, and room made present counts as memory used even when no record reaches it.
+    // When the rows turn out shorter than the estimate, the room grows by a new estimate.
     constexpr std::size_t ReadyStep = (std::size_t(1) << 20) / sizeof(double);
     std::size_t Ready = Filled;
     auto MakeReady = [&](const char *From) {
-        if (FValues.size() - Filled < Width) {
-            MakeRoom(From);
+        if (Records.size() - Filled < Width) {
+            const std::size_t More = EstimatedRows(From, End) * Width;
+            Records.resize(Filled + More);
+            AdviseLargeBuffer(Records.data() + Filled, More * sizeof(double), false);
             Ready = Filled;
         }
-        const std::size_t Next = std::min(FValues.size(), std::max(Ready, Filled) + ReadyStep);
+        const std::size_t Next = std::min(Records.size(), std::max(Ready, Filled) + ReadyStep);
         if (Next > Ready)
-            PopulateLargeBuffer(FValues.data() + Ready, (Next - Ready) * sizeof(double));
+            PopulateLargeBuffer(Records.data() + Ready, (Next - Ready) * sizeof(double));
         Ready = Next;
     };
-    MakeRoom(P);
 
     int UntilProgress = 0;
     while (P < End && *P != 26) {
-        if (OnProgress && --UntilProgress < 0) {
+        if (Run.Report && OnProgress && --UntilProgress < 0) {
+            // Only the reading thread's own rows: the other half may yet end early at a
+            // byte 26 of this half, and the bytes done never go back.
             OnProgress(static_cast<std::size_t>(P - Bytes), Total);
             UntilProgress = 16384;
         }
         if (Filled + Width > Ready)
             MakeReady(P);
         ++Line;
-        FRowLine = Line;
-        double *const Row = FValues.data() + Filled;
+        double *const Row = Records.data() + Filled;
         // The common row, read in one pass: the expected number of plain numbers. Anything
         // else goes the general way, which splits the line first.
         const char *Q = P;
@@ -281,7 +375,7 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
             Q = P;
             while (Q < End && *Q != '\n' && *Q != '\r' && *Q != 26)
                 ++Q;
-            if (RowColumnValues(P, Q, Row))
+            if (RowColumnValues(P, Q, Row, Run.Ignored, Line))
                 Filled += Width;
         }
         P = Q;
@@ -293,10 +387,17 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
             ++P;
         }
     }
-    if (OnProgress) {
-        const std::size_t Done = static_cast<std::size_t>(P - Bytes);
-        OnProgress(Done, Done);
-    }
+    Run.Stop = P;
+    return P;
+}
+
+void TqxDatafile::TIgnoredRows::Join(const TIgnoredRows &Later, int After)
+{
+    constexpr std::size_t KeptLines = 5;
+    Rows += Later.Rows;
+    for (int L : Later.Lines)
+        if (Lines.size() < KeptLines)
+            Lines.push_back(After + L);
 }
 
 std::string TqxDatafile::ReadHeader()
@@ -321,11 +422,12 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
 {
     constexpr int MaxColumns = 16;
     double Row[MaxColumns];
-    if (FColumnCount > 0 && FColumnCount <= MaxColumns && RowColumnValues(Begin, End, Row))
+    if (FColumnCount > 0 && FColumnCount <= MaxColumns && RowColumnValues(Begin, End, Row, FIgnored, FRowLine))
         FValues.insert(FValues.end(), Row, Row + FColumnCount);
 }
 
-bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Row)
+bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Row, TIgnoredRows &Ignored,
+                                  int Line)
 {
     // Find the fields first: a row of another field count is ignored, whatever it holds.
     constexpr int MaxColumns = 16;
@@ -345,7 +447,7 @@ bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Ro
         while (P < End && !IsFieldDelimiter(*P))
             ++P;
         if (Count == Columns) {
-            CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
+            CountIgnoredRow(FieldBegin[0], FieldEnd[0], Ignored, Line);
             return false;
         }
         FieldBegin[Count] = F;
@@ -354,7 +456,7 @@ bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Ro
     }
     if (Count != Columns) {
         if (Count > 0)
-            CountIgnoredRow(FieldBegin[0], FieldEnd[0]);
+            CountIgnoredRow(FieldBegin[0], FieldEnd[0], Ignored, Line);
         return false;
     }
     // Convert the whole row before keeping any of it: a bad field adds no record.
@@ -365,7 +467,8 @@ bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Ro
     return true;
 }
 
-void TqxDatafile::CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd)
+void TqxDatafile::CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd, TIgnoredRows &Ignored,
+                                  int Line)
 {
     // A row of numbers with a field too many or too few; a title or a note (its first field
     // not a number) is no data row and is not counted.
@@ -376,25 +479,25 @@ void TqxDatafile::CountIgnoredRow(const char *FirstField, const char *FirstField
     const auto [End, Ec] = std::from_chars(P, FirstFieldEnd, Value, std::chars_format::general);
     if (Ec != std::errc() || End != FirstFieldEnd)
         return;
-    ++FIgnoredRows;
+    ++Ignored.Rows;
     constexpr std::size_t KeptLines = 5;
-    if (FIgnoredLines.size() < KeptLines)
-        FIgnoredLines.push_back(FRowLine);
+    if (Ignored.Lines.size() < KeptLines)
+        Ignored.Lines.push_back(Line);
 }
 
 std::string TqxDatafile::IgnoredRowsText() const
 {
-    if (FIgnoredRows == 0)
+    if (FIgnored.Rows == 0)
         return {};
     std::string Lines;
-    for (int L : FIgnoredLines)
+    for (int L : FIgnored.Lines)
         Lines += (Lines.empty() ? "" : ", ") + std::to_string(L);
-    if (FIgnoredRows > static_cast<int>(FIgnoredLines.size()))
+    if (FIgnored.Rows > static_cast<int>(FIgnored.Lines.size()))
         Lines += ", ...";
-    const bool One = FIgnoredRows == 1;
-    return ExtractFileName(FileName) + ": " + std::to_string(FIgnoredRows) + (One ? " row" : " rows") +
+    const bool One = FIgnored.Rows == 1;
+    return ExtractFileName(FileName) + ": " + std::to_string(FIgnored.Rows) + (One ? " row" : " rows") +
            " with another number of fields than " + std::to_string(FColumnCount) + (One ? " was" : " were") +
-           " ignored (" + (FIgnoredLines.size() == 1 && One ? "line " : "lines ") + Lines + ")";
+           " ignored (" + (FIgnored.Lines.size() == 1 && One ? "line " : "lines ") + Lines + ")";
 }
 
 std::string TqxDatafile::ReadHeaderUntilTitle(const std::string &TitleLine)

@@ -62,8 +62,8 @@ public:
 
     // Rows that held numbers but another number of fields than the reader's columns: ignored
     // by the row rule, counted here, with the line numbers of the first few.
-    int IgnoredRows() const { return FIgnoredRows; }
-    const std::vector<int> &IgnoredLines() const { return FIgnoredLines; }
+    int IgnoredRows() const { return FIgnored.Rows; }
+    const std::vector<int> &IgnoredLines() const { return FIgnored.Lines; }
     // A sentence on the ignored rows ("vostok_icecore_co2.txt: 2 rows with another number of
     // fields than 4 were ignored (lines 12, 40)"), empty when there were none.
     std::string IgnoredRowsText() const;
@@ -129,12 +129,37 @@ private:
     // The same for a column count known when compiled (0: FColumnCount), from P up to End
     // (the end of the bytes; a byte 26 before it ends the text).
     template <int FixedColumns> void ReadColumnRowsOf(const char *P, const char *End, int &Line);
+    // The rows of another field count met by a run of rows: how many, and the lines of the
+    // first few.
+    struct TIgnoredRows {
+        int Rows = 0;
+        std::vector<int> Lines;
+        // Adds the rows another run met, whose lines are counted from After.
+        void Join(const TIgnoredRows &Later, int After);
+    };
+    // Where a run of rows puts its records, and what it met on the way.
+    template <class Values> struct TRowRun {
+        explicit TRowRun(Values &Into) : Records(Into) {}
+        Values &Records;
+        std::size_t Filled = 0; // the records read into Records
+        int Line = 0;           // the line of the last row read
+        TIgnoredRows Ignored;
+        bool Report = false;    // calls OnProgress with the bytes done (the run of the reading thread)
+        const char *Stop = nullptr; // where the run stopped: its end, or a byte 26
+    };
+    // The rows a text from From to End holds, from the length of its first lines, with some
+    // to spare.
+    static std::size_t EstimatedRows(const char *From, const char *End);
+    // Reads the rows from P up to End (or a byte 26 before it) into Run, and gives where
+    // it stopped.
+    template <int FixedColumns, class Values>
+    const char *ReadRowRun(const char *P, const char *End, TRowRun<Values> &Run);
     // Splits a row and converts it into Row (FColumnCount values) when it has exactly the
-    // column count of fields; false for any other row, which is counted when it holds numbers.
-    // A field that is not a number raises EConvertError.
-    bool RowColumnValues(const char *Begin, const char *End, double *Row);
+    // column count of fields; false for any other row, which is counted in Ignored (as of
+    // line Line) when it holds numbers. A field that is not a number raises EConvertError.
+    bool RowColumnValues(const char *Begin, const char *End, double *Row, TIgnoredRows &Ignored, int Line);
     // Counts a row of another field count when it holds numbers (not a title or a note).
-    void CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd);
+    static void CountIgnoredRow(const char *FirstField, const char *FirstFieldEnd, TIgnoredRows &Ignored, int Line);
 
     // What a fill put into a series, so that the same fill again can leave the series as it
     // is (the start selects the axis the series were just filled for).
@@ -168,7 +193,6 @@ private:
 
     int FColumnCount = 0;
     std::vector<double, TUnfilledAllocator<double>> FValues; // the records, row after row
-    int FIgnoredRows = 0;
-    std::vector<int> FIgnoredLines;
+    TIgnoredRows FIgnored;
     int FRowLine = 0; // the line of the row being read
 };

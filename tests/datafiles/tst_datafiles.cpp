@@ -11,6 +11,7 @@ Q_DECLARE_METATYPE(std::string)
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -184,6 +185,8 @@ private slots:
     void rows_readAsSplitAndFromChars();
     void lastNumber_readUpToTheEndOfTheBytes();
     void badNumber_afterManyRows_keepsTheRowsBefore();
+    void largeText_readAsInOrder_data();
+    void largeText_readAsInOrder();
     void progress_endsWhereTheTextEnds_data();
     void progress_endsWhereTheTextEnds();
 
@@ -720,6 +723,87 @@ void TestDatafiles::badNumber_afterManyRows_keepsTheRowsBefore()
     QCOMPARE(F.Value(20063, 0), 19999.0);
 }
 
+// A text of Rows rows "I 2 3 4" (I the row's index) after the CO2 header, with some rows
+// replaced; the row of index I is on line I + 5.
+static std::string LargeCo2Text(int Rows, const std::map<int, std::string> &Changes, const std::string &LineEnd)
+{
+    std::string Text = Co2Header;
+    Text.reserve(static_cast<std::size_t>(Rows) * 16);
+    for (int I = 0; I < Rows; ++I) {
+        const auto Change = Changes.find(I);
+        Text += Change != Changes.end() ? Change->second : std::to_string(I) + " 2 3 4";
+        Text += LineEnd;
+    }
+    return Text;
+}
+
+void TestDatafiles::largeText_readAsInOrder_data()
+{
+    // Texts of some megabytes, which are read by more than one thread: records, errors,
+    // ignored rows and the end at a byte 26 must be those of reading the rows in order.
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<double>("lastDepth");
+    QTest::addColumn<std::string>("error");
+    QTest::addColumn<std::string>("ignored");
+    constexpr int Rows = 400000;
+    const std::string None;
+    QTest::newRow("plain rows") << LargeCo2Text(Rows, {}, "\n") << Rows << 399999.0 << None << None;
+    QTest::newRow("CR LF line ends") << LargeCo2Text(Rows, {}, "\r\n") << Rows << 399999.0 << None << None;
+    QTest::newRow("CR line ends") << LargeCo2Text(Rows, {}, "\r") << Rows << 399999.0 << None << None;
+    QTest::newRow("rows of another field count early and late")
+        << LargeCo2Text(Rows,
+                        {{10, "1 2 3"}, {200, "1 2 3 4 5"}, {300000, "1 2"}, {350000, "7 7 7"}, {360000, "8 8 8"},
+                         {399999, "9 9 9"}},
+                        "\n")
+        << Rows - 6 << 399998.0 << None
+        << std::string("d.txt: 6 rows with another number of fields than 4 were ignored (lines 15, 205, 300005, "
+                       "350005, 360005, ...)");
+    QTest::newRow("bad number late") << LargeCo2Text(Rows, {{350000, "5 6 7 8q"}}, "\n") << 350000 << 349999.0
+                                     << std::string("d.txt, line 350005: '8q' is not a valid floating point value")
+                                     << None;
+    QTest::newRow("bad numbers early and late")
+        << LargeCo2Text(Rows, {{100, "1 x 3 4"}, {350000, "5 6 7 8q"}}, "\n") << 100 << 99.0
+        << std::string("d.txt, line 105: 'x' is not a valid floating point value") << None;
+    QTest::newRow("late ignored row and bad number")
+        << LargeCo2Text(Rows, {{300000, "1 2"}, {350000, "5 6 7 8q"}}, "\n") << 349999 << 349999.0
+        << std::string("d.txt, line 350005: '8q' is not a valid floating point value")
+        << std::string("d.txt: 1 row with another number of fields than 4 was ignored (line 300005)");
+    QTest::newRow("Ctrl-Z early, a bad number after it")
+        << LargeCo2Text(Rows, {{1000, "\x1a"}, {350000, "5 6 7 8q"}}, "\n") << 1000 << 999.0 << None << None;
+    QTest::newRow("Ctrl-Z late") << LargeCo2Text(Rows, {{300000, "\x1a"}}, "\n") << 300000 << 299999.0 << None
+                                 << None;
+}
+
+void TestDatafiles::largeText_readAsInOrder()
+{
+    QFETCH(std::string, text);
+    QFETCH(int, records);
+    QFETCH(double, lastDepth);
+    QFETCH(std::string, error);
+    QFETCH(std::string, ignored);
+    TqxVostok_icecore_co2_file F;
+    try {
+        F.LoadFromBuffer(text.data(), text.size(), "d.txt");
+        QCOMPARE(std::string(), error);
+    } catch (const EqxError &E) {
+        QCOMPARE(std::string(E.what()), error);
+    }
+    QCOMPARE(F.RecordCount(), records);
+    QCOMPARE(F.Value(records - 1, 0), lastDepth);
+    QCOMPARE(F.IgnoredRowsText(), ignored);
+    // Every record in file order, whole.
+    int Wrong = 0;
+    double Previous = -1.0;
+    for (int I = 0; I < records; ++I) {
+        const double Depth = F.Value(I, 0);
+        if (!(Depth > Previous) || F.Value(I, 1) != 2.0 || F.Value(I, 2) != 3.0 || F.Value(I, 3) != 4.0)
+            ++Wrong;
+        Previous = Depth;
+    }
+    QCOMPARE(Wrong, 0);
+}
+
 void TestDatafiles::progress_endsWhereTheTextEnds_data()
 {
     QTest::addColumn<std::string>("text");
@@ -729,6 +813,8 @@ void TestDatafiles::progress_endsWhereTheTextEnds_data()
     QTest::newRow("rows to the end") << Co2Header + Rows;
     QTest::newRow("Ctrl-Z after some rows") << Co2Header + Rows + "\x1a" + Rows;
     QTest::newRow("no line end at the end") << Co2Header + "1 2 3 4\n5 6 7 8";
+    QTest::newRow("large text, Ctrl-Z late") << LargeCo2Text(400000, {{300000, "\x1a"}}, "\n");
+    QTest::newRow("large text") << LargeCo2Text(400000, {}, "\n");
 }
 
 // The progress never goes back and its last report is the whole text: the bytes up to a
