@@ -304,8 +304,10 @@ template <class F> void ForEachRow(std::string_view Text, const TSegment &S, con
     }
 }
 
-// The first reading of a segment's rows, rows of plain numbers the fast way.
-void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table)
+// The first reading of a segment's rows, rows of plain numbers the fast way. With Pages,
+// the text before the rows read is given back as the reading goes on.
+void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table,
+             TRecordFileBytes *Pages)
 {
     const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
     if (!H.Tabs || H.Lead != 0) {
@@ -316,7 +318,13 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     Cells.reserve(H.Names.size() + 4);
     const char *P = Text.data() + S.RowsBegin;
     const char *End = Text.data() + S.RowsEnd;
+    constexpr std::ptrdiff_t ReleaseStep = std::ptrdiff_t(8) << 20;
+    const char *NextRelease = Pages ? P + ReleaseStep : End;
     while (P < End) {
+        if (P >= NextRelease) {
+            Pages->ReleaseBefore(P);
+            NextRelease = P + ReleaseStep;
+        }
         if (*P != '#' && Table.AddTabNumberRow(P, End))
             continue;
         std::size_t Pos = static_cast<std::size_t>(P - Text.data());
@@ -365,7 +373,7 @@ bool IsNoaaTemplateText(std::string_view Text)
     return false;
 }
 
-TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
+TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text, TRecordFileBytes *Pages)
 {
     TRecord Record;
     Record.FileName = FileName;
@@ -648,7 +656,12 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             Rules.MissingTokens = MissingDeclarations.front();
         const std::string Where = Table.Name;
         TCellTable Cells(H.Names.size(), S.Lines, Rules);
-        AddRows(Text, S, H, Cells);
+        // The only table of a file is read once, front to back: the text it has passed is
+        // given back as it goes (a large file's text and its columns are then not held whole
+        // at once), and read again from the file in the rare case that a column turns out
+        // to be text, which takes a second reading.
+        TRecordFileBytes *const Release = Segments.size() == 1 ? Pages : nullptr;
+        AddRows(Text, S, H, Cells, Release);
         if (Cells.Rows() == 0) {
             if (IsMain)
                 throw ERecordError(FileName + ": line " + std::to_string(S.HeaderLine) +
@@ -656,9 +669,12 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text)
             continue;
         }
         Cells.DecideTextColumns(Declared);
-        if (Cells.NeedsTexts())
+        if (Cells.NeedsTexts()) {
+            if (Release)
+                Release->RestoreReleased();
             ForEachRow(Text, S, H,
                        [&](const std::string_view *Row, std::size_t Count) { Cells.AddTextRow(Row, Count); });
+        }
         Cells.Finish(Table, Record.Notes, Segments.size() > 1 ? Where : std::string());
         MakeColumnNamesUnique(Table);
         for (std::size_t C = 0; C < Table.Columns.size(); ++C) {

@@ -48,7 +48,7 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
             return Record;
         }
     }
-    const TRecordFileBytes File(FileName);
+    TRecordFileBytes File(FileName);
     const std::string_view Bytes = File.View();
     TRecord Record;
     if (IsLipdZip(Bytes)) {
@@ -69,7 +69,7 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
         if (IsPangaeaText(View))
             Record = ReadPangaeaText(FileName, View);
         else if (IsNoaaTemplateText(View))
-            Record = ReadNoaaTemplateText(FileName, View);
+            Record = ReadNoaaTemplateText(FileName, View, Converted.empty() ? &File : nullptr);
         else if (IsDelimitedText(View))
             Record = ReadDelimitedText(FileName, View);
         else

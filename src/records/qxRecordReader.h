@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TRecordFileBytes;
+
 struct TRecordReadOptions {
     // LiPD ensemble and distribution tables are listed without their values unless this is
     // set (they can be far larger than the record itself).
@@ -22,7 +24,8 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
 bool IsPangaeaText(std::string_view Text);
 TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text);
 bool IsNoaaTemplateText(std::string_view Text);
-TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text);
+// Pages, when given, holds Text: its pages may be given back as the rows are read.
+TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text, TRecordFileBytes *Pages = nullptr);
 bool IsDelimitedText(std::string_view Text);
 TRecord ReadDelimitedText(const std::string &FileName, std::string_view Text);
 // The older free-text files: tables found under their column title lines; a record without

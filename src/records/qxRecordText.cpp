@@ -148,7 +148,13 @@ TRecordFileBytes::TRecordFileBytes(const std::string &FileName)
                 More = ::read(Fd, &Probe, 1);
             while (More < 0 && errno == EINTR);
             if (Got == Size && More == 0) {
-                ::close(Fd);
+                // Kept open: pages a reader gives back may be read again.
+                this->FileName = FileName;
+                this->Fd = Fd;
+                struct stat St {};
+                if (::fstat(Fd, &St) == 0)
+                    FileMtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+                OwnCopy = true;
                 Bytes = std::string_view(Begin, Size);
                 return;
             }
@@ -182,6 +188,50 @@ TRecordFileBytes::~TRecordFileBytes()
 {
     if (Mapped)
         ::munmap(Mapped, MappedSize);
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+void TRecordFileBytes::ReleaseBefore(const char *P)
+{
+    if (!OwnCopy || P < Bytes.data() || P > Bytes.data() + Bytes.size())
+        return;
+    // Whole huge pages: the copy starts on one.
+    constexpr std::size_t Huge = std::size_t(1) << 21;
+    const std::size_t Upto = static_cast<std::size_t>(P - Bytes.data()) / Huge * Huge;
+    if (Upto <= Released)
+        return;
+    char *const From = const_cast<char *>(Bytes.data()) + Released;
+    if (::madvise(From, Upto - Released, MADV_DONTNEED) == 0)
+        Released = Upto;
+}
+
+void TRecordFileBytes::RestoreReleased()
+{
+    if (Released == 0)
+        return;
+    const auto Fail = [&](const std::string &Reason) {
+        return ERecordError("cannot read " + FileName + ": " + Reason);
+    };
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0)
+        throw Fail(std::strerror(errno));
+    const std::int64_t Mtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+    if (static_cast<std::size_t>(St.st_size) != Bytes.size() || Mtime != FileMtime)
+        throw Fail("the file changed while it was read");
+    char *const Begin = const_cast<char *>(Bytes.data());
+    std::size_t Got = 0;
+    while (Got < Released) {
+        const ssize_t N = ::pread(Fd, Begin + Got, Released - Got, static_cast<off_t>(Got));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            throw Fail(std::strerror(errno));
+        if (N == 0)
+            throw Fail("the file changed while it was read");
+        Got += static_cast<std::size_t>(N);
+    }
+    Released = 0;
 }
 
 namespace {

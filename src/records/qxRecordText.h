@@ -5,6 +5,7 @@
 
 #include "qxLargeBuffer.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,26 @@ public:
 
     std::string_view View() const { return Bytes; }
 
+    // A reader that reads a large text front to back once may give back the pages it has
+    // passed: whole pages of the text before P are returned to the system (their bytes are
+    // gone until restored). Nothing happens for a text that is a mapping of the file or a
+    // buffer; P must lie in View().
+    void ReleaseBefore(const char *P);
+    // Reads the bytes of the released pages again from the file, for a reader that needs
+    // the text once more. Throws ERecordError when the file changed since it was read.
+    void RestoreReleased();
+
 private:
+    std::string FileName;
     std::string_view Bytes;
     void *Mapped = nullptr;
     std::size_t MappedSize = 0;
     std::string Read;
+    // The text's own copy in huge pages (large files): the file stays open for a restore.
+    bool OwnCopy = false;
+    int Fd = -1;
+    std::int64_t FileMtime = 0;
+    std::size_t Released = 0; // bytes from the text's start given back
 };
 
 // What a file's bytes are: valid UTF-8 text (a byte order mark counts as text), text in

@@ -6,9 +6,12 @@
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,6 +40,7 @@ private slots:
     void trailingTabAndLeadingTab();
     void shortRow();
     void largeTableReadAsSmall();
+    void largeFile_textColumnFoundLate();
     void lineEnds_data();
     void lineEnds();
     void tabRows_readAsTheirCells_data();
@@ -361,6 +365,41 @@ void TestNoaaTemplate::shortRow()
     QVERIFY(std::isnan(T.Columns[1].Values[2])); // "nan"
     QCOMPARE(T.Columns[2].Values[2], -40.3);
     QCOMPARE(int(T.Columns[2].Missing()), 1);
+}
+
+void TestNoaaTemplate::largeFile_textColumnFoundLate()
+{
+    // A file large enough that the text it has read is given back while its rows are read,
+    // whose "sample" column holds numbers in its first rows and words in most of the others:
+    // it turns out to be text only at the end, and its early cells are read a second time,
+    // as they stand in the file ("0012.50", not a number's text).
+    const std::string Head = "# Late words\n##depth\tdepth,,,m,,,,,N\n##sample\tsample label,,,,,,,,C\n"
+                             "depth\tsample\n";
+    constexpr std::size_t Rows = 1'200'000; // about 20 MB
+    std::string Text = Head;
+    Text.reserve(Rows * 20);
+    for (std::size_t I = 0; I < Rows; ++I)
+        Text += std::to_string(I) + ".5\t" + (I < Rows * 2 / 5 ? "00" + std::to_string(I % 90 + 10) + ".50" : "ash") + "\n";
+    QTemporaryDir Dir;
+    const std::string Path = Dir.filePath("late.txt").toStdString();
+    {
+        std::FILE *F = std::fopen(Path.c_str(), "wb");
+        QVERIFY(F);
+        QCOMPARE(std::fwrite(Text.data(), 1, Text.size(), F), Text.size());
+        std::fclose(F);
+    }
+    const TRecord FromFile = ReadRecordFile(Path);
+    const TRecord InMemory = ReadNoaaTemplateText(Path, Text);
+    QCOMPARE(FromFile.Tables.size(), std::size_t(1));
+    const TRecordTable &T = FromFile.Tables.front();
+    QCOMPARE(T.Rows, Rows);
+    QCOMPARE(T.Columns[1].Role, TRecordRole::Text);
+    QCOMPARE(T.Columns[1].Texts.front(), std::string("0010.50"));
+    QCOMPARE(T.Columns[1].Texts[Rows / 3], std::string("00") + std::to_string(Rows / 3 % 90 + 10) + ".50");
+    QCOMPARE(T.Columns[1].Texts.back(), std::string("ash"));
+    QVERIFY(T.Columns[1].Texts == InMemory.Tables.front().Columns[1].Texts);
+    QVERIFY(T.Columns[0].Values == InMemory.Tables.front().Columns[0].Values);
+    QCOMPARE(T.Columns[0].Values.back(), double(Rows - 1) + 0.5);
 }
 
 void TestNoaaTemplate::largeTableReadAsSmall()
