@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <exception>
 #include <unordered_map>
 
 namespace {
@@ -304,25 +306,20 @@ template <class F> void ForEachRow(std::string_view Text, const TSegment &S, con
     }
 }
 
-// The first reading of a segment's rows, rows of plain numbers the fast way. With Pages,
-// the text before the rows read is given back as the reading goes on.
-void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table,
-             TRecordFileBytes *Pages)
+// The first reading of the rows from P to End (a part of a segment, from a line start),
+// rows of plain numbers the fast way. With Pages, the text from Release to the rows read is
+// given back as the reading goes on.
+void AddRowRange(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table,
+                 TRecordFileBytes *Pages, const char *Release)
 {
     const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
-    if (!H.Tabs || H.Lead != 0) {
-        ForEachRow(Text, S, H, Add);
-        return;
-    }
     std::vector<std::string_view> Cells;
     Cells.reserve(H.Names.size() + 4);
-    const char *P = Text.data() + S.RowsBegin;
-    const char *End = Text.data() + S.RowsEnd;
     constexpr std::ptrdiff_t ReleaseStep = std::ptrdiff_t(8) << 20;
     const char *NextRelease = Pages ? P + ReleaseStep : End;
     while (P < End) {
         if (P >= NextRelease) {
-            Pages->ReleaseBefore(P);
+            Pages->ReleaseRange(Release, P);
             NextRelease = P + ReleaseStep;
         }
         if (*P != '#' && Table.AddTabNumberRow(P, End))
@@ -334,6 +331,57 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
             continue;
         SplitRow(Line, H, Cells, Add);
     }
+}
+
+// The first reading of a segment's rows. With Pages, the text before the rows read is given
+// back as the reading goes on. A large table of tab-separated rows is read by two threads,
+// each half from a line start, the second half into a table of its own that then follows
+// the first: the same rows, counts and notes as one reading in order.
+void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table,
+             TRecordFileBytes *Pages)
+{
+    if (!H.Tabs || H.Lead != 0) {
+        const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
+        ForEachRow(Text, S, H, Add);
+        return;
+    }
+    const char *const P = Text.data() + S.RowsBegin;
+    const char *const End = Text.data() + S.RowsEnd;
+    const char *Split = End;
+    constexpr std::ptrdiff_t TwoThreadBytes = std::ptrdiff_t(8) << 20;
+    if (End - P >= TwoThreadBytes) {
+        const char *const Middle = P + (End - P) / 2;
+        if (const void *Lf = std::memchr(Middle, '\n', static_cast<std::size_t>(End - Middle)))
+            Split = static_cast<const char *>(Lf) + 1;
+    }
+    if (Split >= End) {
+        AddRowRange(Text, P, End, H, Table, Pages, Text.data());
+        return;
+    }
+    const double Share = static_cast<double>(End - Split) / static_cast<double>(End - P);
+    TCellTable Later(Table.Columns(), static_cast<std::size_t>(static_cast<double>(S.Lines) * Share * 1.05) + 1024,
+                     Table.CellRules());
+    std::exception_ptr LaterError;
+    std::thread Worker([&] {
+        try {
+            AddRowRange(Text, Split, End, H, Later, Pages, Split);
+        } catch (...) {
+            LaterError = std::current_exception();
+        }
+    });
+    struct TJoin {
+        std::thread &Worker;
+        ~TJoin()
+        {
+            if (Worker.joinable())
+                Worker.join();
+        }
+    } Join{Worker};
+    AddRowRange(Text, P, Split, H, Table, Pages, Text.data());
+    Worker.join();
+    if (LaterError)
+        std::rethrow_exception(LaterError);
+    Table.Append(Later);
 }
 
 } // namespace

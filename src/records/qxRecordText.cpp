@@ -192,23 +192,33 @@ TRecordFileBytes::~TRecordFileBytes()
         ::close(Fd);
 }
 
-void TRecordFileBytes::ReleaseBefore(const char *P)
+void TRecordFileBytes::ReleaseRange(const char *From, const char *To)
 {
-    if (!OwnCopy || P < Bytes.data() || P > Bytes.data() + Bytes.size())
+    const char *const Begin = Bytes.data();
+    if (!OwnCopy || From < Begin || To > Begin + Bytes.size() || From >= To)
         return;
     // Whole huge pages: the copy starts on one.
     constexpr std::size_t Huge = std::size_t(1) << 21;
-    const std::size_t Upto = static_cast<std::size_t>(P - Bytes.data()) / Huge * Huge;
-    if (Upto <= Released)
+    const std::size_t First = (static_cast<std::size_t>(From - Begin) + Huge - 1) / Huge * Huge;
+    const std::size_t Last = static_cast<std::size_t>(To - Begin) / Huge * Huge;
+    if (Last <= First)
         return;
-    char *const From = const_cast<char *>(Bytes.data()) + Released;
-    if (::madvise(From, Upto - Released, MADV_DONTNEED) == 0)
-        Released = Upto;
+    if (::madvise(const_cast<char *>(Begin) + First, Last - First, MADV_DONTNEED) != 0)
+        return;
+    const std::lock_guard<std::mutex> Hold(ReleaseLock);
+    if (ReleasedTo == ReleasedFrom) {
+        ReleasedFrom = First;
+        ReleasedTo = Last;
+    } else {
+        ReleasedFrom = std::min(ReleasedFrom, First);
+        ReleasedTo = std::max(ReleasedTo, Last);
+    }
 }
 
 void TRecordFileBytes::RestoreReleased()
 {
-    if (Released == 0)
+    const std::lock_guard<std::mutex> Hold(ReleaseLock);
+    if (ReleasedTo == ReleasedFrom)
         return;
     const auto Fail = [&](const std::string &Reason) {
         return ERecordError("cannot read " + FileName + ": " + Reason);
@@ -220,9 +230,10 @@ void TRecordFileBytes::RestoreReleased()
     if (static_cast<std::size_t>(St.st_size) != Bytes.size() || Mtime != FileMtime)
         throw Fail("the file changed while it was read");
     char *const Begin = const_cast<char *>(Bytes.data());
-    std::size_t Got = 0;
-    while (Got < Released) {
-        const ssize_t N = ::pread(Fd, Begin + Got, Released - Got, static_cast<off_t>(Got));
+    // The bytes between the parts given back are read again too: they are the same.
+    std::size_t Got = ReleasedFrom;
+    while (Got < ReleasedTo) {
+        const ssize_t N = ::pread(Fd, Begin + Got, ReleasedTo - Got, static_cast<off_t>(Got));
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
@@ -231,7 +242,7 @@ void TRecordFileBytes::RestoreReleased()
             throw Fail("the file changed while it was read");
         Got += static_cast<std::size_t>(N);
     }
-    Released = 0;
+    ReleasedFrom = ReleasedTo = 0;
 }
 
 namespace {

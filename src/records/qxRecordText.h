@@ -6,6 +6,7 @@
 #include "qxLargeBuffer.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,11 @@ public:
 
     std::string_view View() const { return Bytes; }
 
-    // A reader that reads a large text front to back once may give back the pages it has
-    // passed: whole pages of the text before P are returned to the system (their bytes are
-    // gone until restored). Nothing happens for a text that is a mapping of the file or a
-    // buffer; P must lie in View().
-    void ReleaseBefore(const char *P);
+    // A reader that reads a large text once may give back the pages it has passed: the whole
+    // pages of the text from From to To are returned to the system (their bytes are gone
+    // until restored). Nothing happens for a text that is a mapping of the file or a buffer.
+    // From and To lie in View(); threads may give back parts of their own at the same time.
+    void ReleaseRange(const char *From, const char *To);
     // Reads the bytes of the released pages again from the file, for a reader that needs
     // the text once more. Throws ERecordError when the file changed since it was read.
     void RestoreReleased();
@@ -47,7 +48,10 @@ private:
     bool OwnCopy = false;
     int Fd = -1;
     std::int64_t FileMtime = 0;
-    std::size_t Released = 0; // bytes from the text's start given back
+    // The bytes given back lie from ReleasedFrom to ReleasedTo (offsets in the text).
+    std::mutex ReleaseLock;
+    std::size_t ReleasedFrom = 0;
+    std::size_t ReleasedTo = 0;
 };
 
 // What a file's bytes are: valid UTF-8 text (a byte order mark counts as text), text in

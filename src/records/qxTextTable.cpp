@@ -79,6 +79,28 @@ void TCellTable::AddOtherCell(TColumnCells &C, std::string_view Cell)
         C.FirstWord = std::string(T.substr(0, 40));
 }
 
+void TCellTable::Append(TCellTable &Later)
+{
+    if (Later.Populator.joinable())
+        Later.Populator.join();
+    for (std::size_t I = 0; I < Cols.size() && I < Later.Cols.size(); ++I) {
+        TColumnCells &C = Cols[I];
+        TColumnCells &L = Later.Cols[I];
+        C.Values.insert(C.Values.end(), L.Values.begin(), L.Values.end());
+        std::vector<double>().swap(L.Values);
+        if (C.Words == 0)
+            C.FirstWord = std::move(L.FirstWord);
+        C.Numbers += L.Numbers;
+        C.Words += L.Words;
+        C.Missing += L.Missing;
+        L.Numbers = L.Words = L.Missing = 0;
+    }
+    RowCount += Later.RowCount;
+    LongRows += Later.LongRows;
+    ShortRows += Later.ShortRows;
+    Later.RowCount = Later.LongRows = Later.ShortRows = 0;
+}
+
 void TCellTable::DecideTextColumns(const std::vector<char> &DeclaredText)
 {
     for (std::size_t I = 0; I < Cols.size(); ++I) {

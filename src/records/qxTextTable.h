@@ -135,6 +135,12 @@ public:
         return true;
     }
 
+    // Adds the rows of Later, a table of the same columns and rules that read the rows after
+    // this one's (another thread's part of the same text), as if this one had read them.
+    // Later is left without rows.
+    void Append(TCellTable &Later);
+    const TCellRules &CellRules() const { return Rules; }
+
     // Decides which columns are text: those most of whose non-missing cells are not numbers,
     // and those the file declares as text (DeclaredText[i] != 0) that hold no numbers at all
     // or fewer numbers than words.

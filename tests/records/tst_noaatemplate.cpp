@@ -39,6 +39,7 @@ private slots:
     void bomAndCrLf();
     void trailingTabAndLeadingTab();
     void shortRow();
+    void largeTableReadAsSmall_data();
     void largeTableReadAsSmall();
     void largeFile_textColumnFoundLate();
     void lineEnds_data();
@@ -402,8 +403,18 @@ void TestNoaaTemplate::largeFile_textColumnFoundLate()
     QCOMPARE(T.Columns[0].Values.back(), double(Rows - 1) + 0.5);
 }
 
+void TestNoaaTemplate::largeTableReadAsSmall_data()
+{
+    // Where the odd rows go, in tenths of the rows (10: the last row); the large table is
+    // read by two threads, each half from a line start.
+    QTest::addColumn<std::vector<int>>("places");
+    QTest::newRow("start, middle and end") << std::vector<int>{0, 5, 10};
+    QTest::newRow("late only") << std::vector<int>{9};
+}
+
 void TestNoaaTemplate::largeTableReadAsSmall()
 {
+    QFETCH(std::vector<int>, places);
     // A large table (the fast way for its common rows, its buffers on huge pages) with odd
     // rows (a word, a row longer and one shorter than the header, the missing-value token, a
     // comment line among the rows). It reads as the same odd rows in a file of a few lines
@@ -415,10 +426,10 @@ void TestNoaaTemplate::largeTableReadAsSmall()
     const auto Normal = [](std::size_t I) {
         return std::to_string(I) + "\t" + std::to_string(200 + I % 100) + ".25\t0." + std::to_string(I % 10) + "\n";
     };
-    // Each odd row three times: at the start, around the middle and at the end, in the large
-    // table as in the small one.
+    // The odd rows at each place (tenths of the rows: 0 the first row, 10 the last), in the
+    // large table as in the small one.
     std::string Small = Head;
-    for (int Times = 0; Times < 3; ++Times)
+    for (std::size_t Times = 0; Times < places.size(); ++Times)
         for (const std::string &O : Odd)
             Small += O;
     const TRecord SmallRead = ReadNoaaTemplateText("small.txt", Small);
@@ -429,7 +440,8 @@ void TestNoaaTemplate::largeTableReadAsSmall()
     std::vector<std::size_t> OddAt; // the row index of each odd row in the large table
     std::size_t Row = 0;
     for (std::size_t I = 0; I < Rows; ++I) {
-        if (I == 0 || I == Rows / 2 || I == Rows - 1) {
+        if (std::any_of(places.begin(), places.end(),
+                        [&](int Tenths) { return I == std::min(Rows - 1, Rows * std::size_t(Tenths) / 10); })) {
             for (const std::string &O : Odd) {
                 Large += O;
                 OddAt.push_back(O[0] == '#' ? std::size_t(-1) : Row++);
