@@ -1,6 +1,7 @@
 #include "qxTextTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <utility>
 #include <unordered_map>
@@ -11,25 +12,37 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
     // The pages of large column buffers are made present on a thread of their own while
     // this one reads the rows: new memory costs a fault on each page, and on a virtual
     // machine the host's first touch of a page is dear; the reader, working front to back,
-    // mostly finds its pages ready.
+    // mostly finds its pages ready. They are made present a step ahead of the rows, not all
+    // at once: the reader may be giving back the text it has read, and the rows may be
+    // fewer than the hint.
     std::size_t Bytes = 0;
     for (TColumnCells &C : Cols) {
         C.Values.reserve(RowsHint);
         AdviseLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double), false);
         Bytes += C.Values.capacity() * sizeof(double);
     }
+    std::vector<double *> Buffers;
+    for (TColumnCells &C : Cols)
+        Buffers.push_back(C.Values.data());
+    const std::size_t Capacity = Cols.empty() ? 0 : Cols.front().Values.capacity();
     if (Bytes >= (std::size_t(16) << 20)) {
-        std::vector<std::pair<const void *, std::size_t>> Buffers;
-        for (TColumnCells &C : Cols)
-            Buffers.emplace_back(C.Values.data(), C.Values.capacity() * sizeof(double));
         try {
-            Populator = std::thread([Buffers = std::move(Buffers)] {
-                for (const auto &[Data, Size] : Buffers)
-                    PopulateLargeBuffer(Data, Size);
+            Populator = std::thread([this, Buffers = std::move(Buffers), Capacity] {
+                constexpr std::size_t StepRows = std::size_t(1) << 18; // 2 MB of each column
+                constexpr std::size_t AheadRows = std::size_t(1) << 20;
+                for (std::size_t Row = 0; Row < Capacity; Row += StepRows) {
+                    while (!StopPopulating.load(std::memory_order_relaxed) &&
+                           Row > RowsAdded.load(std::memory_order_relaxed) + AheadRows)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (StopPopulating.load(std::memory_order_relaxed))
+                        return;
+                    const std::size_t Rows = std::min(StepRows, Capacity - Row);
+                    for (double *Data : Buffers)
+                        PopulateLargeBuffer(Data + Row, Rows * sizeof(double));
+                }
             });
         } catch (const std::system_error &) {
-            for (const auto &[Data, Size] : Buffers)
-                PopulateLargeBuffer(Data, Size);
+            // The rows fault their pages in as they are written.
         }
     } else {
         for (TColumnCells &C : Cols)
@@ -81,8 +94,8 @@ void TCellTable::AddOtherCell(TColumnCells &C, std::string_view Cell)
 
 void TCellTable::Append(TCellTable &Later)
 {
-    if (Later.Populator.joinable())
-        Later.Populator.join();
+    JoinPopulator();
+    Later.JoinPopulator();
     for (std::size_t I = 0; I < Cols.size() && I < Later.Cols.size(); ++I) {
         TColumnCells &C = Cols[I];
         TColumnCells &L = Later.Cols[I];
@@ -137,14 +150,19 @@ bool TCellTable::NeedsTexts() const
 
 TCellTable::~TCellTable()
 {
+    JoinPopulator();
+}
+
+void TCellTable::JoinPopulator()
+{
+    StopPopulating.store(true, std::memory_order_relaxed);
     if (Populator.joinable())
         Populator.join();
 }
 
 void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where)
 {
-    if (Populator.joinable())
-        Populator.join();
+    JoinPopulator();
     const std::string In = Where.empty() ? std::string() : " of " + Where;
     Table.Rows = RowCount;
     for (std::size_t I = 0; I < Cols.size() && I < Table.Columns.size(); ++I) {

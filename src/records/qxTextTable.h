@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
         if (Count == 0 || (Count == 1 && Blank(Cells[0])))
             return;
         ++RowCount;
+        RowsAdded.store(RowCount, std::memory_order_relaxed);
         const std::size_t N = Cols.size();
         if (Count > N) {
             ++LongRows;
@@ -131,6 +133,7 @@ public:
             ++(std::isnan(RowValues[I]) ? Cols[I].Missing : Cols[I].Numbers);
         }
         ++RowCount;
+        RowsAdded.store(RowCount, std::memory_order_relaxed);
         P = Q;
         return true;
     }
@@ -235,6 +238,9 @@ private:
     std::vector<double> RowValues; // one row's numbers before they are added
     std::size_t RowCount = 0;
     std::thread Populator; // makes large column buffers present while the rows are read
+    std::atomic<std::size_t> RowsAdded{0}; // RowCount, for the populator
+    std::atomic<bool> StopPopulating{false};
+    void JoinPopulator();
     std::size_t LongRows = 0;
     std::size_t ShortRows = 0;
 };
