@@ -178,16 +178,36 @@ void TLineSeries::ShareColumns(TSharedColumns Columns)
         D.Columns = {};
     // The extents and the order, as AddXYs would find them. Sorted finite x (the usual case)
     // have their extent at the ends and their least positive value found by halving.
-    TExtentScan YScan;
-    bool Sorted = true;
+    // Without a branch per point: values that are not finite become NaN, which every
+    // comparison passes by.
     const TSharedColumns &C = D.Columns;
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    bool Sorted = true;
+    double YMin = Inf, YMax = -Inf, YMinPositive = Inf;
+    double Previous = C.Count > 0 ? C.Key(0) : 0.0;
     for (std::ptrdiff_t I = 0; I < C.Count; ++I) {
-        if (I > 0 && !(C.Key(I) >= C.Key(I - 1)))
-            Sorted = false;
-        YScan.Add(C.Value(I));
+        const double K = C.Key(I);
+        Sorted &= (I == 0) | (K >= Previous);
+        Previous = K;
+        const double V = C.Value(I);
+        const double F = std::fabs(V) <= std::numeric_limits<double>::max() ? V : NaN;
+        YMin = F < YMin ? F : YMin;
+        YMax = YMax < F ? F : YMax;
+        const double Positive = F > 0.0 ? F : Inf;
+        YMinPositive = Positive < YMinPositive ? Positive : YMinPositive;
     }
     D.XSorted = Sorted;
-    FYExtent = YScan.Extent();
+    FYExtent = {};
+    if (YMin <= YMax) {
+        FYExtent.Any = true;
+        FYExtent.Min = YMin;
+        FYExtent.Max = YMax;
+    }
+    if (YMinPositive < Inf) {
+        FYExtent.AnyPositive = true;
+        FYExtent.MinPositive = YMinPositive;
+    }
     FXExtent = {};
     if (Sorted && C.Count > 0 && std::isfinite(C.Key(0)) && std::isfinite(C.Key(C.Count - 1))) {
         FXExtent.Include(C.Key(0));

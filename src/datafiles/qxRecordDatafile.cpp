@@ -138,11 +138,23 @@ bool ShareableColumns(const TRecordColumn &X, const TRecordColumn &Y, std::size_
         return false;
     const double *Xs = X.Values.data();
     const double *Ys = Y.Values.data();
+    // A step of rows at a time without a branch per row (a NaN compares false); a step
+    // that fails ends the look.
+    if (std::isnan(Xs[0]))
+        return false;
     bool AnyValue = false;
-    for (std::size_t R = 0; R < Rows; ++R) {
-        if (std::isnan(Xs[R]) || (R > 0 && !(Xs[R] >= Xs[R - 1])))
+    constexpr std::size_t Step = 4096;
+    for (std::size_t From = 0; From < Rows; From += Step) {
+        const std::size_t To = std::min(Rows, From + Step);
+        bool Rising = true;
+        bool Values = false;
+        for (std::size_t R = std::max<std::size_t>(From, 1); R < To; ++R)
+            Rising &= Xs[R] >= Xs[R - 1];
+        for (std::size_t R = From; R < To; ++R)
+            Values |= Ys[R] == Ys[R];
+        if (!Rising)
             return false;
-        AnyValue = AnyValue || !std::isnan(Ys[R]);
+        AnyValue = AnyValue || Values;
     }
     return AnyValue;
 }

@@ -1,5 +1,7 @@
 #include "qxLodSummary.h"
 
+#include "qxLargeBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,31 +34,19 @@ void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
 {
     Clear();
     FCount = std::max<qsizetype>(Count, 0);
-    const qsizetype Fan = qsizetype(1) << FShift;
-    // The lowest level straight from the points.
-    std::vector<TBlock> Level(static_cast<std::size_t>(FCount >> FShift));
-    for (std::size_t B = 0; B < Level.size(); ++B) {
-        TBlock Block{Infinity, -Infinity, -1, -1, 0};
-        const qsizetype First = static_cast<qsizetype>(B) << FShift;
-        // Without a branch per point: a NaN compares false, so min and max pass it by; the
-        // gaps are looked for only in a block that has one.
-        qsizetype Gaps = 0;
-        for (qsizetype I = First; I < First + Fan; ++I) {
-            const double V = Points.Value(I);
-            Block.Min = V < Block.Min ? V : Block.Min;
-            Block.Max = Block.Max < V ? V : Block.Max;
-            Gaps += V != V;
-        }
-        Block.Values = Fan - Gaps;
-        if (Gaps > 0)
-            for (qsizetype I = First; I < First + Fan; ++I)
-                if (std::isnan(Points.Value(I))) {
-                    if (Block.FirstGap < 0)
-                        Block.FirstGap = I;
-                    Block.LastGap = I;
-                }
-        Level[B] = Block;
-    }
+    // The lowest level straight from the points. Its room (a fortieth of the points' bytes
+    // and more) is asked for in one call: new memory page by page is dear.
+    const auto Blocks = static_cast<std::size_t>(FCount >> FShift);
+    std::vector<TBlock> Level;
+    Level.reserve(Blocks);
+    AdviseLargeBuffer(Level.data(), Blocks * sizeof(TBlock));
+    Level.resize(Blocks);
+    if (Points.ValueStride == 1)
+        BuildLowest<1>(Points, Level);
+    else if (Points.ValueStride == 2)
+        BuildLowest<2>(Points, Level);
+    else
+        BuildLowest<0>(Points, Level);
     // Each further level from the one below, Fan blocks to one, full blocks only.
     while (!Level.empty()) {
         std::vector<TBlock> Up(Level.size() >> FShift);
@@ -68,6 +58,50 @@ void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
         }
         FLevels.push_back(std::move(Level));
         Level = std::move(Up);
+    }
+}
+
+template <qsizetype Stride> void TLodSummary::BuildLowest(const TLodPoints &Points, std::vector<TBlock> &Level) const
+{
+    const qsizetype Step = Stride > 0 ? Stride : Points.ValueStride;
+    const qsizetype Fan = qsizetype(1) << FShift;
+    const double *const Values = Points.Values;
+    for (std::size_t B = 0; B < Level.size(); ++B) {
+        TBlock Block{Infinity, -Infinity, -1, -1, 0};
+        const qsizetype First = static_cast<qsizetype>(B) << FShift;
+        const double *const P = Values + First * Step;
+        // Without a branch per point: a NaN compares false, so min and max pass it by; the
+        // gaps are looked for only in a block that has one. Four minima and maxima run side
+        // by side, so that the comparisons do not wait on each other.
+        double Min[4] = {Infinity, Infinity, Infinity, Infinity};
+        double Max[4] = {-Infinity, -Infinity, -Infinity, -Infinity};
+        qsizetype Gaps[4] = {0, 0, 0, 0};
+        const qsizetype Whole = Fan & ~qsizetype(3);
+        for (qsizetype I = 0; I < Whole; I += 4)
+            for (int K = 0; K < 4; ++K) {
+                const double V = P[(I + K) * Step];
+                Min[K] = V < Min[K] ? V : Min[K];
+                Max[K] = Max[K] < V ? V : Max[K];
+                Gaps[K] += V != V;
+            }
+        for (qsizetype I = Whole; I < Fan; ++I) {
+            const double V = P[I * Step];
+            Min[0] = V < Min[0] ? V : Min[0];
+            Max[0] = Max[0] < V ? V : Max[0];
+            Gaps[0] += V != V;
+        }
+        Block.Min = std::min(std::min(Min[0], Min[1]), std::min(Min[2], Min[3]));
+        Block.Max = std::max(std::max(Max[0], Max[1]), std::max(Max[2], Max[3]));
+        const qsizetype AllGaps = Gaps[0] + Gaps[1] + Gaps[2] + Gaps[3];
+        Block.Values = Fan - AllGaps;
+        if (AllGaps > 0)
+            for (qsizetype I = First; I < First + Fan; ++I)
+                if (std::isnan(Points.Value(I))) {
+                    if (Block.FirstGap < 0)
+                        Block.FirstGap = I;
+                    Block.LastGap = I;
+                }
+        Level[B] = Block;
     }
 }
 

@@ -90,6 +90,8 @@ private:
         qsizetype Values;
     };
     static void Merge(TBlock &Into, const TBlock &B);
+    // The lowest level's blocks from values Stride apart (Stride 0: Points' own stride).
+    template <qsizetype Stride> void BuildLowest(const TLodPoints &Points, std::vector<TBlock> &Level) const;
     void Add(TSpan &S, const TBlock &B) const;
     void AddPoints(TSpan &S, const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
 

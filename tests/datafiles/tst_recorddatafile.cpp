@@ -183,16 +183,21 @@ void TestRecordDatafile::columnsReadWhereTheyAre()
     QCOMPARE(S->HeldBytes() == 0, shared);
     QVERIFY(S->Extent(false).Any);
     QCOMPARE(S->Extent(false).Max, top);
-    // The x extent, however found, is the one of the points one by one.
-    TValueExtent Xs;
-    for (int I = 0; I < S->Count(); ++I)
-        Xs.Include(S->XValue(I));
-    const TValueExtent &X = S->Extent(true);
-    QCOMPARE(X.Any, Xs.Any);
-    QCOMPARE(X.Min, Xs.Min);
-    QCOMPARE(X.Max, Xs.Max);
-    QCOMPARE(X.AnyPositive, Xs.AnyPositive);
-    QCOMPARE(X.MinPositive, Xs.MinPositive);
+    // The extents, however found, are those of the points one by one.
+    const auto ExtentsAsPoints = [S] {
+        for (const bool IsX : {true, false}) {
+            TValueExtent Points;
+            for (int I = 0; I < S->Count(); ++I)
+                Points.Include(IsX ? S->XValue(I) : S->YValue(I));
+            const TValueExtent &E = S->Extent(IsX);
+            QCOMPARE(E.Any, Points.Any);
+            QCOMPARE(E.Min, Points.Min);
+            QCOMPARE(E.Max, Points.Max);
+            QCOMPARE(E.AnyPositive, Points.AnyPositive);
+            QCOMPARE(E.MinPositive, Points.MinPositive);
+        }
+    };
+    ExtentsAsPoints();
 
     // Another scale maps the same columns again; the extent follows.
     File.YScale = -1.0;
@@ -200,6 +205,7 @@ void TestRecordDatafile::columnsReadWhereTheyAre()
     QCOMPARE(S->SharesColumns(), shared);
     QCOMPARE(S->Extent(false).Min, -top / 2.0);
     QCOMPARE(S->Extent(false).Max, -3.0);
+    ExtentsAsPoints();
 
     // A point added by hand makes the series' own copy first; the points stay as they were.
     const int Before = S->Count();
