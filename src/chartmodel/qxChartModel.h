@@ -50,19 +50,22 @@ struct TValueTransform {
 std::string TransformText(const TValueTransform &Transform);
 
 // Points that are two columns of numbers a reader holds, read where they are: point I is
-// x = (X[I] * XScale + XShift) + XOffset, y = Y[I] * YScale + YOffset (the same sums, in the same
+// x = (X[I * XStride] * XScale + XShift) + XOffset, y = Y[I * YStride] * YScale + YOffset (the same sums, in the same
 // order, as a filler copying them would make). Owner keeps the columns alive.
 struct TSharedColumns {
     std::shared_ptr<const void> Owner;
     const double *X = nullptr;
     const double *Y = nullptr;
     std::ptrdiff_t Count = 0;
+    // The distance from one point's number to the next's: 1 for a column of its own, the
+    // record's width for a column of rows held one after the other.
+    std::ptrdiff_t XStride = 1, YStride = 1;
     double XScale = 1.0, XShift = 0.0, XOffset = 0.0;
     double YScale = 1.0, YOffset = 0.0;
 
     bool Held() const { return X != nullptr; }
-    double Key(std::ptrdiff_t I) const { return X[I] * XScale + XShift + XOffset; }
-    double Value(std::ptrdiff_t I) const { return Y[I] * YScale + YOffset; }
+    double Key(std::ptrdiff_t I) const { return X[I * XStride] * XScale + XShift + XOffset; }
+    double Value(std::ptrdiff_t I) const { return Y[I * YStride] * YScale + YOffset; }
 };
 
 class TChart;

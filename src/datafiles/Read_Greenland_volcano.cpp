@@ -32,9 +32,9 @@ void TqxGreenland_volcano_file::FillSeries(TLineSeries *Series, const std::strin
 {
     TqxDatafile::FillSeries(Series, YType, XType);
     static const std::vector<TYQuantity> YTable = {
-        {"Age_of_Ice", [](const double *R) { return R[cAge]; }, 0, 0, false, false},
-        {"total sulfate", [](const double *R) { return R[cTotal]; }, 0, 0, false, false},
-        {"volcanic sulfate", [](const double *R) { return R[cVolcanic]; }, 0, 0, false, false},
+        {"Age_of_Ice", nullptr, cAge, 0, false, false},
+        {"total sulfate", nullptr, cTotal, 0, false, false},
+        {"volcanic sulfate", nullptr, cVolcanic, 0, false, false},
         {"DeltaTotal", nullptr, cTotal, 1.0, true, true},
         {"DeltaVolcanic", nullptr, cVolcanic, 1.0, true, true},
     };

@@ -40,9 +40,9 @@ void TqxVostok_icecore_co2_file::FillSeries(TLineSeries *Series, const std::stri
 {
     TqxDatafile::FillSeries(Series, YType, XType);
     static const std::vector<TYQuantity> YTable = {
-        {"CO2", [](const double *R) { return R[cCO2]; }, 0, 0, false, false},
-        {"Age_of_Ice", [](const double *R) { return R[cIceAge]; }, 0, 0, false, false},
-        {"Age_of_Air", [](const double *R) { return R[cAirAge]; }, 0, 0, false, false},
+        {"CO2", nullptr, cCO2, 0, false, false},
+        {"Age_of_Ice", nullptr, cIceAge, 0, false, false},
+        {"Age_of_Air", nullptr, cAirAge, 0, false, false},
         {"DeltaAge", [](const double *R) { return R[cIceAge] - R[cAirAge]; }, 0, 0, false, false},
         {"DeltaDepth", nullptr, cDepth, 100.0, true, false},
         {"DeltaAgeIce", nullptr, cIceAge, 1.0, true, false},

@@ -32,9 +32,9 @@ void TqxVostok_icecore_deltaT_file::FillSeries(TLineSeries *Series, const std::s
 {
     TqxDatafile::FillSeries(Series, YType, XType);
     static const std::vector<TYQuantity> YTable = {
-        {"Age_of_Ice", [](const double *R) { return R[cIceAge]; }, 0, 0, false, false},
-        {"Deut", [](const double *R) { return R[cDeut]; }, 0, 0, false, false},
-        {"deltaT", [](const double *R) { return R[cDeltaTS]; }, 0, 0, false, false},
+        {"Age_of_Ice", nullptr, cIceAge, 0, false, false},
+        {"Deut", nullptr, cDeut, 0, false, false},
+        {"deltaT", nullptr, cDeltaTS, 0, false, false},
         {"scaled_deltaT", [](const double *R) { return R[cDeltaTS] * 10.0 + 250.0; }, 0, 0, false, false, "deltaT",
          10.0, 250.0},
         {"DeltaDepth", nullptr, cDepth, 10.0, true, false},

@@ -32,8 +32,8 @@ void TqxVostok_icecore_dustnat_file::FillSeries(TLineSeries *Series, const std::
 {
     TqxDatafile::FillSeries(Series, YType, XType);
     static const std::vector<TYQuantity> YTable = {
-        {"Age_of_Ice", [](const double *R) { return R[cIceAge]; }, 0, 0, false, false},
-        {"dust", [](const double *R) { return R[cDust]; }, 0, 0, false, false},
+        {"Age_of_Ice", nullptr, cIceAge, 0, false, false},
+        {"dust", nullptr, cDust, 0, false, false},
         {"scaled_dust", [](const double *R) { return R[cDust] * 100.0 + 200.0; }, 0, 0, false, false, "dust", 100.0,
          200.0},
         {"DeltaDust", nullptr, cDust, 10.0, true, false},

@@ -111,6 +111,10 @@ void TqxDatafile::LoadFromBuffer(const char *Data, std::size_t Size, const std::
 
 void TqxDatafile::ReadRecords()
 {
+    // Series that read the records where they are keep the ones they read: the load goes
+    // into a copy.
+    if (FValues.use_count() > 1)
+        FValues = std::make_shared<TValues>(*FValues);
     int Line = 0;
     try {
         const std::string Text = ReadHeader();
@@ -165,12 +169,12 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
     const std::size_t Width = static_cast<std::size_t>(FixedColumns > 0 ? FixedColumns : FColumnCount);
 
     // Whatever happens, the records hold the rows read and no more.
-    TRowRun<decltype(FValues)> First{FValues};
-    First.Filled = FValues.size();
+    TRowRun<TValues> First{*FValues};
+    First.Filled = FValues->size();
     First.Line = Line;
     First.Report = true;
     struct TTrim {
-        decltype(FValues) &Values;
+        TValues &Values;
         std::size_t &Filled;
         ~TTrim()
         {
@@ -186,12 +190,12 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
                 }
             }
         }
-    } Trim{FValues, First.Filled};
+    } Trim{*FValues, First.Filled};
     // The room for all the rows, sized from the length of the first lines; the rows of a
     // second thread are moved into it when they are read.
     const std::size_t Estimate = EstimatedRows(P, End) * Width;
-    FValues.resize(First.Filled + Estimate);
-    AdviseLargeBuffer(FValues.data() + First.Filled, Estimate * sizeof(double), false);
+    FValues->resize(First.Filled + Estimate);
+    AdviseLargeBuffer(FValues->data() + First.Filled, Estimate * sizeof(double), false);
 
     // A large text is read by two threads, each half from a line start: the second half into
     // records of its own, its line numbers counted from its start and its error kept. The
@@ -205,8 +209,8 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
         if (const void *Lf = std::memchr(Middle, '\n', static_cast<std::size_t>(End - Middle)))
             Split = static_cast<const char *>(Lf) + 1;
     }
-    decltype(FValues) SecondValues;
-    TRowRun<decltype(FValues)> Second{SecondValues};
+    TValues SecondValues;
+    TRowRun<TValues> Second{SecondValues};
     std::exception_ptr SecondError;
     std::thread Worker;
     if (Split < End) {
@@ -246,9 +250,9 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
             // The first half read to its end: the second half's rows follow it (up to its
             // error, if it met one).
             const std::size_t Need = First.Filled + Second.Filled;
-            if (FValues.size() < Need)
-                FValues.resize(Need);
-            std::copy(SecondValues.data(), SecondValues.data() + Second.Filled, FValues.data() + First.Filled);
+            if (FValues->size() < Need)
+                FValues->resize(Need);
+            std::copy(SecondValues.data(), SecondValues.data() + Second.Filled, FValues->data() + First.Filled);
             First.Filled = Need;
             First.Ignored.Join(Second.Ignored, Line);
             Line += Second.Line;
@@ -423,7 +427,7 @@ void TqxDatafile::ReadRowColumns(const char *Begin, const char *End)
     constexpr int MaxColumns = 16;
     double Row[MaxColumns];
     if (FColumnCount > 0 && FColumnCount <= MaxColumns && RowColumnValues(Begin, End, Row, FIgnored, FRowLine))
-        FValues.insert(FValues.end(), Row, Row + FColumnCount);
+        FValues->insert(FValues->end(), Row, Row + FColumnCount);
 }
 
 bool TqxDatafile::RowColumnValues(const char *Begin, const char *End, double *Row, TIgnoredRows &Ignored,
@@ -609,6 +613,25 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
     }
 
     const bool AgeWindow = AgeMin != AgeMax;
+    // A quantity that is a column of the records, without an age window, against an x
+    // column with a value in every record that never decreases: the series reads the
+    // records where they are (no copy), a point per record.
+    if (!AgeWindow && !Y->Difference && !Y->Compute && RisingColumn(X->Column)) {
+        TSharedColumns Columns;
+        Columns.Owner = FValues;
+        Columns.X = FValues->data() + X->Column;
+        Columns.Y = FValues->data() + Y->SourceColumn;
+        Columns.XStride = Columns.YStride = FColumnCount;
+        Columns.Count = RecordCount();
+        Columns.XOffset = XOff;
+        Columns.YScale = YSc;
+        Columns.YOffset = YOff;
+        Series->ShareColumns(std::move(Columns));
+        Series->SetEmptyReason(Series->Count() > 0 ? std::string() : std::string("no points"));
+        Fill.SeriesRevision = Series->DataRevision();
+        *Last = Fill;
+        return;
+    }
     double PrevX = 0.0;
     double PrevY = 0.0;
     const int Count = RecordCount();
@@ -619,7 +642,7 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
     double Ys[Chunk];
     int Held = 0;
     for (int I = 0; I < Count; ++I) {
-        const double *Record = &FValues[static_cast<std::size_t>(I * FColumnCount)];
+        const double *Record = &(*FValues)[static_cast<std::size_t>(I * FColumnCount)];
         if (I == 0 && Y->Difference) {
             PrevX = Record[X->Column];
             PrevY = Record[Y->SourceColumn];
@@ -638,7 +661,7 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
             PrevX = XValue;
             PrevY = Source;
         } else {
-            YValue = Y->Compute(Record);
+            YValue = Y->Compute ? Y->Compute(Record) : Record[Y->SourceColumn];
         }
         Xs[Held] = XValue + XOff;
         Ys[Held] = YValue * YSc + YOff;
@@ -657,6 +680,20 @@ void TqxDatafile::FillFromTables(TLineSeries *Series, const std::string &YType, 
         Series->SetEmptyReason(Y->Difference ? "a rate needs two records of different x" : "no points");
     Fill.SeriesRevision = Series->DataRevision();
     *Last = Fill;
+}
+
+bool TqxDatafile::RisingColumn(int Column) const
+{
+    const int Count = RecordCount();
+    if (Count <= 0 || Column < 0 || Column >= FColumnCount)
+        return false;
+    const std::size_t Width = static_cast<std::size_t>(FColumnCount);
+    const double *const X = FValues->data() + Column;
+    // Without a branch per record: a NaN compares false.
+    bool Rising = X[0] == X[0];
+    for (std::size_t I = 1; I < static_cast<std::size_t>(Count); ++I)
+        Rising &= X[I * Width] >= X[(I - 1) * Width];
+    return Rising;
 }
 
 bool TqxDatafile::TLastFill::Matches(const TLastFill &Other) const

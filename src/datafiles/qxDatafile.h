@@ -68,11 +68,11 @@ public:
     // fields than 4 were ignored (lines 12, 40)"), empty when there were none.
     std::string IgnoredRowsText() const;
     int ColumnCount() const { return FColumnCount; }
-    int RecordCount() const { return static_cast<int>(FValues.size()) / (FColumnCount > 0 ? FColumnCount : 1); }
+    int RecordCount() const { return static_cast<int>(FValues->size()) / (FColumnCount > 0 ? FColumnCount : 1); }
     // Value of column Column (0-based) of record Index.
     double Value(int Index, int Column) const
     {
-        return FValues[static_cast<std::size_t>(Index * FColumnCount + Column)];
+        return (*FValues)[static_cast<std::size_t>(Index * FColumnCount + Column)];
     }
 
 protected:
@@ -92,8 +92,10 @@ protected:
     // One y quantity of a reader's table.
     struct TYQuantity {
         const char *Name;
-        double (*Compute)(const double *Record); // value for non-difference quantities
-        int SourceColumn;                        // difference quantities: column of the source
+        // The value of other quantities than rates; none for a quantity that is a column of the
+        // records as it stands (SourceColumn).
+        double (*Compute)(const double *Record);
+        int SourceColumn;                        // rates and columns: the column
         double Factor;                           // difference quantities: factor
         bool Difference;
         bool PreviousMinusCurrent; // (PrevY - source) instead of (source - PrevY)
@@ -115,6 +117,8 @@ protected:
                         const std::vector<TYQuantity> &YTable, const std::vector<TXQuantity> &XTable, int AgeColumn);
 
     void SetColumnCount(int Count) { FColumnCount = Count; }
+    // Whether the column has a value in every record and never decreases.
+    bool RisingColumn(int Column) const;
     // What a reader's header rule missed ("its column title line ... was not found"); empty
     // when the header was read as the reader expects.
     std::string FHeaderProblem;
@@ -192,7 +196,10 @@ private:
     };
 
     int FColumnCount = 0;
-    std::vector<double, TUnfilledAllocator<double>> FValues; // the records, row after row
+    using TValues = std::vector<double, TUnfilledAllocator<double>>;
+    // The records, row after row. Series may read them where they are (sharing them): a
+    // later load then reads into a copy, and the series keep the records they read.
+    std::shared_ptr<TValues> FValues = std::make_shared<TValues>();
     TIgnoredRows FIgnored;
     int FRowLine = 0; // the line of the row being read
 };

@@ -276,6 +276,7 @@ public:
         // columns (a scaling change) keeps it. The columns are still alive here (FColumns
         // owns them), so the same addresses are the same numbers.
         const bool Same = FColumns.Held() && Columns.X == FColumns.X && Columns.Y == FColumns.Y &&
+                          Columns.XStride == FColumns.XStride && Columns.YStride == FColumns.YStride &&
                           Columns.Count == FColumns.Count;
         FColumns = Columns;
         mDataContainer->clear();
@@ -453,7 +454,9 @@ private:
         const TKey Now = KeyOf(*Key, Begin, End, FColumns.Count);
         if (FWindowValid && Now == FWindowKey)
             return;
-        const TLodPoints Points(FColumns.X, FColumns.Y, FColumns.XScale, FColumns.XShift, FColumns.XOffset);
+        TLodPoints Points(FColumns.X, FColumns.Y, FColumns.XScale, FColumns.XShift, FColumns.XOffset);
+        Points.KeyStride = FColumns.XStride;
+        Points.ValueStride = FColumns.YStride;
         QVector<QCPGraphData> Window;
         FWindowSampled = mAdaptiveSampling && FSummary.Sample(Key, Points, FColumns.Count, Begin, End, &Window);
         if (FWindowSampled) {

@@ -160,6 +160,9 @@ private slots:
     void lineEnds_giveTheSameRecords_data();
     void lineEnds_giveTheSameRecords();
     void loadTwice_doublesRecords();
+    void fill_columnsReadWhereTheyAre_data();
+    void fill_columnsReadWhereTheyAre();
+    void loadAgain_keepsTheRecordsSeriesRead();
     void badNumber_namesFileAndLine_keepsEarlierRecords();
     void titleOfFourWords_stopsTheLoad();
     void missingFile_namesFileAndFolder();
@@ -259,6 +262,86 @@ void TestDatafiles::loadTwice_doublesRecords()
     F.LoadFromFile("");
     QCOMPARE(F.RecordCount(), 4);
     QCOMPARE(F.Record(2).IceAge, 1000.0);
+}
+
+void TestDatafiles::fill_columnsReadWhereTheyAre_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("y");
+    QTest::addColumn<std::string>("x");
+    QTest::addColumn<bool>("ageWindow");
+    QTest::addColumn<bool>("shared");
+    const std::string Rising = Co2Header + "100 1000 400 280\n110 1100 480 270\n110 1300 700 260\n";
+    const std::string Falling = Co2Header + "120 1000 400 280\n110 1100 480 270\n100 1300 700 260\n";
+    // A quantity that is a column, against x with a value in every record that never
+    // decreases, is read where the records are; rates, computed quantities, an age window
+    // and falling x make points of the series' own.
+    QTest::newRow("CO2 against depth") << Rising << std::string("CO2") << std::string("Depth") << false << true;
+    QTest::newRow("CO2 against air age") << Rising << std::string("CO2") << std::string("Age_of_Air") << false
+                                         << true;
+    QTest::newRow("ice age against depth") << Rising << std::string("Age_of_Ice") << std::string("Depth") << false
+                                           << true;
+    QTest::newRow("a rate") << Rising << std::string("DeltaDepth") << std::string("Age_of_Ice") << false << false;
+    QTest::newRow("computed") << Rising << std::string("DeltaAge") << std::string("Depth") << false << false;
+    QTest::newRow("age window") << Rising << std::string("CO2") << std::string("Depth") << true << false;
+    QTest::newRow("falling depth") << Falling << std::string("CO2") << std::string("Depth") << false << false;
+}
+
+// A series read in place has a point per record, scaled and offset as a copy is.
+void TestDatafiles::fill_columnsReadWhereTheyAre()
+{
+    QFETCH(std::string, text);
+    QFETCH(std::string, y);
+    QFETCH(std::string, x);
+    QFETCH(bool, ageWindow);
+    QFETCH(bool, shared);
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, text, Dir);
+    F.XOffset = 5.0;
+    F.YScale = -2.0;
+    F.YOffset = 1.0;
+    if (ageWindow) {
+        F.AgeMin = 0.0;
+        F.AgeMax = 5000.0;
+    }
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, y, x);
+    QCOMPARE(S->SharesColumns(), shared);
+    QCOMPARE(S->HeldBytes() == 0, shared);
+    const Points Read = PointsOf(*S);
+    if (shared) {
+        QCOMPARE(static_cast<int>(Read.size()), F.RecordCount());
+        for (int I = 0; I < F.RecordCount(); ++I) {
+            QCOMPARE(Read[static_cast<std::size_t>(I)].first, F.Value(I, x == "Depth" ? 0 : x == "Age_of_Ice" ? 1 : 2) + 5.0);
+            const double Column = F.Value(I, y == "CO2" ? 3 : 1);
+            QCOMPARE(Read[static_cast<std::size_t>(I)].second, Column * -2.0 + 1.0);
+        }
+        double Top = -1e300;
+        for (const auto &P : Read)
+            Top = std::max(Top, P.second);
+        QCOMPARE(S->Extent(false).Max, Top);
+    }
+}
+
+void TestDatafiles::loadAgain_keepsTheRecordsSeriesRead()
+{
+    // A series reading the records where they are keeps them when the file is loaded again
+    // (which appends); a new fill then reads the new records.
+    QTemporaryDir Dir;
+    TqxVostok_icecore_co2_file F;
+    Load(F, Co2Header + "100 1000 400 280\n110 1100 480 270\n", Dir);
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    F.FillSeries(S, "CO2", "Age_of_Air");
+    QVERIFY(S->SharesColumns());
+    F.LoadFromFile("");
+    QCOMPARE(F.RecordCount(), 4);
+    QCOMPARE(PointsOf(*S), (Points{{400, 280}, {480, 270}}));
+    F.FillSeries(S, "CO2", "Age_of_Air");
+    QCOMPARE(S->Count(), 4);
+    QVERIFY(!S->SharesColumns()); // the ages fall after the first two records
 }
 
 void TestDatafiles::badNumber_namesFileAndLine_keepsEarlierRecords()
