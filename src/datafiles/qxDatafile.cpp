@@ -8,6 +8,7 @@
 #include "qxNumText.h"
 #include "qxRecordText.h"
 #include "qxScreenText.h"
+#include "qxSideTask.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -202,37 +203,16 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
     // halves then join in file order: an error of the first half is raised as it is met, one
     // of the second half only when the first half read to its end (as it would be met
     // reading the rows in order), with its line counted on from the first half.
-    const char *Split = End;
-    constexpr std::ptrdiff_t TwoThreadBytes = std::ptrdiff_t(4) << 20;
-    if (End - P >= TwoThreadBytes) {
-        const char *Middle = P + (End - P) / 2;
-        if (const void *Lf = std::memchr(Middle, '\n', static_cast<std::size_t>(End - Middle)))
-            Split = static_cast<const char *>(Lf) + 1;
-    }
+    const char *const Split = SecondHalfStart(P, End, std::ptrdiff_t(4) << 20);
     TValues SecondValues;
     TRowRun<TValues> Second{SecondValues};
-    std::exception_ptr SecondError;
-    std::thread Worker;
+    std::optional<TSideTask> Worker;
     if (Split < End) {
         const std::size_t SecondEstimate = EstimatedRows(Split, End) * Width;
         SecondValues.resize(SecondEstimate);
         AdviseLargeBuffer(SecondValues.data(), SecondEstimate * sizeof(double), false);
-        Worker = std::thread([&] {
-            try {
-                ReadRowRun<FixedColumns>(Split, End, Second);
-            } catch (...) {
-                SecondError = std::current_exception();
-            }
-        });
+        Worker.emplace([&] { ReadRowRun<FixedColumns>(Split, End, Second); });
     }
-    struct TJoin {
-        std::thread &Worker;
-        ~TJoin()
-        {
-            if (Worker.joinable())
-                Worker.join();
-        }
-    } Join{Worker};
 
     const char *Stop = nullptr;
     try {
@@ -244,8 +224,10 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
         throw;
     }
     Line = First.Line;
-    if (Worker.joinable()) {
-        Worker.join();
+    std::exception_ptr SecondError;
+    if (Worker) {
+        Worker->Join();
+        SecondError = Worker->Error();
         if (Stop == Split) {
             // The first half read to its end: the second half's rows follow it (up to its
             // error, if it met one).

@@ -7,12 +7,12 @@
 #include "qxColumnRoles.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
+#include "qxSideTask.h"
 #include "qxTextTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <exception>
 #include <unordered_map>
 
@@ -347,13 +347,7 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     }
     const char *const P = Text.data() + S.RowsBegin;
     const char *const End = Text.data() + S.RowsEnd;
-    const char *Split = End;
-    constexpr std::ptrdiff_t TwoThreadBytes = std::ptrdiff_t(8) << 20;
-    if (End - P >= TwoThreadBytes) {
-        const char *const Middle = P + (End - P) / 2;
-        if (const void *Lf = std::memchr(Middle, '\n', static_cast<std::size_t>(End - Middle)))
-            Split = static_cast<const char *>(Lf) + 1;
-    }
+    const char *const Split = SecondHalfStart(P, End, std::ptrdiff_t(8) << 20);
     if (Split >= End) {
         AddRowRange(Text, P, End, H, Table, Pages, Text.data());
         return;
@@ -361,26 +355,11 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     const double Share = static_cast<double>(End - Split) / static_cast<double>(End - P);
     TCellTable Later(Table.Columns(), static_cast<std::size_t>(static_cast<double>(S.Lines) * Share * 1.05) + 1024,
                      Table.CellRules());
-    std::exception_ptr LaterError;
-    std::thread Worker([&] {
-        try {
-            AddRowRange(Text, Split, End, H, Later, Pages, Split);
-        } catch (...) {
-            LaterError = std::current_exception();
-        }
-    });
-    struct TJoin {
-        std::thread &Worker;
-        ~TJoin()
-        {
-            if (Worker.joinable())
-                Worker.join();
-        }
-    } Join{Worker};
+    TSideTask Worker([&] { AddRowRange(Text, Split, End, H, Later, Pages, Split); });
     AddRowRange(Text, P, Split, H, Table, Pages, Text.data());
-    Worker.join();
-    if (LaterError)
-        std::rethrow_exception(LaterError);
+    Worker.Join();
+    if (Worker.Error())
+        std::rethrow_exception(Worker.Error());
     Table.Append(Later);
 }
 
