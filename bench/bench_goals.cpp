@@ -251,6 +251,8 @@ struct TScaleFigures {
 
 // Pan and zoom frames across the changed series' key range, median ms (see BenchFrames.h).
 constexpr int FramesPerZoom = 12;
+// How often our frames are drawn before the measured pass (--frames, for a profiler).
+int OursFrameRepeats = 1;
 struct TFrameFigures {
     double Ours = 0.0;
     double Reference = 0.0;
@@ -306,6 +308,8 @@ TScaleFigures MeasureScaling(TSevenSeries &Files, int Index, int Repeats, TFrame
     if (Frames) {
         Frames->Frames = Ranges.size();
         Frames->OursWhole = BenchFrames::FrameMs(View.Plot(), QCPRange(Keys.Min, Keys.Max));
+        for (int K = 1; K < OursFrameRepeats; ++K)
+            BenchFrames::MedianFrameMs(View.Plot(), Ranges);
         Frames->Ours = BenchFrames::MedianFrameMs(View.Plot(), Ranges);
         Frames->OursByZoom = MediansByZoom(View.Plot(), Ranges, FramesPerZoom);
     }
@@ -977,6 +981,26 @@ int main(int argc, char *argv[])
         TSevenSeries Files{fs::path(argv[2])};
         const TScaleFigures F = MeasureScaling(Files, 0, 41);
         std::printf("%.2f ms, reference %.2f ms\n", F.Ours, F.Reference);
+        return 0;
+    }
+    // --frames PUBLISHED RECORD [REPEATS]: the 10M section's chart alone (the published
+    // records and the record's sulfate), its pan and zoom frames, ours (drawn REPEATS times,
+    // for a profiler) and plain QCustomPlot's.
+    if (argc >= 4 && std::string(argv[1]) == "--frames") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication App(argc, argv);
+        TSevenSeries Files{fs::path(argv[2])};
+        auto Record = std::make_shared<const TRecord>(ReadRecordFile(argv[3]));
+        TqxRecordDatafile RecordFile(Record, 0, 2);
+        Files.Bindings.push_back({&RecordFile, "so4_ppb"});
+        TFrameFigures Frames;
+        OursFrameRepeats = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1;
+        MeasureScaling(Files, 7, 1, &Frames);
+        std::printf("median frame %.2f ms, plain %.2f ms, ratio %.3f\n", Frames.Ours, Frames.Reference,
+                    Frames.Ours / Frames.Reference);
+        for (std::size_t Z = 0; Z < Frames.OursByZoom.size(); ++Z)
+            std::printf("  %g of the range wide: %.2f ms, plain %.2f ms\n", BenchFrames::ZoomParts[Z],
+                        Frames.OursByZoom[Z], Frames.ReferenceByZoom[Z]);
         return 0;
     }
     if (argc >= 4 && std::string(argv[1]) == "--load") {

@@ -387,7 +387,7 @@ void TqxChartInteraction::UpdateReadout()
             FMarker->setSize(11);
             FMarker->setBrush(Qt::NoBrush);
             FMarker->setSelectable(false);
-            // Above the series, on the layer with its own buffer: moving the ring redraws only it.
+            // Above the series and the axes, on the overlay layer.
             if (QCPLayer *Overlay = Plot->layer("overlay"))
                 FMarker->setLayer(Overlay);
         }

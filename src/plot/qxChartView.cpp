@@ -349,6 +349,14 @@ protected:
             MakeWindow();
         QCPGraph::draw(Painter);
     }
+    // A dense line (DenseFactor points or more per pixel column, drawn from the summary) is
+    // drawn without antialiasing: its strokes run up and down each pixel column, where
+    // smoothing only blurs the least and greatest value into the next column, and costs more
+    // than the rest of the series' drawing.
+    void applyDefaultAntialiasingHint(QCPPainter *Painter) const override
+    {
+        applyAntialiasingHint(Painter, mAntialiased && !FDense, QCP::aePlottables);
+    }
 
     void getOptimizedLineData(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
                               const QCPGraphDataContainer::const_iterator &End) const override
@@ -375,8 +383,10 @@ protected:
             *LineData = FLine; // shared, not copied
             return;
         }
-        if (!SampleFromSummary(LineData, Begin, End))
+        const bool Sampled = SampleFromSummary(LineData, Begin, End);
+        if (!Sampled)
             QCPGraph::getOptimizedLineData(LineData, Begin, End);
+        FDense = Sampled && IsDense(*Key, End - Begin);
         FLine = *LineData;
         FKey = Now;
         FValid = true;
@@ -395,6 +405,16 @@ private:
         return mAdaptiveSampling && mValueAxis && FSummary.Sample(mKeyAxis.data(), *mDataContainer, Begin, End, LineData);
     }
     mutable TLodLine FSummary;
+
+    static constexpr double DenseFactor = 16.0;
+    // Whether Points points fill the key axis' pixel columns densely.
+    static bool IsDense(const QCPAxis &Key, qsizetype Points)
+    {
+        const QCPRange Range = Key.range();
+        const double Pixels = std::abs(Key.coordToPixel(Range.upper) - Key.coordToPixel(Range.lower));
+        return static_cast<double>(Points) >= DenseFactor * std::max(Pixels, 1.0);
+    }
+    mutable bool FDense = false;
 
     // The first point whose key is not below Key, and the first whose key is above it.
     qsizetype LowerIndex(double Key) const
@@ -459,6 +479,7 @@ private:
         Points.ValueStride = FColumns.YStride;
         QVector<QCPGraphData> Window;
         FWindowSampled = mAdaptiveSampling && FSummary.Sample(Key, Points, FColumns.Count, Begin, End, &Window);
+        FDense = FWindowSampled && IsDense(*Key, End - Begin);
         if (FWindowSampled) {
             for (QCPGraphData &P : Window)
                 P.value = P.value * FColumns.YScale + FColumns.YOffset;
@@ -668,6 +689,12 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot = new QCustomPlot(this);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
+    // The overlay (the ring of the read-out point) draws into the buffer of the axes rather
+    // than a buffer of its own: every buffer is cleared and laid over the widget in each
+    // drawing, a pan or zoom frame included, while the ring moves seldom and redraws the
+    // plot from its kept lines when it does.
+    if (QCPLayer *Overlay = FPlot->layer(QStringLiteral("overlay")))
+        Overlay->setMode(QCPLayer::lmLogical);
     // The legend holds the series of a figure only while it is drawn (BeginFigure).
     FPlot->setAutoAddPlottableToLegend(false);
     FState->Main = FPlot->axisRect();

@@ -27,47 +27,66 @@ TLodSummary::TLodSummary(int Shift)
 void TLodSummary::Clear()
 {
     FCount = 0;
-    FLevels.clear();
+    FRanges.clear();
+    FGaps.clear();
 }
 
 void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
 {
     Clear();
     FCount = std::max<qsizetype>(Count, 0);
-    // The lowest level straight from the points. Its room (a fortieth of the points' bytes
-    // and more) is asked for in one call: new memory page by page is dear.
+    // The lowest level straight from the points. Its room (a byte a point, from 16 points a
+    // block up) is asked for in one call: new memory page by page is dear.
     const auto Blocks = static_cast<std::size_t>(FCount >> FShift);
-    std::vector<TBlock> Level;
-    Level.reserve(Blocks);
-    AdviseLargeBuffer(Level.data(), Blocks * sizeof(TBlock));
-    Level.resize(Blocks);
+    std::vector<TRange> Ranges;
+    Ranges.reserve(Blocks);
+    AdviseLargeBuffer(Ranges.data(), Blocks * sizeof(TRange));
+    Ranges.resize(Blocks);
+    std::vector<TGaps> Gaps;
     if (Points.ValueStride == 1)
-        BuildLowest<1>(Points, Level);
+        BuildLowest<1>(Points, Ranges, Gaps);
     else if (Points.ValueStride == 2)
-        BuildLowest<2>(Points, Level);
+        BuildLowest<2>(Points, Ranges, Gaps);
     else
-        BuildLowest<0>(Points, Level);
+        BuildLowest<0>(Points, Ranges, Gaps);
+    const bool WithGaps = !Gaps.empty();
     // Each further level from the one below, Fan blocks to one, full blocks only.
-    while (!Level.empty()) {
-        std::vector<TBlock> Up(Level.size() >> FShift);
+    while (!Ranges.empty()) {
+        std::vector<TRange> Up(Ranges.size() >> FShift);
         for (std::size_t B = 0; B < Up.size(); ++B) {
-            TBlock Block{Infinity, -Infinity, -1, -1, 0};
-            for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J)
-                Merge(Block, Level[J]);
-            Up[B] = Block;
+            TRange Range{Infinity, -Infinity};
+            for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J) {
+                Range.Min = std::min(Range.Min, Ranges[J].Min);
+                Range.Max = std::max(Range.Max, Ranges[J].Max);
+            }
+            Up[B] = Range;
         }
-        FLevels.push_back(std::move(Level));
-        Level = std::move(Up);
+        std::vector<TGaps> UpGaps;
+        if (WithGaps) {
+            UpGaps.resize(Up.size());
+            for (std::size_t B = 0; B < UpGaps.size(); ++B) {
+                TGaps Block{-1, -1, 0};
+                for (std::size_t J = B << FShift; J < (B + 1) << FShift; ++J)
+                    MergeGaps(Block, Gaps[J]);
+                UpGaps[B] = Block;
+            }
+        }
+        FRanges.push_back(std::move(Ranges));
+        Ranges = std::move(Up);
+        if (WithGaps) {
+            FGaps.push_back(std::move(Gaps));
+            Gaps = std::move(UpGaps);
+        }
     }
 }
 
-template <qsizetype Stride> void TLodSummary::BuildLowest(const TLodPoints &Points, std::vector<TBlock> &Level) const
+template <qsizetype Stride>
+void TLodSummary::BuildLowest(const TLodPoints &Points, std::vector<TRange> &Ranges, std::vector<TGaps> &Gaps) const
 {
     const qsizetype Step = Stride > 0 ? Stride : Points.ValueStride;
     const qsizetype Fan = qsizetype(1) << FShift;
     const double *const Values = Points.Values;
-    for (std::size_t B = 0; B < Level.size(); ++B) {
-        TBlock Block{Infinity, -Infinity, -1, -1, 0};
+    for (std::size_t B = 0; B < Ranges.size(); ++B) {
         const qsizetype First = static_cast<qsizetype>(B) << FShift;
         const double *const P = Values + First * Step;
         // Without a branch per point: a NaN compares false, so min and max pass it by; the
@@ -75,41 +94,42 @@ template <qsizetype Stride> void TLodSummary::BuildLowest(const TLodPoints &Poin
         // by side, so that the comparisons do not wait on each other.
         double Min[4] = {Infinity, Infinity, Infinity, Infinity};
         double Max[4] = {-Infinity, -Infinity, -Infinity, -Infinity};
-        qsizetype Gaps[4] = {0, 0, 0, 0};
+        qsizetype Nans[4] = {0, 0, 0, 0};
         const qsizetype Whole = Fan & ~qsizetype(3);
         for (qsizetype I = 0; I < Whole; I += 4)
             for (int K = 0; K < 4; ++K) {
                 const double V = P[(I + K) * Step];
                 Min[K] = V < Min[K] ? V : Min[K];
                 Max[K] = Max[K] < V ? V : Max[K];
-                Gaps[K] += V != V;
+                Nans[K] += V != V;
             }
         for (qsizetype I = Whole; I < Fan; ++I) {
             const double V = P[I * Step];
             Min[0] = V < Min[0] ? V : Min[0];
             Max[0] = Max[0] < V ? V : Max[0];
-            Gaps[0] += V != V;
+            Nans[0] += V != V;
         }
-        Block.Min = std::min(std::min(Min[0], Min[1]), std::min(Min[2], Min[3]));
-        Block.Max = std::max(std::max(Max[0], Max[1]), std::max(Max[2], Max[3]));
-        const qsizetype AllGaps = Gaps[0] + Gaps[1] + Gaps[2] + Gaps[3];
-        Block.Values = Fan - AllGaps;
-        if (AllGaps > 0)
+        Ranges[B].Min = std::min(std::min(Min[0], Min[1]), std::min(Min[2], Min[3]));
+        Ranges[B].Max = std::max(std::max(Max[0], Max[1]), std::max(Max[2], Max[3]));
+        const qsizetype AllNans = Nans[0] + Nans[1] + Nans[2] + Nans[3];
+        if (AllNans > 0) {
+            // The first block with a gap: from here on every block tells its gaps.
+            if (Gaps.empty())
+                Gaps.assign(Ranges.size(), TGaps{-1, -1, Fan});
+            TGaps &Block = Gaps[B];
+            Block.Values = Fan - AllNans;
             for (qsizetype I = First; I < First + Fan; ++I)
                 if (std::isnan(Points.Value(I))) {
                     if (Block.FirstGap < 0)
                         Block.FirstGap = I;
                     Block.LastGap = I;
                 }
-        Level[B] = Block;
+        }
     }
 }
 
-// A block without values holds Min +inf and Max -inf, so blocks merge without a test.
-void TLodSummary::Merge(TBlock &Into, const TBlock &B)
+void TLodSummary::MergeGaps(TGaps &Into, const TGaps &B)
 {
-    Into.Min = std::min(Into.Min, B.Min);
-    Into.Max = std::max(Into.Max, B.Max);
     Into.Values += B.Values;
     if (Into.FirstGap < 0)
         Into.FirstGap = B.FirstGap;
@@ -117,17 +137,35 @@ void TLodSummary::Merge(TBlock &Into, const TBlock &B)
         Into.LastGap = B.LastGap;
 }
 
+// A block without values holds Min +inf and Max -inf, so blocks merge without a test.
+void TLodSummary::Merge(TBlock &Into, const TBlock &B)
+{
+    Into.Range.Min = std::min(Into.Range.Min, B.Range.Min);
+    Into.Range.Max = std::max(Into.Range.Max, B.Range.Max);
+    MergeGaps(Into.Gaps, B.Gaps);
+}
+
+TLodSummary::TBlock TLodSummary::BlockAt(int Level, qsizetype Index) const
+{
+    const auto L = static_cast<std::size_t>(Level);
+    const auto I = static_cast<std::size_t>(Index);
+    if (FGaps.empty())
+        return {FRanges[L][I], {-1, -1, qsizetype(1) << ((Level + 1) * FShift)}};
+    return {FRanges[L][I], FGaps[L][I]};
+}
+
 void TLodSummary::Add(TSpan &S, const TBlock &B) const
 {
     // A span without values tells 0 for its least and greatest value.
-    TBlock Into{S.Values > 0 ? S.Min : Infinity, S.Values > 0 ? S.Max : -Infinity, S.FirstGap, S.LastGap, S.Values};
+    TBlock Into{{S.Values > 0 ? S.Min : Infinity, S.Values > 0 ? S.Max : -Infinity},
+                {S.FirstGap, S.LastGap, S.Values}};
     Merge(Into, B);
-    S.FirstGap = Into.FirstGap;
-    S.LastGap = Into.LastGap;
-    S.Values = Into.Values;
+    S.FirstGap = Into.Gaps.FirstGap;
+    S.LastGap = Into.Gaps.LastGap;
+    S.Values = Into.Gaps.Values;
     if (S.Values > 0) {
-        S.Min = Into.Min;
-        S.Max = Into.Max;
+        S.Min = Into.Range.Min;
+        S.Max = Into.Range.Max;
     }
 }
 
@@ -153,7 +191,7 @@ TLodSummary::TSpan TLodSummary::Span(const TLodPoints &Points, qsizetype Lo, qsi
     TSpan S;
     Lo = std::max<qsizetype>(Lo, 0);
     Hi = std::min(Hi, FCount);
-    const int Levels = static_cast<int>(FLevels.size());
+    const int Levels = static_cast<int>(FRanges.size());
     qsizetype At = Lo;
     while (At < Hi) {
         // The largest block that starts here and ends inside the span.
@@ -172,22 +210,78 @@ TLodSummary::TSpan TLodSummary::Span(const TLodPoints &Points, qsizetype Lo, qsi
             At = Stop;
         } else {
             const int Bits = (Level + 1) * FShift;
-            Add(S, FLevels[static_cast<std::size_t>(Level)][static_cast<std::size_t>(At >> Bits)]);
+            Add(S, BlockAt(Level, At >> Bits));
             At += qsizetype(1) << Bits;
         }
     }
     return S;
 }
 
-std::int64_t TLodSummary::Column(double Key, double Offset, double Scale)
+bool TLodSummary::SpanWithoutGaps(const TLodPoints &Points, qsizetype Lo, qsizetype Hi, double &Min,
+                                  double &Max) const
 {
-    constexpr double Far = 4.0e18;
-    const double Pixel = std::floor(Offset + Scale * Key);
-    if (!(Pixel > -Far))
-        return static_cast<std::int64_t>(-Far);
-    if (!(Pixel < Far))
-        return static_cast<std::int64_t>(Far);
-    return static_cast<std::int64_t>(Pixel);
+    // Loose points up to the first block boundary, then blocks rising a level wherever one
+    // starts and fits, then falling levels to the last block that fits, then loose points.
+    // A NaN compares false, so min and max pass it by; whether one was met is kept aside.
+    double Least = Infinity, Greatest = -Infinity;
+    bool Gaps = false;
+    const auto Loose = [&](qsizetype From, qsizetype To) {
+        for (qsizetype I = From; I < To; ++I) {
+            const double V = Points.Value(I);
+            Least = V < Least ? V : Least;
+            Greatest = Greatest < V ? V : Greatest;
+            Gaps |= V != V;
+        }
+    };
+    const auto Take = [&](const TRange &B) {
+        Least = B.Min < Least ? B.Min : Least;
+        Greatest = Greatest < B.Max ? B.Max : Greatest;
+    };
+    // A span of blocks has gaps if a block has; where no point is NaN there is nothing to ask.
+    const bool Nans = !FGaps.empty();
+    const auto TakeGaps = [&](int Level, qsizetype Index) {
+        if (Nans)
+            Gaps |= FGaps[static_cast<std::size_t>(Level)][static_cast<std::size_t>(Index)].FirstGap >= 0;
+    };
+    const int Levels = static_cast<int>(FRanges.size());
+    qsizetype At = Lo;
+    const qsizetype Head = std::min(Hi, ((At + (qsizetype(1) << FShift) - 1) >> FShift) << FShift);
+    Loose(At, Head);
+    At = Head;
+    int Level = 0;
+    if (Levels > 0 && At + (qsizetype(1) << FShift) <= Hi) {
+        // Rising: Level's blocks until the next level's boundary.
+        while (true) {
+            const int Bits = (Level + 1) * FShift;
+            const qsizetype Size = qsizetype(1) << Bits;
+            const bool Top = Level + 1 >= Levels;
+            const qsizetype Next = Top ? 0 : Size << FShift;
+            const std::vector<TRange> &Blocks = FRanges[static_cast<std::size_t>(Level)];
+            while (At + Size <= Hi && (Top || (At & (Next - 1)) != 0)) {
+                Take(Blocks[static_cast<std::size_t>(At >> Bits)]);
+                TakeGaps(Level, At >> Bits);
+                At += Size;
+            }
+            if (Top || At + Next > Hi)
+                break;
+            ++Level;
+        }
+        // Falling.
+        for (; Level >= 0; --Level) {
+            const int Bits = (Level + 1) * FShift;
+            const qsizetype Size = qsizetype(1) << Bits;
+            const std::vector<TRange> &Blocks = FRanges[static_cast<std::size_t>(Level)];
+            while (At + Size <= Hi) {
+                Take(Blocks[static_cast<std::size_t>(At >> Bits)]);
+                TakeGaps(Level, At >> Bits);
+                At += Size;
+            }
+        }
+    }
+    Loose(At, Hi);
+    Min = Least;
+    Max = Greatest;
+    return !Gaps;
 }
 
 void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype End, double Offset, double Scale,
@@ -199,17 +293,65 @@ void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype En
     if (Begin >= End || !(Scale != 0.0) || !std::isfinite(Scale) || !std::isfinite(Offset))
         return;
     const auto ColumnOf = [&](qsizetype I) { return Column(Points.Key(I), Offset, Scale); };
-    qsizetype I = Begin;
-    while (I < End) {
+    // Points are appended as copies of one made here: QCPGraphData's constructors are not
+    // inline, its copy is.
+    QCPGraphData Point;
+    const auto Put = [&](double Key, double Value) {
+        Point.key = Key;
+        Point.value = Value;
+        Out->append(Point);
+    };
+    // Mostly two points a column.
+    const std::int64_t Columns = ColumnOf(End - 1) - ColumnOf(Begin);
+    Out->reserve(2 * std::min<qsizetype>(End - Begin, static_cast<qsizetype>(std::min<std::int64_t>(
+                                                          Columns < 0 ? -Columns : Columns, 1 << 20)) + 2));
+    // First the columns' first points, then each column's line. A column's ends lie a
+    // column's width from the next one's in memory, each end in the points, their keys and
+    // the blocks of two levels: done in one pass, every column would wait for memory at each
+    // of them in turn. Known beforehand, they are fetched a few columns ahead.
+    thread_local std::vector<qsizetype> Starts;
+    thread_local std::vector<std::int64_t> Pixels;
+    Starts.clear();
+    Pixels.clear();
+    // Points per column so far: the end of a column is first looked for where the last
+    // column's width puts it, which for evenly spaced keys is the place itself.
+    qsizetype Width = 1;
+    for (qsizetype I = Begin; I < End;) {
+        if (I + 8 * Width < End)
+            __builtin_prefetch(Points.Keys + (I + 8 * Width) * Points.KeyStride);
         const std::int64_t C = ColumnOf(I);
-        // The end of the column: gallop, then halve.
-        qsizetype Good = I, Step = 1, Probe = I + 1;
-        while (Probe < End && ColumnOf(Probe) == C) {
-            Good = Probe;
-            Step *= 2;
-            Probe = Good + Step;
+        Starts.push_back(I);
+        Pixels.push_back(C);
+        // The first point past the column lies in (Lo, Hi]: found from the guess by
+        // galloping either way, then halving. Columns never go back along the points.
+        qsizetype Lo = I, Hi = End;
+        const qsizetype Guess = std::min(I + Width, End) - 1;
+        if (Guess > I && ColumnOf(Guess) != C) {
+            Hi = Guess;
+            for (qsizetype Step = 1;; Step *= 2) {
+                const qsizetype Probe = Hi - Step;
+                if (Probe <= I)
+                    break;
+                if (ColumnOf(Probe) == C) {
+                    Lo = Probe;
+                    break;
+                }
+                Hi = Probe;
+            }
+        } else {
+            Lo = Guess;
+            for (qsizetype Step = 1;; Step *= 2) {
+                const qsizetype Probe = Lo + Step;
+                if (Probe >= End)
+                    break;
+                if (ColumnOf(Probe) != C) {
+                    Hi = Probe;
+                    break;
+                }
+                Lo = Probe;
+            }
         }
-        qsizetype Lo = Good + 1, Hi = std::min(Probe, End);
+        ++Lo;
         while (Lo < Hi) {
             const qsizetype Mid = Lo + (Hi - Lo) / 2;
             if (ColumnOf(Mid) == C)
@@ -217,7 +359,30 @@ void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype En
             else
                 Hi = Mid;
         }
-        const qsizetype J = Lo;
+        Width = Lo - I;
+        I = Lo;
+    }
+    const auto Fetch = [&](qsizetype At) {
+        const qsizetype Fan = qsizetype(1) << FShift;
+        __builtin_prefetch(Points.Values + (At & ~(Fan - 1)) * Points.ValueStride);
+        __builtin_prefetch(Points.Values + ((At & ~(Fan - 1)) + Fan - 1) * Points.ValueStride);
+        for (std::size_t Level = 0; Level < 2 && Level < FRanges.size(); ++Level) {
+            const std::vector<TRange> &Blocks = FRanges[Level];
+            const std::size_t Group = static_cast<std::size_t>(At >> ((Level + 1) * FShift)) & ~std::size_t(Fan - 1);
+            for (std::size_t B = Group; B < Group + static_cast<std::size_t>(Fan) && B < Blocks.size(); B += 4)
+                __builtin_prefetch(&Blocks[B]);
+        }
+    };
+    constexpr std::size_t Ahead = 8;
+    const std::size_t Count = Starts.size();
+    for (std::size_t K = 0; K < std::min(Ahead, Count); ++K)
+        Fetch(Starts[K]);
+    for (std::size_t K = 0; K < Count; ++K) {
+        if (K + Ahead < Count)
+            Fetch(Starts[K + Ahead]);
+        const qsizetype I = Starts[K];
+        const qsizetype J = K + 1 < Count ? Starts[K + 1] : End;
+        const std::int64_t C = Pixels[K];
 
         // A key at a fraction of the column, ascending with the fraction whichever way the
         // axis runs.
@@ -226,47 +391,50 @@ void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype En
             return (Pixel - Offset) / Scale;
         };
         if (J - I == 1) {
-            Out->append(QCPGraphData(Points.Key(I), Points.Value(I)));
+            Put(Points.Key(I), Points.Value(I));
         } else {
-            const TSpan S = Span(Points, I, J);
+            TSpan S;
+            if (SpanWithoutGaps(Points, I, J, S.Min, S.Max))
+                S.Values = J - I;
+            else
+                S = Span(Points, I, J);
             if (S.FirstGap < 0) {
-                const bool GapBefore = I > Begin && Apart(ColumnOf(I - 1), C);
-                const bool GapAfter = J < End && Apart(ColumnOf(J), C);
+                const bool GapBefore = K > 0 && Apart(Pixels[K - 1], C);
+                const bool GapAfter = K + 1 < Count && Apart(Pixels[K + 1], C);
                 if (GapBefore)
-                    Out->append(QCPGraphData(KeyAt(0.2), Points.Value(I)));
-                Out->append(QCPGraphData(KeyAt(0.25), S.Min));
-                Out->append(QCPGraphData(KeyAt(0.75), S.Max));
+                    Put(KeyAt(0.2), Points.Value(I));
+                Put(KeyAt(0.25), S.Min);
+                Put(KeyAt(0.75), S.Max);
                 if (GapAfter)
-                    Out->append(QCPGraphData(KeyAt(0.8), Points.Value(J - 1)));
+                    Put(KeyAt(0.8), Points.Value(J - 1));
             } else {
                 // Before the first gap, joined to the column before.
                 if (S.FirstGap > I) {
                     const TSpan Before = Span(Points, I, S.FirstGap);
-                    Out->append(QCPGraphData(KeyAt(0.1), Before.Min));
+                    Put(KeyAt(0.1), Before.Min);
                     if (Before.Values > 1)
-                        Out->append(QCPGraphData(KeyAt(0.2), Before.Max));
+                        Put(KeyAt(0.2), Before.Max);
                 }
-                Out->append(QCPGraphData(KeyAt(0.3), Gap));
+                Put(KeyAt(0.3), Gap);
                 // Between the first and the last gap: one stroke over what is there; a lone
                 // value between gaps draws no line, as in the points themselves.
                 if (S.LastGap > S.FirstGap + 2) {
                     const TSpan Inside = Span(Points, S.FirstGap + 1, S.LastGap);
                     if (Inside.Values > 1) {
-                        Out->append(QCPGraphData(KeyAt(0.4), Inside.Min));
-                        Out->append(QCPGraphData(KeyAt(0.5), Inside.Max));
-                        Out->append(QCPGraphData(KeyAt(0.6), Gap));
+                        Put(KeyAt(0.4), Inside.Min);
+                        Put(KeyAt(0.5), Inside.Max);
+                        Put(KeyAt(0.6), Gap);
                     }
                 }
                 // After the last gap, joined to the column after.
                 if (S.LastGap + 1 < J) {
                     const TSpan After = Span(Points, S.LastGap + 1, J);
-                    Out->append(QCPGraphData(KeyAt(0.7), After.Min));
+                    Put(KeyAt(0.7), After.Min);
                     if (After.Values > 1)
-                        Out->append(QCPGraphData(KeyAt(0.8), After.Max));
+                        Put(KeyAt(0.8), After.Max);
                 }
             }
         }
-        I = J;
     }
 }
 

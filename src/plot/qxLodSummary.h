@@ -70,6 +70,9 @@ public:
         qsizetype FirstGap = -1, LastGap = -1;
     };
     TSpan Span(const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
+    // The least and greatest value of the points [Lo, Hi) (Lo < Hi, both within the
+    // summary) where none of them is NaN; false where one is (Span then tells the gaps).
+    bool SpanWithoutGaps(const TLodPoints &Points, qsizetype Lo, qsizetype Hi, double &Min, double &Max) const;
 
     // The line of the points [Begin, End) for pixel columns of a linear key axis where
     // pixel = Offset + Scale * key (Scale < 0 for a reversed axis): a column of one point
@@ -81,24 +84,48 @@ public:
                 QVector<QCPGraphData> *Out) const;
 
     // The pixel column of a key in that mapping.
-    static std::int64_t Column(double Key, double Offset, double Scale);
+    static std::int64_t Column(double Key, double Offset, double Scale)
+    {
+        constexpr double Far = 4.0e18;
+        const double Pixel = std::floor(Offset + Scale * Key);
+        if (!(Pixel > -Far))
+            return static_cast<std::int64_t>(-Far);
+        if (!(Pixel < Far))
+            return static_cast<std::int64_t>(Far);
+        return static_cast<std::int64_t>(Pixel);
+    }
 
 private:
-    struct TBlock {
+    // A block's least and greatest value (+inf and -inf without one), apart from where its
+    // gaps are: a span without gaps reads only these, two to a block.
+    struct TRange {
         double Min, Max;
+    };
+    // Where a block's gaps are (-1 without one) and how many values it holds.
+    struct TGaps {
         qsizetype FirstGap, LastGap;
         qsizetype Values;
     };
+    struct TBlock {
+        TRange Range;
+        TGaps Gaps;
+    };
     static void Merge(TBlock &Into, const TBlock &B);
-    // The lowest level's blocks from values Stride apart (Stride 0: Points' own stride).
-    template <qsizetype Stride> void BuildLowest(const TLodPoints &Points, std::vector<TBlock> &Level) const;
+    static void MergeGaps(TGaps &Into, const TGaps &B);
+    TBlock BlockAt(int Level, qsizetype Index) const;
+    // The lowest level's blocks from values Stride apart (Stride 0: Points' own stride); Gaps
+    // is left empty where no value is NaN.
+    template <qsizetype Stride>
+    void BuildLowest(const TLodPoints &Points, std::vector<TRange> &Ranges, std::vector<TGaps> &Gaps) const;
     void Add(TSpan &S, const TBlock &B) const;
     void AddPoints(TSpan &S, const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
 
     int FShift;
     qsizetype FCount = 0;
-    // FLevels[k] holds the full blocks of 2^((k + 1) Shift) points.
-    std::vector<std::vector<TBlock>> FLevels;
+    // FRanges[k] holds the full blocks of 2^((k + 1) Shift) points; FGaps[k] their gaps, or
+    // nothing at all where none of the points is NaN.
+    std::vector<std::vector<TRange>> FRanges;
+    std::vector<std::vector<TGaps>> FGaps;
 };
 
 // The line of a graph's points for its key axis from a summary of them, built on the first

@@ -134,6 +134,17 @@ void TestLodSummary::spanAgreesWithPoints()
         QCOMPARE(S.Min, B.Min);
         QCOMPARE(S.Max, B.Max);
     }
+    // The quick span tells the same where no point is NaN, and that there is one elsewhere.
+    Hi = std::min(Hi, Data.size());
+    if (Lo < Hi) {
+        double Min = 0.0, Max = 0.0;
+        const bool WithoutGaps = Summary.SpanWithoutGaps(Data.constData(), Lo, Hi, Min, Max);
+        QCOMPARE(WithoutGaps, B.FirstGap < 0);
+        if (WithoutGaps) {
+            QCOMPARE(Min, B.Min);
+            QCOMPARE(Max, B.Max);
+        }
+    }
 }
 
 void TestLodSummary::columnsAgreeWithPoints_data()
@@ -435,6 +446,25 @@ void TestLodSummary::spikesReachTheirValue()
     }
     QVERIFY2(std::abs(Reached - Want) <= 1,
              qPrintable(QStringLiteral("column %1 reaches row %2, the spike is at row %3").arg(Column).arg(Reached).arg(Want)));
+
+    // A dense line (here the keys are the indices: sixteen points a pixel column and more) is
+    // drawn without smoothing, its pixels in the series' own colour; a sparser one smoothed.
+    const QCPRange Range = Keys->range();
+    const bool Dense = Range.upper - std::max(Range.lower, 0.0) >= 16.0 * Keys->axisRect()->width();
+    int Pure = 0, Blended = 0;
+    for (int Y = Top; Y <= Bottom; ++Y)
+        for (int X = std::max(Column - 20, 0); X < std::min(Column + 20, Image.width()); ++X) {
+            const QColor C = Image.pixelColor(X, Y);
+            if (C == QColor(255, 0, 0))
+                ++Pure;
+            else if (C.red() > C.green() + 30 && C.green() == C.blue())
+                ++Blended;
+        }
+    QVERIFY(Pure > 0);
+    if (Dense)
+        QCOMPARE(Blended, 0);
+    else
+        QVERIFY(Blended > 0);
 }
 
 QTEST_MAIN(TestLodSummary)
