@@ -317,6 +317,7 @@ void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype En
     // column's width puts it, which for evenly spaced keys is the place itself.
     qsizetype Width = 1;
     for (qsizetype I = Begin; I < End;) {
+        // Where the column eight on should end, fetched now for when it is looked for.
         if (I + 8 * Width < End)
             __builtin_prefetch(Points.Keys + (I + 8 * Width) * Points.KeyStride);
         const std::int64_t C = ColumnOf(I);
@@ -362,18 +363,35 @@ void TLodSummary::Sample(const TLodPoints &Points, qsizetype Begin, qsizetype En
         Width = Lo - I;
         I = Lo;
     }
-    const auto Fetch = [&](qsizetype At) {
-        const qsizetype Fan = qsizetype(1) << FShift;
-        __builtin_prefetch(Points.Values + (At & ~(Fan - 1)) * Points.ValueStride);
-        __builtin_prefetch(Points.Values + ((At & ~(Fan - 1)) + Fan - 1) * Points.ValueStride);
-        for (std::size_t Level = 0; Level < 2 && Level < FRanges.size(); ++Level) {
-            const std::vector<TRange> &Blocks = FRanges[Level];
-            const std::size_t Group = static_cast<std::size_t>(At >> ((Level + 1) * FShift)) & ~std::size_t(Fan - 1);
-            for (std::size_t B = Group; B < Group + static_cast<std::size_t>(Fan) && B < Blocks.size(); B += 4)
-                __builtin_prefetch(&Blocks[B]);
-        }
+    // The lines a column end reads: its points' block of values and, in the two lowest
+    // levels, the group of blocks around it. Written out without loops: a loop of nothing but
+    // prefetches may be dropped by the compiler as doing nothing.
+    const qsizetype Fan = qsizetype(1) << FShift;
+    const TRange *const Level0 = FRanges.empty() ? nullptr : FRanges[0].data();
+    const TRange *const Level1 = FRanges.size() < 2 ? nullptr : FRanges[1].data();
+    const qsizetype Blocks0 = FRanges.empty() ? 0 : static_cast<qsizetype>(FRanges[0].size());
+    const qsizetype Blocks1 = FRanges.size() < 2 ? 0 : static_cast<qsizetype>(FRanges[1].size());
+    const auto FetchGroup = [](const TRange *Blocks, qsizetype Count, qsizetype Group) {
+        // A group of Fan blocks, 16 bytes each: four to a cache line.
+        if (Group < Count)
+            __builtin_prefetch(Blocks + Group);
+        if (Group + 4 < Count)
+            __builtin_prefetch(Blocks + Group + 4);
+        if (Group + 8 < Count)
+            __builtin_prefetch(Blocks + Group + 8);
+        if (Group + 12 < Count)
+            __builtin_prefetch(Blocks + Group + 12);
     };
-    constexpr std::size_t Ahead = 8;
+    const auto Fetch = [&](qsizetype At) {
+        const qsizetype First = At & ~(Fan - 1);
+        __builtin_prefetch(Points.Values + First * Points.ValueStride);
+        __builtin_prefetch(Points.Values + (First + Fan - 1) * Points.ValueStride);
+        if (Level0)
+            FetchGroup(Level0, Blocks0, (At >> FShift) & ~(Fan - 1));
+        if (Level1)
+            FetchGroup(Level1, Blocks1, (At >> (2 * FShift)) & ~(Fan - 1));
+    };
+    constexpr std::size_t Ahead = 16;
     const std::size_t Count = Starts.size();
     for (std::size_t K = 0; K < std::min(Ahead, Count); ++K)
         Fetch(Starts[K]);
