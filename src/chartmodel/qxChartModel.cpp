@@ -1,6 +1,7 @@
 #include "qxChartModel.h"
 
 #include "qxSeriesData.h"
+#include "qxSideTask.h"
 #include "qxTextFile.h"
 
 #include <algorithm>
@@ -79,6 +80,56 @@ private:
     double FMinPositive = std::numeric_limits<double>::infinity();
     bool FAny = false;
 };
+
+// Whether a stretch of shared columns has its keys in order, and the extent of its values
+// that are finite (values that are not become NaN, which every comparison passes by). No
+// branch per point, so that a column of its own is read a vector at a time.
+struct TColumnScan {
+    bool Sorted = true;
+    double YMin = std::numeric_limits<double>::infinity();
+    double YMax = -std::numeric_limits<double>::infinity();
+    double YMinPositive = std::numeric_limits<double>::infinity();
+};
+
+template <bool UnitStride>
+TColumnScan ScanColumnRange(const TSharedColumns &C, std::ptrdiff_t From, std::ptrdiff_t To)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Largest = std::numeric_limits<double>::max();
+    const double *const X = C.X;
+    const double *const Y = C.Y;
+    const std::ptrdiff_t XStep = UnitStride ? 1 : C.XStride;
+    const std::ptrdiff_t YStep = UnitStride ? 1 : C.YStride;
+    const double XScale = C.XScale, XShift = C.XShift, XOffset = C.XOffset;
+    const double YScale = C.YScale, YOffset = C.YOffset;
+    // Keys as TSharedColumns::Key makes them, to the last bit.
+    const auto Key = [&](std::ptrdiff_t I) { return X[I * XStep] * XScale + XShift + XOffset; };
+    unsigned Unsorted = 0;
+    for (std::ptrdiff_t I = From + 1; I < To; ++I)
+        Unsorted |= !(Key(I) >= Key(I - 1));
+    double YMin = Inf, YMax = -Inf, YMinPositive = Inf;
+    for (std::ptrdiff_t I = From; I < To; ++I) {
+        const double V = Y[I * YStep] * YScale + YOffset;
+        const double F = std::fabs(V) <= Largest ? V : NaN;
+        YMin = F < YMin ? F : YMin;
+        YMax = YMax < F ? F : YMax;
+        const double Positive = F > 0.0 ? F : Inf;
+        YMinPositive = Positive < YMinPositive ? Positive : YMinPositive;
+    }
+    TColumnScan S;
+    S.Sorted = Unsorted == 0;
+    S.YMin = YMin;
+    S.YMax = YMax;
+    S.YMinPositive = YMinPositive;
+    return S;
+}
+
+TColumnScan ScanColumns(const TSharedColumns &C, std::ptrdiff_t From, std::ptrdiff_t To)
+{
+    return C.XStride == 1 && C.YStride == 1 ? ScanColumnRange<true>(C, From, To)
+                                            : ScanColumnRange<false>(C, From, To);
+}
 
 } // namespace
 
@@ -178,25 +229,28 @@ void TLineSeries::ShareColumns(TSharedColumns Columns)
         D.Columns = {};
     // The extents and the order, as AddXYs would find them. Sorted finite x (the usual case)
     // have their extent at the ends and their least positive value found by halving.
-    // Without a branch per point: values that are not finite become NaN, which every
-    // comparison passes by.
+    // A long series is looked at in two halves, the second on a worker.
     const TSharedColumns &C = D.Columns;
-    constexpr double Inf = std::numeric_limits<double>::infinity();
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    bool Sorted = true;
-    double YMin = Inf, YMax = -Inf, YMinPositive = Inf;
-    double Previous = C.Count > 0 ? C.Key(0) : 0.0;
-    for (std::ptrdiff_t I = 0; I < C.Count; ++I) {
-        const double K = C.Key(I);
-        Sorted &= (I == 0) | (K >= Previous);
-        Previous = K;
-        const double V = C.Value(I);
-        const double F = std::fabs(V) <= std::numeric_limits<double>::max() ? V : NaN;
-        YMin = F < YMin ? F : YMin;
-        YMax = YMax < F ? F : YMax;
-        const double Positive = F > 0.0 ? F : Inf;
-        YMinPositive = Positive < YMinPositive ? Positive : YMinPositive;
+    constexpr std::ptrdiff_t TwoThreadsFrom = std::ptrdiff_t(1) << 20;
+    TColumnScan Scan;
+    if (C.Count >= TwoThreadsFrom) {
+        const std::ptrdiff_t Mid = C.Count / 2;
+        TColumnScan Second;
+        TSideTask Worker([&] { Second = ScanColumns(C, Mid, C.Count); });
+        Scan = ScanColumns(C, 0, Mid);
+        Worker.Join();
+        if (Worker.Error())
+            std::rethrow_exception(Worker.Error());
+        Scan.Sorted = Scan.Sorted && Second.Sorted && C.Key(Mid) >= C.Key(Mid - 1);
+        Scan.YMin = std::min(Scan.YMin, Second.YMin);
+        Scan.YMax = std::max(Scan.YMax, Second.YMax);
+        Scan.YMinPositive = std::min(Scan.YMinPositive, Second.YMinPositive);
+    } else if (C.Count > 0) {
+        Scan = ScanColumns(C, 0, C.Count);
     }
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    const bool Sorted = Scan.Sorted;
+    const double YMin = Scan.YMin, YMax = Scan.YMax, YMinPositive = Scan.YMinPositive;
     D.XSorted = Sorted;
     FYExtent = {};
     if (YMin <= YMax) {

@@ -4,8 +4,11 @@
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxRecordUnits.h"
+#include "qxSideTask.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -132,31 +135,49 @@ namespace {
 // Whether a series can read its points straight from the columns: every row has an x, the x
 // never decrease (and stay so under a positive scale), and some row has a value. Otherwise the
 // points are copied, rows without x left out and runs of missing values joined into one gap.
+// Rows From to To: x never decreases (nor is NaN, which compares false) and, in Values,
+// whether some row has a value. A step of rows at a time without a branch per row; a step
+// that fails ends the look.
+bool RisingRows(const double *Xs, const double *Ys, std::size_t From, std::size_t To, bool &Values)
+{
+    constexpr std::size_t Step = 4096;
+    Values = false;
+    for (std::size_t At = From; At < To; At += Step) {
+        const std::size_t Stop = std::min(To, At + Step);
+        bool Rising = true;
+        bool Any = false;
+        for (std::size_t R = std::max<std::size_t>(At, 1); R < Stop; ++R)
+            Rising &= Xs[R] >= Xs[R - 1];
+        for (std::size_t R = At; R < Stop; ++R)
+            Any |= Ys[R] == Ys[R];
+        if (!Rising)
+            return false;
+        Values = Values || Any;
+    }
+    return true;
+}
+
 bool ShareableColumns(const TRecordColumn &X, const TRecordColumn &Y, std::size_t Rows, double XScale)
 {
     if (Rows == 0 || !(XScale > 0.0) || Rows > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return false;
     const double *Xs = X.Values.data();
     const double *Ys = Y.Values.data();
-    // A step of rows at a time without a branch per row (a NaN compares false); a step
-    // that fails ends the look.
     if (std::isnan(Xs[0]))
         return false;
-    bool AnyValue = false;
-    constexpr std::size_t Step = 4096;
-    for (std::size_t From = 0; From < Rows; From += Step) {
-        const std::size_t To = std::min(Rows, From + Step);
-        bool Rising = true;
-        bool Values = false;
-        for (std::size_t R = std::max<std::size_t>(From, 1); R < To; ++R)
-            Rising &= Xs[R] >= Xs[R - 1];
-        for (std::size_t R = From; R < To; ++R)
-            Values |= Ys[R] == Ys[R];
-        if (!Rising)
-            return false;
-        AnyValue = AnyValue || Values;
-    }
-    return AnyValue;
+    // A long record is looked at in two halves, the second on a worker.
+    constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 20;
+    bool Values = false;
+    if (Rows < TwoThreadsFrom)
+        return RisingRows(Xs, Ys, 0, Rows, Values) && Values;
+    const std::size_t Mid = Rows / 2;
+    bool SecondRising = true, SecondValues = false;
+    TSideTask Worker([&] { SecondRising = RisingRows(Xs, Ys, Mid, Rows, SecondValues); });
+    const bool FirstRising = RisingRows(Xs, Ys, 0, Mid, Values);
+    Worker.Join();
+    if (Worker.Error())
+        std::rethrow_exception(Worker.Error());
+    return FirstRising && SecondRising && (Values || SecondValues);
 }
 
 } // namespace

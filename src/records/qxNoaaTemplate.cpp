@@ -306,12 +306,45 @@ template <class F> void ForEachRow(std::string_view Text, const TSegment &S, con
     }
 }
 
+// The first reading of the rows from P to End (a part of a segment, from a line start) of a
+// large file read a piece at a time: rows of plain numbers from the piece, the others the
+// general way from the text itself (only their pages are brought into memory).
+void AddRowPieces(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table,
+                  const TRecordFileBytes &File)
+{
+    const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
+    std::vector<std::string_view> Cells;
+    Cells.reserve(H.Names.size() + 4);
+    const std::size_t Base = static_cast<std::size_t>(Text.data() - File.View().data());
+    TTextPieces Pieces(File, Base + static_cast<std::size_t>(P - Text.data()),
+                       Base + static_cast<std::size_t>(End - Text.data()));
+    while (Pieces.Next()) {
+        const char *Q = Pieces.Begin();
+        const char *const QEnd = Pieces.End();
+        // A piece ends after a line feed (or at End): its lines are whole.
+        while (Q < QEnd) {
+            if (*Q != '#' && Table.AddTabNumberRow(Q, QEnd))
+                continue;
+            std::size_t Pos = Pieces.Offset() - Base + static_cast<std::size_t>(Q - Pieces.Begin());
+            const std::string_view Line = NextTextLine(Text, Pos);
+            Q = Pieces.Begin() + (Pos + Base - Pieces.Offset());
+            if (Line.empty() || Line.front() == '#')
+                continue;
+            SplitRow(Line, H, Cells, Add);
+        }
+    }
+}
+
 // The first reading of the rows from P to End (a part of a segment, from a line start),
 // rows of plain numbers the fast way. With Pages, the text from Release to the rows read is
 // given back as the reading goes on.
 void AddRowRange(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table,
                  TRecordFileBytes *Pages, const char *Release)
 {
+    if (Pages && Pages->Pieces()) {
+        AddRowPieces(Text, P, End, H, Table, *Pages);
+        return;
+    }
     const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
     std::vector<std::string_view> Cells;
     Cells.reserve(H.Names.size() + 4);
@@ -442,7 +475,12 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text,
                 // The rows run to the next line that starts with '#': found, and the lines
                 // counted, without a look at each line (a CR before the LF needs none).
                 std::size_t Rows = 0;
-                Pos = FindCommentLine(Text, Pos, Rows);
+                if (Pages) {
+                    const std::size_t Base = static_cast<std::size_t>(Text.data() - Pages->View().data());
+                    Pos = Pages->FindCommentLine(Base + Pos, Rows) - Base;
+                } else {
+                    Pos = FindCommentLine(Text, Pos, Rows);
+                }
                 LineNo += Rows;
                 S.Lines += Rows;
             } else {

@@ -54,7 +54,7 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
     if (IsLipdZip(Bytes)) {
         Record = ReadLipdZip(FileName, Bytes, Options);
     } else {
-        const TTextBytes Kind = ClassifyTextBytes(Bytes);
+        const TTextBytes Kind = File.Classify();
         if (Kind == TTextBytes::Binary)
             throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " + LookedFor);
         // Valid UTF-8 (nearly every file) is read where it lies: a large file is held once.

@@ -24,7 +24,7 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
 bool IsPangaeaText(std::string_view Text);
 TRecord ReadPangaeaText(const std::string &FileName, std::string_view Text);
 bool IsNoaaTemplateText(std::string_view Text);
-// Pages, when given, holds Text: its pages may be given back as the rows are read.
+// Pages, when given, holds Text (Text lies in its View()): a large file's rows are read from it a piece at a time.
 TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text, TRecordFileBytes *Pages = nullptr);
 bool IsDelimitedText(std::string_view Text);
 TRecord ReadDelimitedText(const std::string &FileName, std::string_view Text);

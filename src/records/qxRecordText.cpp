@@ -1,6 +1,7 @@
 #include "qxRecordText.h"
 
 #include "qxRecord.h"
+#include "qxSideTask.h"
 
 #include <fast_float/fast_float.h>
 
@@ -102,81 +103,25 @@ std::string ReadRecordBytes(const std::string &FileName)
     return ReadOpenFile(FileName, Fd, Size);
 }
 
-TRecordFileBytes::TRecordFileBytes(const std::string &FileName)
+TRecordFileBytes::TRecordFileBytes(const std::string &FileName) : FileName(FileName)
 {
     std::size_t Size = 0;
     const int Fd = OpenRecordFile(FileName, Size);
-    constexpr std::size_t Huge = std::size_t(1) << 21;
-    if (Size >= 4 * Huge) {
-        // A large file is read into memory of our own backed by huge pages: a mapping of
-        // the file's cached pages would cost a page-table entry for every 4 KB, which here
-        // is dearer than the copy.
-        const std::size_t Length = (Size + Huge - 1) / Huge * Huge + Huge;
-        void *P = ::mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    constexpr std::size_t Large = std::size_t(8) << 20;
+    if (Size > 0) {
+        void *P = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | (Size < Large ? MAP_POPULATE : 0), Fd, 0);
         if (P != MAP_FAILED) {
-            Mapped = P;
-            MappedSize = Length;
-            char *Begin = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(P) + Huge - 1) & ~(Huge - 1));
-#ifdef MADV_HUGEPAGE
-            ::madvise(Begin, Length - Huge, MADV_HUGEPAGE); // whole huge pages inside the block
-#endif
-            // The block's pages are made present on a second thread, ahead of the copy, as
-            // for the column buffers; the copy goes in steps so that it follows behind.
-            std::thread Populator;
-            try {
-                Populator = std::thread([Begin, Size] {
-                    constexpr std::size_t Step = std::size_t(8) << 20;
-                    for (std::size_t At = 0; At < Size; At += Step)
-                        PopulateLargeBuffer(Begin + At, std::min(Step, Size - At));
-                });
-            } catch (const std::system_error &) {
-            }
-            std::size_t Got = 0;
-            while (Got < Size) {
-                const ssize_t N = ::read(Fd, Begin + Got, std::min(Size - Got, std::size_t(8) << 20));
-                if (N < 0 && errno == EINTR)
-                    continue;
-                if (N <= 0)
-                    break;
-                Got += static_cast<std::size_t>(N);
-            }
-            if (Populator.joinable())
-                Populator.join();
-            char Probe;
-            ssize_t More = 0;
-            do
-                More = ::read(Fd, &Probe, 1);
-            while (More < 0 && errno == EINTR);
-            if (Got == Size && More == 0) {
-                // Kept open: pages a reader gives back may be read again.
-                this->FileName = FileName;
-                this->Fd = Fd;
-                struct stat St {};
-                if (::fstat(Fd, &St) == 0)
-                    FileMtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
-                OwnCopy = true;
-                Bytes = std::string_view(Begin, Size);
-                return;
-            }
-            // The file changed while it was read: read it again the plain way.
-            ::munmap(Mapped, MappedSize);
-            Mapped = nullptr;
-            MappedSize = 0;
-            if (::lseek(Fd, 0, SEEK_SET) != 0) {
-                const int E = errno;
-                ::close(Fd);
-                throw ERecordError("cannot read " + FileName + ": " + std::strerror(E));
-            }
-        }
-    } else if (Size > 0) {
-        // The pages are asked for in one call (MAP_POPULATE): far cheaper than a fault on
-        // each page as the reader first reaches it.
-        void *P = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
-        if (P != MAP_FAILED) {
-            ::close(Fd);
             Mapped = P;
             MappedSize = Size;
             Bytes = std::string_view(static_cast<const char *>(P), Size);
+            if (Size < Large) {
+                ::close(Fd);
+                return;
+            }
+            this->Fd = Fd;
+            struct stat St {};
+            if (::fstat(Fd, &St) == 0)
+                FileMtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
             return;
         }
     }
@@ -192,33 +137,159 @@ TRecordFileBytes::~TRecordFileBytes()
         ::close(Fd);
 }
 
+void TRecordFileBytes::Copy(std::size_t Offset, char *To, std::size_t Length) const
+{
+    if (Fd < 0) {
+        std::memcpy(To, Bytes.data() + Offset, Length);
+        return;
+    }
+    std::size_t Got = 0;
+    while (Got < Length) {
+        const ssize_t N = ::pread(Fd, To + Got, Length - Got, static_cast<off_t>(Offset + Got));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            throw ERecordError("cannot read " + FileName + ": " + std::strerror(errno));
+        if (N == 0)
+            throw ERecordError("cannot read " + FileName + ": the file changed while it was read");
+        Got += static_cast<std::size_t>(N);
+    }
+}
+
+namespace {
+
+// The line feeds of Piece (whole lines, the first starting at its start), and its lines
+// that start with '#': their offsets (Piece starts at Offset) and the line feeds before
+// them, counted on from Lfs.
+template <class F> void NoteLines(std::string_view Piece, std::size_t Offset, std::size_t &Lfs, F &&OnComment)
+{
+    std::size_t Pos = 0;
+    while (Pos < Piece.size()) {
+        std::size_t Lines = 0;
+        const std::size_t At = FindCommentLine(Piece, Pos, Lines);
+        if (At >= Piece.size()) {
+            Lfs += Lines - (Piece.back() != '\n');
+            return;
+        }
+        Lfs += Lines;
+        OnComment(Offset + At, Lfs);
+        const void *Lf = std::memchr(Piece.data() + At, '\n', Piece.size() - At);
+        if (!Lf)
+            return;
+        ++Lfs;
+        Pos = static_cast<std::size_t>(static_cast<const char *>(Lf) - Piece.data()) + 1;
+    }
+}
+
+} // namespace
+
+TTextBytes TRecordFileBytes::Classify()
+{
+    if (Fd < 0)
+        return ClassifyTextBytes(Bytes);
+    // Two halves, each from a line start, the second on a worker; each piece holds whole
+    // lines, so no character is cut in two.
+    struct THalf {
+        bool Nul = false;
+        bool Other = false;
+        std::size_t Lfs = 0;
+        std::vector<TCommentLine> Comments;
+    };
+    const auto Look = [this](std::size_t From, std::size_t To, THalf &H) {
+        TTextPieces Pieces(*this, From, To);
+        while (Pieces.Next()) {
+            const std::string_view Piece(Pieces.Begin(), static_cast<std::size_t>(Pieces.End() - Pieces.Begin()));
+            if (!H.Nul) {
+                const TTextBytes Kind = ClassifyTextBytes(Piece);
+                H.Nul = Kind == TTextBytes::Binary;
+                H.Other = H.Other || Kind == TTextBytes::OtherText;
+            }
+            NoteLines(Piece, Pieces.Offset(), H.Lfs,
+                      [&](std::size_t At, std::size_t Lfs) { H.Comments.push_back({At, Lfs}); });
+        }
+    };
+    const char *const Begin = Bytes.data();
+    const std::size_t Mid =
+        static_cast<std::size_t>(SecondHalfStart(Begin, Begin + Bytes.size(), std::ptrdiff_t(8) << 20) - Begin);
+    THalf First, Second;
+    {
+        TSideTask Worker([&] { Look(Mid, Bytes.size(), Second); });
+        Look(0, Mid, First);
+        Worker.Join();
+        if (Worker.Error())
+            std::rethrow_exception(Worker.Error());
+    }
+    CommentLines = std::move(First.Comments);
+    for (TCommentLine &C : Second.Comments) {
+        C.LfsBefore += First.Lfs;
+        CommentLines.push_back(C);
+    }
+    AllLfs = First.Lfs + Second.Lfs;
+    Noted = true;
+    if (First.Nul || Second.Nul)
+        return TTextBytes::Binary;
+    return First.Other || Second.Other ? TTextBytes::OtherText : TTextBytes::Utf8;
+}
+
+std::size_t TRecordFileBytes::LfsBefore(std::size_t Offset) const
+{
+    // From the last line noted before Offset (or the start), counted on.
+    auto It = std::upper_bound(CommentLines.begin(), CommentLines.end(), Offset,
+                               [](std::size_t O, const TCommentLine &C) { return O < C.At; });
+    std::size_t From = 0, Lfs = 0;
+    if (It != CommentLines.begin()) {
+        --It;
+        From = It->At;
+        Lfs = It->LfsBefore;
+    }
+    TTextPieces Pieces(*this, From, Offset);
+    while (Pieces.Next())
+        Lfs += static_cast<std::size_t>(std::count(Pieces.Begin(), Pieces.End(), '\n'));
+    return Lfs;
+}
+
+std::size_t TRecordFileBytes::FindCommentLine(std::size_t Pos, std::size_t &Lines) const
+{
+    if (!Noted)
+        return ::FindCommentLine(Bytes, Pos, Lines);
+    const std::size_t N = Bytes.size();
+    if (Pos >= N) {
+        Lines = 0;
+        return N;
+    }
+    if (Bytes[Pos] == '#') {
+        Lines = 0;
+        return Pos;
+    }
+    const auto It = std::upper_bound(CommentLines.begin(), CommentLines.end(), Pos,
+                                     [](std::size_t O, const TCommentLine &C) { return O < C.At; });
+    const std::size_t End = It != CommentLines.end() ? It->At : N;
+    const std::size_t LfsAtEnd = It != CommentLines.end() ? It->LfsBefore : AllLfs;
+    Lines = LfsAtEnd - LfsBefore(Pos) + (End == N && Bytes[N - 1] != '\n');
+    return End;
+}
+
 void TRecordFileBytes::ReleaseRange(const char *From, const char *To)
 {
     const char *const Begin = Bytes.data();
-    if (!OwnCopy || From < Begin || To > Begin + Bytes.size() || From >= To)
+    if (Fd < 0 || From < Begin || To > Begin + Bytes.size() || From >= To)
         return;
-    // Whole huge pages: the copy starts on one.
-    constexpr std::size_t Huge = std::size_t(1) << 21;
-    const std::size_t First = (static_cast<std::size_t>(From - Begin) + Huge - 1) / Huge * Huge;
-    const std::size_t Last = static_cast<std::size_t>(To - Begin) / Huge * Huge;
+    // Whole pages: the mapping starts on one.
+    const std::size_t Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t First = (static_cast<std::size_t>(From - Begin) + Page - 1) / Page * Page;
+    const std::size_t Last = static_cast<std::size_t>(To - Begin) / Page * Page;
     if (Last <= First)
         return;
     if (::madvise(const_cast<char *>(Begin) + First, Last - First, MADV_DONTNEED) != 0)
         return;
     const std::lock_guard<std::mutex> Hold(ReleaseLock);
-    if (ReleasedTo == ReleasedFrom) {
-        ReleasedFrom = First;
-        ReleasedTo = Last;
-    } else {
-        ReleasedFrom = std::min(ReleasedFrom, First);
-        ReleasedTo = std::max(ReleasedTo, Last);
-    }
+    Released = true;
 }
 
 void TRecordFileBytes::RestoreReleased()
 {
     const std::lock_guard<std::mutex> Hold(ReleaseLock);
-    if (ReleasedTo == ReleasedFrom)
+    if (!Released)
         return;
     const auto Fail = [&](const std::string &Reason) {
         return ERecordError("cannot read " + FileName + ": " + Reason);
@@ -229,20 +300,49 @@ void TRecordFileBytes::RestoreReleased()
     const std::int64_t Mtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
     if (static_cast<std::size_t>(St.st_size) != Bytes.size() || Mtime != FileMtime)
         throw Fail("the file changed while it was read");
-    char *const Begin = const_cast<char *>(Bytes.data());
-    // The bytes between the parts given back are read again too: they are the same.
-    std::size_t Got = ReleasedFrom;
-    while (Got < ReleasedTo) {
-        const ssize_t N = ::pread(Fd, Begin + Got, ReleasedTo - Got, static_cast<off_t>(Got));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            throw Fail(std::strerror(errno));
-        if (N == 0)
-            throw Fail("the file changed while it was read");
-        Got += static_cast<std::size_t>(N);
+    Released = false;
+}
+
+TTextPieces::TTextPieces(const TRecordFileBytes &File, std::size_t From, std::size_t To)
+    : File(File), At(From), To(std::min(To, File.View().size()))
+{
+    if (File.Pieces() && At < this->To)
+        Buffer = std::make_unique_for_overwrite<char[]>(PieceBytes);
+}
+
+bool TTextPieces::Next()
+{
+    if (At >= To)
+        return false;
+    const std::string_view Text = File.View();
+    FOffset = At;
+    if (!Buffer) {
+        FBegin = Text.data() + At;
+        FEnd = Text.data() + To;
+        At = To;
+        return true;
     }
-    ReleasedFrom = ReleasedTo = 0;
+    const std::size_t Length = std::min(PieceBytes, To - At);
+    File.Copy(At, Buffer.get(), Length);
+    std::size_t Whole = Length;
+    if (At + Length < To) {
+        const void *Lf = ::memrchr(Buffer.get(), '\n', Length);
+        if (!Lf) {
+            // A line longer than the buffer: read where it lies.
+            const void *Far = std::memchr(Text.data() + At + Length, '\n', To - At - Length);
+            const std::size_t Stop =
+                Far ? static_cast<std::size_t>(static_cast<const char *>(Far) - Text.data()) + 1 : To;
+            FBegin = Text.data() + At;
+            FEnd = Text.data() + Stop;
+            At = Stop;
+            return true;
+        }
+        Whole = static_cast<std::size_t>(static_cast<const char *>(Lf) - Buffer.get()) + 1;
+    }
+    FBegin = Buffer.get();
+    FEnd = FBegin + Whole;
+    At += Whole;
+    return true;
 }
 
 namespace {

@@ -6,20 +6,28 @@
 #include "qxLargeBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file's bytes. Throws ERecordError naming the file and the reason when it cannot be
 // read (missing, a folder, no permission, not a regular file).
 std::string ReadRecordBytes(const std::string &FileName);
 
-// A file's bytes for one read. A file of less than 8 MB is mapped into memory rather than
-// copied: the system's cached pages are shared, which costs a fraction of the page faults and
-// the copy of reading it into a buffer of our own (most of a first read's time). A larger
-// file is read into memory backed by huge pages, where a mapping's page-table entries (one
-// each 4 KB) would cost more than the copy. Files the system gives no size for (/proc and
-// the like) are read into a buffer. Throws as ReadRecordBytes does.
+// What a file's bytes are: valid UTF-8 text (a byte order mark counts as text), text in
+// some other code page, or not text at all (it holds a NUL byte).
+enum class TTextBytes { Utf8, OtherText, Binary };
+
+// A file's bytes for one read: a mapping of the file into memory, or a buffer for files the
+// system gives no size for (/proc and the like). A small file's pages are asked for at
+// once (far cheaper than a fault on each as the reader first reaches it). A large file's
+// pages are left where they are: readers that pass over all of its text read it a piece at
+// a time into a buffer of their own (TTextPieces), and only the lines they read the general
+// way are brought into memory. (Memory the program touches for the first time is dear, the
+// more so on a virtual machine: a copy of the whole text, or a mapping of all of it, cost
+// more than the reading itself.) Throws as ReadRecordBytes does.
 class TRecordFileBytes {
 public:
     explicit TRecordFileBytes(const std::string &FileName);
@@ -28,14 +36,29 @@ public:
     TRecordFileBytes &operator=(const TRecordFileBytes &) = delete;
 
     std::string_view View() const { return Bytes; }
+    const std::string &Name() const { return FileName; }
 
-    // A reader that reads a large text once may give back the pages it has passed: the whole
-    // pages of the text from From to To are returned to the system (their bytes are gone
-    // until restored). Nothing happens for a text that is a mapping of the file or a buffer.
-    // From and To lie in View(); threads may give back parts of their own at the same time.
+    // Whether the text is read a piece at a time (a large file) rather than where it lies.
+    bool Pieces() const { return Fd >= 0; }
+    // Copies Length bytes from Offset of the text to To. Throws ERecordError naming the file
+    // when they cannot be read (the file shrank since it was opened).
+    void Copy(std::size_t Offset, char *To, std::size_t Length) const;
+
+    // What the bytes are, as ClassifyTextBytes tells. For a large file the same reading
+    // notes where its lines start with '#' and how many line feeds come before them, for
+    // FindCommentLine.
+    TTextBytes Classify();
+    // As FindCommentLine (below) over View(), from Pos, a line start; from the notes of
+    // Classify where there are some.
+    std::size_t FindCommentLine(std::size_t Pos, std::size_t &Lines) const;
+
+    // A reader that reads a large text once may give back the pages it has passed: the
+    // pages of the text from From to To that it brought into memory are returned to the
+    // system (they are read again from the file when next read). From and To lie in View();
+    // threads may give back parts of their own at the same time.
     void ReleaseRange(const char *From, const char *To);
-    // Reads the bytes of the released pages again from the file, for a reader that needs
-    // the text once more. Throws ERecordError when the file changed since it was read.
+    // For a reader that reads the text once more: throws ERecordError when the file changed
+    // since it was opened, as the pages read again would no longer be the text read.
     void RestoreReleased();
 
 private:
@@ -44,19 +67,48 @@ private:
     void *Mapped = nullptr;
     std::size_t MappedSize = 0;
     std::string Read;
-    // The text's own copy in huge pages (large files): the file stays open for a restore.
-    bool OwnCopy = false;
+    // A large file stays open, for its pieces.
     int Fd = -1;
     std::int64_t FileMtime = 0;
-    // The bytes given back lie from ReleasedFrom to ReleasedTo (offsets in the text).
     std::mutex ReleaseLock;
-    std::size_t ReleasedFrom = 0;
-    std::size_t ReleasedTo = 0;
+    bool Released = false;
+    // Classify's notes on a large file: the offsets of the lines that start with '#' (in
+    // order), with the count of line feeds before each, and the count of all line feeds.
+    struct TCommentLine {
+        std::size_t At;
+        std::size_t LfsBefore;
+    };
+    bool Noted = false;
+    std::vector<TCommentLine> CommentLines;
+    std::size_t AllLfs = 0;
+    std::size_t LfsBefore(std::size_t Offset) const;
 };
 
-// What a file's bytes are: valid UTF-8 text (a byte order mark counts as text), text in
-// some other code page, or not text at all (it holds a NUL byte). One pass over the bytes.
-enum class TTextBytes { Utf8, OtherText, Binary };
+// The text from From to To of a file's bytes, a piece of whole lines at a time (the last
+// piece ends at To; a piece ends after a line feed otherwise). A large file's pieces are
+// copied into a buffer of the reader's own; a small file's text is one piece where it lies.
+class TTextPieces {
+public:
+    TTextPieces(const TRecordFileBytes &File, std::size_t From, std::size_t To);
+    // The next piece; false after the last.
+    bool Next();
+    const char *Begin() const { return FBegin; }
+    const char *End() const { return FEnd; }
+    // The offset in the file's bytes of the piece's first byte.
+    std::size_t Offset() const { return FOffset; }
+
+private:
+    static constexpr std::size_t PieceBytes = std::size_t(1) << 20;
+    const TRecordFileBytes &File;
+    std::size_t At;
+    std::size_t To;
+    std::unique_ptr<char[]> Buffer;
+    const char *FBegin = nullptr;
+    const char *FEnd = nullptr;
+    std::size_t FOffset = 0;
+};
+
+// What Bytes are. One pass over them.
 TTextBytes ClassifyTextBytes(std::string_view Bytes);
 
 // Text as UTF-8: valid UTF-8 is kept as it is; otherwise each byte is taken as

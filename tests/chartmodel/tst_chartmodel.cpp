@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <limits>
 
 class TestChartModel : public QObject {
@@ -97,6 +99,24 @@ void TestChartModel::keptExtentsAndOrder_matchThePoints_data()
     QTest::newRow("nothing above zero") << QList<double>{-3, -2} << QList<double>{0, -1} << int(loNone);
     QTest::newRow("ascending inserts") << QList<double>{5, 1, 3} << QList<double>{0.1, 10, 0.01} << int(loAscending);
     QTest::newRow("descending inserts") << QList<double>{1, 5, 3} << QList<double>{1, 2, 3} << int(loDescending);
+    // Long enough that shared columns are looked at in two halves: what lies in one half
+    // only, and a step back right where the second half starts.
+    constexpr int Long = 1'200'000;
+    QList<double> X(Long), Y(Long);
+    for (int I = 0; I < Long; ++I) {
+        X[I] = 0.5 * I;
+        Y[I] = 100.0 + (I % 1000) * 0.25;
+    }
+    QList<double> LateLow = Y;
+    LateLow[Long - 3] = 0.125;
+    LateLow[Long - 2] = -7.0;
+    QTest::newRow("long, least values in the second half") << X << LateLow << int(loNone);
+    QList<double> Back = X;
+    Back[Long / 2] = Back[Long / 2 - 1] - 1.0;
+    QList<double> EarlyHigh = Y;
+    EarlyHigh[3] = Inf;
+    EarlyHigh[4] = 1e9;
+    QTest::newRow("long, back once where the second half starts") << Back << EarlyHigh << int(loNone);
 }
 
 void TestChartModel::keptExtentsAndOrder_matchThePoints()
@@ -114,8 +134,23 @@ void TestChartModel::keptExtentsAndOrder_matchThePoints()
         One->AddXY(Xs[I], Ys[I]);
     All->AddXYs(Xs.constData(), Ys.constData(), static_cast<int>(Xs.size()));
     All->SetActive(false);
+    // The same points read where they lie.
+    TLineSeries *Shared = nullptr;
+    if (Order == loNone) {
+        auto Columns = std::make_shared<std::pair<QList<double>, QList<double>>>(Xs, Ys);
+        TSharedColumns C;
+        C.X = Columns->first.constData();
+        C.Y = Columns->second.constData();
+        C.Count = Xs.size();
+        C.Owner = Columns;
+        Shared = Chart.AddLineSeries();
+        Shared->ShareColumns(C);
+        Shared->SetActive(false);
+    }
 
-    for (TLineSeries *S : {One, All}) {
+    for (TLineSeries *S : {One, All, Shared}) {
+        if (!S)
+            continue;
         QCOMPARE(S->Count(), Xs.size());
         bool Rising = true;
         for (int I = 1; I < S->Count(); ++I)
@@ -146,6 +181,20 @@ void TestChartModel::keptExtentsAndOrder_matchThePoints()
             if (Any) {
                 QCOMPARE(Min, Lo);
                 QCOMPARE(Max, Hi);
+            }
+            // Each series alone.
+            for (TLineSeries *S : {All, Shared}) {
+                if (!S)
+                    continue;
+                One->SetActive(false);
+                S->SetActive(true);
+                QCOMPARE(Axis.DataExtent(Min, Max), Any);
+                if (Any) {
+                    QCOMPARE(Min, Lo);
+                    QCOMPARE(Max, Hi);
+                }
+                S->SetActive(false);
+                One->SetActive(true);
             }
         }
     }

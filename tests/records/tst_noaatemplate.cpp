@@ -408,21 +408,27 @@ void TestNoaaTemplate::largeTableReadAsSmall_data()
     // Where the odd rows go, in tenths of the rows (10: the last row); the large table is
     // read by two threads, each half from a line start.
     QTest::addColumn<std::vector<int>>("places");
-    QTest::newRow("start, middle and end") << std::vector<int>{0, 5, 10};
-    QTest::newRow("late only") << std::vector<int>{9};
+    QTest::addColumn<std::string>("extra"); // one more odd row
+    QTest::newRow("start, middle and end") << std::vector<int>{0, 5, 10} << std::string();
+    QTest::newRow("late only") << std::vector<int>{9} << std::string();
+    // A line longer than the pieces a large file is read in.
+    QTest::newRow("a very long row") << std::vector<int>{3} << std::string(1'500'000, 'x') + "\t1\t2\n";
 }
 
 void TestNoaaTemplate::largeTableReadAsSmall()
 {
     QFETCH(std::vector<int>, places);
+    QFETCH(std::string, extra);
     // A large table (the fast way for its common rows, its buffers on huge pages) with odd
     // rows (a word, a row longer and one shorter than the header, the missing-value token, a
     // comment line among the rows). It reads as the same odd rows in a file of a few lines
     // do: the same notes, counts and values, the rows in order.
     const std::string Head = "# Large core\n##depth\tdepth,,,m,,,,,N\n##co2\tCO2,,,ppm,,,,,N\n"
                              "##err\tCO2 1s,,,ppm,,,,,N\n# Missing_Values: -999\ndepth\tco2\terr\n";
-    const std::vector<std::string> Odd = {"abc\t1.5\t2\n", "1\t2\t3\t4\n", "7\t8\n", "9\t-999\t0.5\n",
-                                          "# a comment among the rows\n"};
+    std::vector<std::string> Odd = {"abc\t1.5\t2\n", "1\t2\t3\t4\n", "7\t8\n", "9\t-999\t0.5\n",
+                                    "# a comment among the rows\n"};
+    if (!extra.empty())
+        Odd.push_back(extra);
     const auto Normal = [](std::size_t I) {
         return std::to_string(I) + "\t" + std::to_string(200 + I % 100) + ".25\t0." + std::to_string(I % 10) + "\n";
     };
@@ -476,6 +482,23 @@ void TestNoaaTemplate::largeTableReadAsSmall()
         ++Next;
     }
     QCOMPARE(Next, Rows);
+
+    // The same from a file, which is read a piece at a time.
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("large.txt"), Large);
+    const TRecord FromFile = ReadRecordFile(Dir.filePath("large.txt").toStdString());
+    QCOMPARE(FromFile.Notes, LargeRead.Notes);
+    const TRecordTable &F = FromFile.Tables.front();
+    QCOMPARE(F.Rows, L.Rows);
+    for (std::size_t C = 0; C < 3; ++C) {
+        QCOMPARE(F.Columns[C].Missing(), L.Columns[C].Missing());
+        QCOMPARE(F.Columns[C].Values.size(), L.Columns[C].Values.size());
+        for (std::size_t I = 0; I < F.Rows; ++I) {
+            const double Want = L.Columns[C].Values[I], Got = F.Columns[C].Values[I];
+            if (std::isnan(Want) ? !std::isnan(Got) : Got != Want)
+                QFAIL(qPrintable(QString("from the file: column %1 row %2 holds %3, want %4").arg(C).arg(I).arg(Got).arg(Want)));
+        }
+    }
 }
 
 void TestNoaaTemplate::lineEnds_data()

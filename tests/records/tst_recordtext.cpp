@@ -42,6 +42,8 @@ private slots:
     void readBytes_wholeFile();
     void textBytesClassified_data();
     void textBytesClassified();
+    void largeFile_classifiedAndCommentsFound_data();
+    void largeFile_classifiedAndCommentsFound();
     void commentLineFound_data();
     void commentLineFound();
     void commentLineFoundAsLineByLine();
@@ -541,6 +543,70 @@ void TestRecordText::textBytesClassified()
     QFETCH(QByteArray, bytes);
     QFETCH(int, kind);
     QCOMPARE(int(ClassifyTextBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))), kind);
+}
+
+void TestRecordText::largeFile_classifiedAndCommentsFound_data()
+{
+    // A file large enough to be read a piece at a time, with something odd at a place (a
+    // fraction of the file): what it is and where its comment lines are, as the whole text
+    // in memory tells.
+    QTest::addColumn<QByteArray>("odd");
+    QTest::addColumn<double>("place");
+    QTest::newRow("comments only") << QByteArray("#c\n") << 0.5;
+    QTest::newRow("Windows-1252 late") << QByteArray("5\xB0" "C\n") << 0.9;
+    QTest::newRow("UTF-8 early") << QByteArray("\xC2\xB0" "C\n#c\n") << 0.1;
+    QTest::newRow("NUL early") << QByteArray("1\t\0\n") << 0.05;
+    QTest::newRow("NUL after Windows-1252") << QByteArray("\xB0\n#c\n1\0\n") << 0.7;
+    QTest::newRow("a line longer than a piece") << QByteArray(1'500'000, '7') + "\n#c\n" << 0.3;
+    QTest::newRow("CR LF lines, last without an end") << QByteArray("1\r\n#c\r\n2") << 1.0;
+}
+
+void TestRecordText::largeFile_classifiedAndCommentsFound()
+{
+    QFETCH(QByteArray, odd);
+    QFETCH(double, place);
+    std::string Text = "#head\n#more\nd\tv\n";
+    const std::string Row = "123.25\t-0.5\n";
+    constexpr std::size_t Rows = 800'000; // about 10 MB
+    const std::size_t OddRow = static_cast<std::size_t>(place * Rows);
+    Text.reserve(Rows * Row.size() + static_cast<std::size_t>(odd.size()) + 64);
+    std::vector<std::size_t> Starts{0}; // some line starts to search from
+    for (std::size_t I = 0; I <= Rows; ++I) {
+        if (I == OddRow) {
+            Starts.push_back(Text.size());
+            Text.append(odd.constData(), static_cast<std::size_t>(odd.size()));
+            if (Text.back() == '\n')
+                Starts.push_back(Text.size());
+            else
+                Starts.push_back(Text.rfind('\n') + 1);
+        }
+        if (I % 100'003 == 0)
+            Starts.push_back(Text.size());
+        if (I < Rows)
+            Text += Row;
+    }
+    Starts.push_back(Text.size());
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("large.txt"), Text);
+    TRecordFileBytes File(Dir.filePath("large.txt").toStdString());
+    QVERIFY(File.Pieces());
+    QVERIFY(File.View() == Text);
+    QCOMPARE(int(File.Classify()), int(ClassifyTextBytes(Text)));
+    for (const std::size_t Pos : Starts) {
+        std::size_t WantLines = 0, Lines = 0;
+        const std::size_t Want = FindCommentLine(Text, Pos, WantLines);
+        QCOMPARE(File.FindCommentLine(Pos, Lines), Want);
+        QCOMPARE(Lines, WantLines);
+    }
+    // Pieces of whole lines that together are the text.
+    TTextPieces Pieces(File, 3, Text.size());
+    std::string Joined;
+    while (Pieces.Next()) {
+        QCOMPARE(Pieces.Offset(), Joined.size() + 3);
+        Joined.append(Pieces.Begin(), Pieces.End());
+        QVERIFY(Joined.size() + 3 == Text.size() || Joined.back() == '\n');
+    }
+    QVERIFY(Joined == Text.substr(3));
 }
 
 void TestRecordText::commentLineFound_data()
