@@ -11,6 +11,7 @@
 #include "qxTextTable.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -385,15 +386,24 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
         AddRowRange(Text, P, End, H, Table, Pages, Text.data());
         return;
     }
-    const double Share = static_cast<double>(End - Split) / static_cast<double>(End - P);
-    TCellTable Later(Table.Columns(), static_cast<std::size_t>(static_cast<double>(S.Lines) * Share * 1.05) + 1024,
-                     Table.CellRules());
-    TSideTask Worker([&] { AddRowRange(Text, Split, End, H, Later, Pages, Split); });
+    // Where every line ends in an LF, the first half has no more rows than line feeds: the
+    // second half's rows go straight into the table's room after that many rows.
+    std::optional<TCellTable> Later;
+    std::size_t FirstRoom = 0;
+    if (Pages && Pages->CountLineEnds(static_cast<std::size_t>(P - Pages->View().data()),
+                                      static_cast<std::size_t>(Split - Pages->View().data()), FirstRoom)) {
+        Later.emplace(Table, FirstRoom);
+    } else {
+        const double Share = static_cast<double>(End - Split) / static_cast<double>(End - P);
+        Later.emplace(Table.Columns(), static_cast<std::size_t>(static_cast<double>(S.Lines) * Share * 1.05) + 1024,
+                      Table.CellRules());
+    }
+    TSideTask Worker([&] { AddRowRange(Text, Split, End, H, *Later, Pages, Split); });
     AddRowRange(Text, P, Split, H, Table, Pages, Text.data());
     Worker.Join();
     if (Worker.Error())
         std::rethrow_exception(Worker.Error());
-    Table.Append(Later);
+    Table.Append(*Later);
 }
 
 } // namespace

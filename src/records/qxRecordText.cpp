@@ -181,6 +181,29 @@ template <class F> void NoteLines(std::string_view Piece, std::size_t Offset, st
     }
 }
 
+// The CRs of Text that no LF follows (a CR at its end among them).
+std::size_t CountLoneCrs(std::string_view Text)
+{
+    const char *const B = Text.data();
+    const std::size_t N = Text.size();
+    std::size_t Count = 0;
+    std::size_t I = 0;
+#ifdef __SSE2__
+    // 16 bytes a step: the CRs, less those with an LF next.
+    const __m128i Cr = _mm_set1_epi8('\r');
+    const __m128i Lf = _mm_set1_epi8('\n');
+    for (; I + 17 <= N; I += 16) {
+        const __m128i Here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + I));
+        const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + I + 1));
+        const __m128i Lone = _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), _mm_cmpeq_epi8(Here, Cr));
+        Count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(Lone))));
+    }
+#endif
+    for (; I < N; ++I)
+        Count += B[I] == '\r' && (I + 1 == N || B[I + 1] != '\n');
+    return Count;
+}
+
 } // namespace
 
 TTextBytes TRecordFileBytes::Classify()
@@ -193,7 +216,9 @@ TTextBytes TRecordFileBytes::Classify()
         bool Nul = false;
         bool Other = false;
         std::size_t Lfs = 0;
+        std::size_t LoneCrs = 0;
         std::vector<TCommentLine> Comments;
+        std::vector<TCommentLine> Pieces;
     };
     const auto Look = [this](std::size_t From, std::size_t To, THalf &H) {
         TTextPieces Pieces(*this, From, To);
@@ -204,8 +229,10 @@ TTextBytes TRecordFileBytes::Classify()
                 H.Nul = Kind == TTextBytes::Binary;
                 H.Other = H.Other || Kind == TTextBytes::OtherText;
             }
+            H.Pieces.push_back({Pieces.Offset(), H.Lfs});
             NoteLines(Piece, Pieces.Offset(), H.Lfs,
                       [&](std::size_t At, std::size_t Lfs) { H.Comments.push_back({At, Lfs}); });
+            H.LoneCrs += CountLoneCrs(Piece);
         }
     };
     const char *const Begin = Bytes.data();
@@ -224,7 +251,13 @@ TTextBytes TRecordFileBytes::Classify()
         C.LfsBefore += First.Lfs;
         CommentLines.push_back(C);
     }
+    PieceStarts = std::move(First.Pieces);
+    for (TCommentLine &P : Second.Pieces) {
+        P.LfsBefore += First.Lfs;
+        PieceStarts.push_back(P);
+    }
     AllLfs = First.Lfs + Second.Lfs;
+    LoneCrs = First.LoneCrs + Second.LoneCrs;
     Noted = true;
     if (First.Nul || Second.Nul)
         return TTextBytes::Binary;
@@ -233,14 +266,16 @@ TTextBytes TRecordFileBytes::Classify()
 
 std::size_t TRecordFileBytes::LfsBefore(std::size_t Offset) const
 {
-    // From the last line noted before Offset (or the start), counted on.
-    auto It = std::upper_bound(CommentLines.begin(), CommentLines.end(), Offset,
-                               [](std::size_t O, const TCommentLine &C) { return O < C.At; });
+    // From the last place noted before Offset (a comment line, a piece, or the start),
+    // counted on.
     std::size_t From = 0, Lfs = 0;
-    if (It != CommentLines.begin()) {
-        --It;
-        From = It->At;
-        Lfs = It->LfsBefore;
+    for (const std::vector<TCommentLine> *Places : {&CommentLines, &PieceStarts}) {
+        auto It = std::upper_bound(Places->begin(), Places->end(), Offset,
+                                   [](std::size_t O, const TCommentLine &C) { return O < C.At; });
+        if (It != Places->begin() && (--It)->At > From) {
+            From = It->At;
+            Lfs = It->LfsBefore;
+        }
     }
     TTextPieces Pieces(*this, From, Offset);
     while (Pieces.Next())
@@ -267,6 +302,14 @@ std::size_t TRecordFileBytes::FindCommentLine(std::size_t Pos, std::size_t &Line
     const std::size_t LfsAtEnd = It != CommentLines.end() ? It->LfsBefore : AllLfs;
     Lines = LfsAtEnd - LfsBefore(Pos) + (End == N && Bytes[N - 1] != '\n');
     return End;
+}
+
+bool TRecordFileBytes::CountLineEnds(std::size_t From, std::size_t To, std::size_t &Ends) const
+{
+    if (!Noted || LoneCrs > 0 || From > To || To > Bytes.size())
+        return false;
+    Ends = LfsBefore(To) - LfsBefore(From);
+    return true;
 }
 
 void TRecordFileBytes::ReleaseRange(const char *From, const char *To)

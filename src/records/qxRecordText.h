@@ -51,6 +51,10 @@ public:
     // As FindCommentLine (below) over View(), from Pos, a line start; from the notes of
     // Classify where there are some.
     std::size_t FindCommentLine(std::size_t Pos, std::size_t &Lines) const;
+    // From the notes of Classify, the count of the line ends from From to To, when every
+    // line of the file ends in LF or CR LF; false otherwise (a line ends in a lone CR, or
+    // there are no notes).
+    bool CountLineEnds(std::size_t From, std::size_t To, std::size_t &Ends) const;
 
     // A reader that reads a large text once may give back the pages it has passed: the
     // pages of the text from From to To that it brought into memory are returned to the
@@ -80,7 +84,9 @@ private:
     };
     bool Noted = false;
     std::vector<TCommentLine> CommentLines;
+    std::vector<TCommentLine> PieceStarts; // the same for the pieces read
     std::size_t AllLfs = 0;
+    std::size_t LoneCrs = 0;
     std::size_t LfsBefore(std::size_t Offset) const;
 };
 

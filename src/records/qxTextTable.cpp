@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <unordered_map>
@@ -26,24 +28,7 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
         Buffers.push_back(C.Values.data());
     const std::size_t Capacity = Cols.empty() ? 0 : Cols.front().Values.capacity();
     if (Bytes >= (std::size_t(16) << 20)) {
-        try {
-            Populator = std::thread([this, Buffers = std::move(Buffers), Capacity] {
-                constexpr std::size_t StepRows = std::size_t(1) << 18; // 2 MB of each column
-                constexpr std::size_t AheadRows = std::size_t(1) << 20;
-                for (std::size_t Row = 0; Row < Capacity; Row += StepRows) {
-                    while (!StopPopulating.load(std::memory_order_relaxed) &&
-                           Row > RowsAdded.load(std::memory_order_relaxed) + AheadRows)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    if (StopPopulating.load(std::memory_order_relaxed))
-                        return;
-                    const std::size_t Rows = std::min(StepRows, Capacity - Row);
-                    for (double *Data : Buffers)
-                        PopulateLargeBuffer(Data + Row, Rows * sizeof(double));
-                }
-            });
-        } catch (const std::system_error &) {
-            // The rows fault their pages in as they are written.
-        }
+        StartPopulator(std::move(Buffers), Capacity);
     } else {
         for (TColumnCells &C : Cols)
             PopulateLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
@@ -54,6 +39,65 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
         if (ParseNumberCell(T, V) && !std::isnan(V))
             MissingNumbers.push_back(V);
     }
+}
+
+TCellTable::TCellTable(TCellTable &Main, std::size_t FirstRow)
+    : Cols(Main.Cols.size()), Rules(Main.Rules), MissingNumbers(Main.MissingNumbers), Into(&Main), IntoRow(FirstRow)
+{
+    RowValues.resize(Cols.size());
+    std::size_t Room = std::numeric_limits<std::size_t>::max();
+    for (const TColumnCells &C : Main.Cols)
+        Room = std::min(Room, C.Values.capacity() > FirstRow ? C.Values.capacity() - FirstRow : 0);
+    if (Cols.empty() || Room == 0) {
+        Into = nullptr;
+        return;
+    }
+    IntoRoom = Room;
+    std::vector<double *> Buffers;
+    for (std::size_t I = 0; I < Cols.size(); ++I) {
+        Cols[I].Out = Main.Cols[I].Values.data() + FirstRow;
+        Buffers.push_back(Cols[I].Out);
+    }
+    if (Room * Cols.size() * sizeof(double) >= (std::size_t(16) << 20))
+        StartPopulator(std::move(Buffers), Room);
+}
+
+void TCellTable::StartPopulator(std::vector<double *> Buffers, std::size_t Capacity)
+{
+    // The pages of large column buffers are made present on a thread of their own while
+    // this one reads the rows: new memory costs a fault on each page, and on a virtual
+    // machine the host's first touch of a page is dear; the reader, working front to back,
+    // mostly finds its pages ready. They are made present a step ahead of the rows, not all
+    // at once: the rows may be fewer than the room.
+    try {
+        Populator = std::thread([this, Buffers = std::move(Buffers), Capacity] {
+            constexpr std::size_t StepRows = std::size_t(1) << 18; // 2 MB of each column
+            constexpr std::size_t AheadRows = std::size_t(1) << 20;
+            for (std::size_t Row = 0; Row < Capacity; Row += StepRows) {
+                while (!StopPopulating.load(std::memory_order_relaxed) &&
+                       Row > RowsAdded.load(std::memory_order_relaxed) + AheadRows)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (StopPopulating.load(std::memory_order_relaxed))
+                    return;
+                const std::size_t Rows = std::min(StepRows, Capacity - Row);
+                for (double *Data : Buffers)
+                    PopulateLargeBuffer(Data + Row, Rows * sizeof(double));
+            }
+        });
+    } catch (const std::system_error &) {
+        // The rows fault their pages in as they are written.
+    }
+}
+
+void TCellTable::LeaveMainRoom()
+{
+    JoinPopulator();
+    for (TColumnCells &C : Cols) {
+        C.Values.reserve(RowCount + RowCount / 2 + 1024);
+        C.Values.assign(C.Out, C.Out + RowCount);
+        C.Out = nullptr;
+    }
+    Into = nullptr;
 }
 
 bool TCellTable::IsMissingToken(std::string_view Trimmed) const
@@ -72,22 +116,22 @@ void TCellTable::AddOtherCell(TColumnCells &C, std::string_view Cell)
     const std::string_view T = TrimBlanks(Cell);
     double V;
     if (IsMissingToken(T)) {
-        C.Values.push_back(NAN);
+        Put(C, NAN);
         ++C.Missing;
         return;
     }
     if (ParseNumberCell(T, V) || (Rules.GroupedThousands && ParseGroupedNumber(T, V)) ||
         (Rules.DecimalComma && ParseDecimalCommaNumber(T, V))) {
         if (std::isnan(V) || MissingNumber(V)) {
-            C.Values.push_back(NAN);
+            Put(C, NAN);
             ++C.Missing;
         } else {
-            C.Values.push_back(V);
+            Put(C, V);
             ++C.Numbers;
         }
         return;
     }
-    C.Values.push_back(NAN);
+    Put(C, NAN);
     if (C.Words++ == 0)
         C.FirstWord = std::string(T.substr(0, 40));
 }
@@ -96,10 +140,21 @@ void TCellTable::Append(TCellTable &Later)
 {
     JoinPopulator();
     Later.JoinPopulator();
+    const bool InPlace = Later.Into == this;
+    if (InPlace && RowCount > Later.IntoRow)
+        throw std::logic_error("a table read more rows than the room before the next table's rows");
     for (std::size_t I = 0; I < Cols.size() && I < Later.Cols.size(); ++I) {
         TColumnCells &C = Cols[I];
         TColumnCells &L = Later.Cols[I];
-        C.Values.insert(C.Values.end(), L.Values.begin(), L.Values.end());
+        if (InPlace) {
+            // Later's rows lie in this column's room from Later.IntoRow on: they are moved
+            // down to follow this table's rows (where they mostly are already).
+            const double *const From = C.Values.data() + Later.IntoRow;
+            C.Values.insert(C.Values.end(), From, From + Later.RowCount);
+            L.Out = nullptr;
+        } else {
+            C.Values.insert(C.Values.end(), L.Values.begin(), L.Values.end());
+        }
         std::vector<double>().swap(L.Values);
         if (C.Words == 0)
             C.FirstWord = std::move(L.FirstWord);
@@ -108,6 +163,7 @@ void TCellTable::Append(TCellTable &Later)
         C.Missing += L.Missing;
         L.Numbers = L.Words = L.Missing = 0;
     }
+    Later.Into = nullptr;
     RowCount += Later.RowCount;
     LongRows += Later.LongRows;
     ShortRows += Later.ShortRows;

@@ -53,6 +53,11 @@ inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
 class TCellTable {
 public:
     TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules);
+    // A table for the rows that follow Main's (another thread's part of the same text),
+    // written straight into Main's room for rows from row FirstRow on, where Append then
+    // finds them: Main must read no more than FirstRow rows. Should the room run out, the
+    // rows go on in buffers of this table's own.
+    TCellTable(TCellTable &Main, std::size_t FirstRow);
     ~TCellTable();
     TCellTable(const TCellTable &) = delete;
     TCellTable &operator=(const TCellTable &) = delete;
@@ -67,6 +72,8 @@ public:
     {
         if (Count == 0 || (Count == 1 && Blank(Cells[0])))
             return;
+        if (Into && RowCount == IntoRoom)
+            LeaveMainRoom();
         ++RowCount;
         RowsAdded.store(RowCount, std::memory_order_relaxed);
         const std::size_t N = Cols.size();
@@ -79,7 +86,7 @@ public:
         for (std::size_t I = 0; I < Count; ++I)
             AddCell(Cols[I], Cells[I]);
         for (std::size_t I = Count; I < N; ++I) {
-            Cols[I].Values.push_back(NAN);
+            Put(Cols[I], NAN);
             ++Cols[I].Missing;
         }
     }
@@ -128,11 +135,13 @@ public:
                 return false;
             }
         }
+        if (Into && RowCount == IntoRoom)
+            LeaveMainRoom();
+        ++RowCount;
         for (std::size_t I = 0; I < N; ++I) {
-            Cols[I].Values.push_back(RowValues[I]);
+            Put(Cols[I], RowValues[I]);
             ++(std::isnan(RowValues[I]) ? Cols[I].Missing : Cols[I].Numbers);
         }
-        ++RowCount;
         RowsAdded.store(RowCount, std::memory_order_relaxed);
         P = Q;
         return true;
@@ -180,6 +189,7 @@ public:
 private:
     struct TColumnCells {
         std::vector<double> Values;
+        double *Out = nullptr; // the rows' values in Main's room, when written there
         std::vector<std::string> Texts;
         std::size_t Numbers = 0;
         std::size_t Words = 0;
@@ -215,7 +225,7 @@ private:
         if (!Cell.empty()) {
             const auto R = fast_float::from_chars(Cell.data(), Cell.data() + Cell.size(), V);
             if (R.ec == std::errc() && R.ptr == Cell.data() + Cell.size() && !std::isnan(V) && !MissingNumber(V)) {
-                C.Values.push_back(V);
+                Put(C, V);
                 ++C.Numbers;
                 return;
             }
@@ -223,6 +233,17 @@ private:
         AddOtherCell(C, Cell);
     }
     void AddOtherCell(TColumnCells &C, std::string_view Cell);
+    // A value at the end of a column (the row being added is RowCount - 1).
+    void Put(TColumnCells &C, double V)
+    {
+        if (Into)
+            C.Out[RowCount - 1] = V;
+        else
+            C.Values.push_back(V);
+    }
+    // The rows written in Main's room so far go into buffers of this table's own.
+    void LeaveMainRoom();
+    void StartPopulator(std::vector<double *> Buffers, std::size_t Capacity);
     bool MissingNumber(double V) const
     {
         for (const double M : MissingNumbers)
@@ -237,6 +258,11 @@ private:
     std::vector<double> MissingNumbers;
     std::vector<double> RowValues; // one row's numbers before they are added
     std::size_t RowCount = 0;
+    // Writing into another table's room (see the second constructor): that table, the row
+    // this table's first row is there, and the rows that fit.
+    TCellTable *Into = nullptr;
+    std::size_t IntoRow = 0;
+    std::size_t IntoRoom = 0;
     std::thread Populator; // makes large column buffers present while the rows are read
     std::atomic<std::size_t> RowsAdded{0}; // RowCount, for the populator
     std::atomic<bool> StopPopulating{false};

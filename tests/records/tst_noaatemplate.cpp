@@ -413,6 +413,8 @@ void TestNoaaTemplate::largeTableReadAsSmall_data()
     QTest::newRow("late only") << std::vector<int>{9} << std::string();
     // A line longer than the pieces a large file is read in.
     QTest::newRow("a very long row") << std::vector<int>{3} << std::string(1'500'000, 'x') + "\t1\t2\n";
+    // A row ending in a lone CR: the rows are no longer counted by their line feeds.
+    QTest::newRow("a lone CR") << std::vector<int>{2, 7} << std::string("5\t6\t7\r");
 }
 
 void TestNoaaTemplate::largeTableReadAsSmall()

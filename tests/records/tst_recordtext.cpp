@@ -46,6 +46,8 @@ private slots:
     void largeFile_classifiedAndCommentsFound();
     void commentLineFound_data();
     void commentLineFound();
+    void cellTable_laterRowsInTheRoom_data();
+    void cellTable_laterRowsInTheRoom();
     void commentLineFoundAsLineByLine();
 };
 
@@ -559,6 +561,8 @@ void TestRecordText::largeFile_classifiedAndCommentsFound_data()
     QTest::newRow("NUL after Windows-1252") << QByteArray("\xB0\n#c\n1\0\n") << 0.7;
     QTest::newRow("a line longer than a piece") << QByteArray(1'500'000, '7') + "\n#c\n" << 0.3;
     QTest::newRow("CR LF lines, last without an end") << QByteArray("1\r\n#c\r\n2") << 1.0;
+    QTest::newRow("a lone CR") << QByteArray("1\r2\r\n#c\n") << 0.6;
+    QTest::newRow("a CR at the end") << QByteArray("1\r\n#c\r") << 1.0;
 }
 
 void TestRecordText::largeFile_classifiedAndCommentsFound()
@@ -597,6 +601,16 @@ void TestRecordText::largeFile_classifiedAndCommentsFound()
         const std::size_t Want = FindCommentLine(Text, Pos, WantLines);
         QCOMPARE(File.FindCommentLine(Pos, Lines), Want);
         QCOMPARE(Lines, WantLines);
+    }
+    // Line ends counted by the line feeds, where no line ends in a lone CR.
+    std::size_t LoneCrs = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I)
+        LoneCrs += Text[I] == '\r' && (I + 1 == Text.size() || Text[I + 1] != '\n');
+    for (const std::size_t From : {std::size_t(0), Starts[1], Starts[Starts.size() / 2]}) {
+        std::size_t Ends = 0;
+        QCOMPARE(File.CountLineEnds(From, Text.size(), Ends), LoneCrs == 0);
+        if (LoneCrs == 0)
+            QCOMPARE(Ends, static_cast<std::size_t>(std::count(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(), '\n')));
     }
     // Pieces of whole lines that together are the text.
     TTextPieces Pieces(File, 3, Text.size());
@@ -643,6 +657,69 @@ void TestRecordText::commentLineFound()
     std::size_t Lines = 99;
     QCOMPARE(FindCommentLine(Text, static_cast<std::size_t>(pos), Lines), static_cast<std::size_t>(found));
     QCOMPARE(Lines, static_cast<std::size_t>(lines));
+}
+
+void TestRecordText::cellTable_laterRowsInTheRoom_data()
+{
+    // Two threads' tables: the later one writes its rows into the first one's room from a
+    // row on, which the first may not fill, and which may be too small for the later rows.
+    QTest::addColumn<int>("room");     // the first table's room for rows
+    QTest::addColumn<int>("from");     // the row the later table's rows start at
+    QTest::addColumn<int>("first");    // rows the first table reads
+    QTest::addColumn<int>("later");    // rows the later table reads
+    QTest::newRow("rows right after") << 10 << 4 << 4 << 6;
+    QTest::newRow("fewer rows than the room before") << 10 << 6 << 3 << 4;
+    QTest::newRow("later rows beyond the room") << 10 << 7 << 7 << 9;
+    QTest::newRow("no room at all") << 5 << 5 << 5 << 2;
+    QTest::newRow("no later rows") << 8 << 3 << 3 << 0;
+}
+
+void TestRecordText::cellTable_laterRowsInTheRoom()
+{
+    QFETCH(int, room);
+    QFETCH(int, from);
+    QFETCH(int, first);
+    QFETCH(int, later);
+    TCellTable Main(2, static_cast<std::size_t>(room), TCellRules{});
+    TCellTable Later(Main, static_cast<std::size_t>(from));
+    // The later table's rows first (as the other thread may well be ahead), some the quick
+    // way and some cell by cell, one with a word.
+    for (int I = 0; I < later; ++I) {
+        const std::string Row = std::to_string(100 + I) + "\t" + (I == 1 ? "x" : std::to_string(I) + ".5") + "\n";
+        const char *P = Row.data();
+        if (I % 2 == 0) {
+            QVERIFY(Later.AddTabNumberRow(P, Row.data() + Row.size()));
+        } else {
+            const std::string_view Cells[2] = {std::string_view(Row).substr(0, 3), std::string_view(Row).substr(4, Row.size() - 5)};
+            Later.AddRow(Cells, 2);
+        }
+    }
+    for (int I = 0; I < first; ++I) {
+        const std::string Row = std::to_string(I) + "\t-" + std::to_string(I) + "\n";
+        const char *P = Row.data();
+        QVERIFY(Main.AddTabNumberRow(P, Row.data() + Row.size()));
+    }
+    Main.Append(Later);
+    QCOMPARE(Main.Rows(), static_cast<std::size_t>(first + later));
+    QCOMPARE(Later.Rows(), std::size_t(0));
+    TRecordTable Table;
+    Table.Columns.resize(2);
+    Table.Columns[0].Name = "a";
+    Table.Columns[1].Name = "b";
+    std::vector<std::string> Notes;
+    Main.DecideTextColumns({0, 0});
+    Main.Finish(Table, Notes, std::string());
+    QCOMPARE(Table.Rows, static_cast<std::size_t>(first + later));
+    for (int I = 0; I < first + later; ++I) {
+        const bool IsLater = I >= first;
+        const int K = IsLater ? I - first : I;
+        QCOMPARE(Table.Columns[0].Values[static_cast<std::size_t>(I)], double(IsLater ? 100 + K : K));
+        const double B = Table.Columns[1].Values[static_cast<std::size_t>(I)];
+        if (IsLater && K == 1)
+            QVERIFY(std::isnan(B));
+        else
+            QCOMPARE(B, IsLater ? K + 0.5 : -double(K));
+    }
 }
 
 void TestRecordText::commentLineFoundAsLineByLine()
