@@ -6,6 +6,7 @@
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxNumText.h"
+#include "qxRecord.h"
 #include "qxRecordText.h"
 #include "qxScreenText.h"
 #include "qxSideTask.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +85,32 @@ void TqxDatafile::LoadFromFile(const std::string &Name)
         EInOutError E(5, "is " + Kind + ", not a data file");
         E.SetSubject(FileName);
         throw E;
+    }
+    // A large file is read where it lies, its rows a piece at a time into a buffer of their
+    // own: no copy of all its text in new memory, whose first touch is dear.
+    struct stat Info {};
+    if (::stat(FileName.c_str(), &Info) == 0 && Info.st_size >= (std::int64_t(8) << 20)) {
+        std::optional<TRecordFileBytes> Large;
+        try {
+            Large.emplace(FileName);
+        } catch (const ERecordError &) {
+            // Read the usual way below, which names what went wrong.
+        }
+        if (Large && Large->Pieces()) {
+            struct TForget {
+                const TRecordFileBytes *&Pieces;
+                ~TForget() { Pieces = nullptr; }
+            } Forget{FPieces};
+            FPieces = &*Large;
+            try {
+                LoadFromBuffer(Large->View().data(), Large->View().size(), std::string());
+            } catch (const ERecordError &) {
+                EInOutError E(5, "changed while it was read");
+                E.SetSubject(FileName);
+                throw E;
+            }
+            return;
+        }
     }
     std::unique_ptr<char[]> Bytes;
     std::size_t Size = 0;
@@ -211,12 +239,12 @@ template <int FixedColumns> void TqxDatafile::ReadColumnRowsOf(const char *P, co
         const std::size_t SecondEstimate = EstimatedRows(Split, End) * Width;
         SecondValues.resize(SecondEstimate);
         AdviseLargeBuffer(SecondValues.data(), SecondEstimate * sizeof(double), false);
-        Worker.emplace([&] { ReadRowRun<FixedColumns>(Split, End, Second); });
+        Worker.emplace([&] { ReadRowPieces<FixedColumns>(Split, End, Second); });
     }
 
     const char *Stop = nullptr;
     try {
-        Stop = ReadRowRun<FixedColumns>(P, Split, First);
+        Stop = ReadRowPieces<FixedColumns>(P, Split, First);
     } catch (...) {
         Line = First.Line;
         FRowLine = Line;
@@ -287,10 +315,14 @@ const char *TqxDatafile::ReadRowRun(const char *P, const char *End, TRowRun<Valu
     // high, and room made present counts as memory used even when no record reaches it.
     // When the rows turn out shorter than the estimate, the room grows by a new estimate.
     constexpr std::size_t ReadyStep = (std::size_t(1) << 20) / sizeof(double);
-    std::size_t Ready = Filled;
+    std::size_t &Ready = Run.Ready;
+    Ready = std::max(Ready, Filled);
+    const auto InText = [&Run](const char *At) {
+        return reinterpret_cast<const char *>(reinterpret_cast<std::uintptr_t>(At) + Run.Shift);
+    };
     auto MakeReady = [&](const char *From) {
         if (Records.size() - Filled < Width) {
-            const std::size_t More = EstimatedRows(From, End) * Width;
+            const std::size_t More = EstimatedRows(InText(From), Run.TextEnd ? Run.TextEnd : End) * Width;
             Records.resize(Filled + More);
             AdviseLargeBuffer(Records.data() + Filled, More * sizeof(double), false);
             Ready = Filled;
@@ -306,7 +338,7 @@ const char *TqxDatafile::ReadRowRun(const char *P, const char *End, TRowRun<Valu
         if (Run.Report && OnProgress && --UntilProgress < 0) {
             // Only the reading thread's own rows: the other half may yet end early at a
             // byte 26 of this half, and the bytes done never go back.
-            OnProgress(static_cast<std::size_t>(P - Bytes), Total);
+            OnProgress(static_cast<std::size_t>(InText(P) - Bytes), Total);
             UntilProgress = 16384;
         }
         if (Filled + Width > Ready)
@@ -375,6 +407,30 @@ const char *TqxDatafile::ReadRowRun(const char *P, const char *End, TRowRun<Valu
     }
     Run.Stop = P;
     return P;
+}
+
+template <int FixedColumns, class Values>
+const char *TqxDatafile::ReadRowPieces(const char *P, const char *End, TRowRun<Values> &Run)
+{
+    if (!FPieces)
+        return ReadRowRun<FixedColumns>(P, End, Run);
+    const char *const Text = FPieces->View().data();
+    Run.TextEnd = End;
+    TTextPieces Pieces(*FPieces, static_cast<std::size_t>(P - Text), static_cast<std::size_t>(End - Text));
+    const char *Stop = P;
+    while (Pieces.Next()) {
+        const char *const Begin = Pieces.Begin();
+        // Each piece holds whole lines: its rows are read as they would be in the text.
+        Run.Shift = reinterpret_cast<std::uintptr_t>(Text + Pieces.Offset()) - reinterpret_cast<std::uintptr_t>(Begin);
+        const char *const At = ReadRowRun<FixedColumns>(Begin, Pieces.End(), Run);
+        Stop = Text + Pieces.Offset() + (At - Begin);
+        if (At < Pieces.End())
+            break; // a byte 26 ends the text
+    }
+    Run.Shift = 0;
+    Run.TextEnd = nullptr;
+    Run.Stop = Stop;
+    return Stop;
 }
 
 void TqxDatafile::TIgnoredRows::Join(const TIgnoredRows &Later, int After)

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class TRecordFileBytes;
+
 class TqxDatafile {
 public:
     TqxDatafile();
@@ -150,6 +152,11 @@ private:
         TIgnoredRows Ignored;
         bool Report = false;    // calls OnProgress with the bytes done (the run of the reading thread)
         const char *Stop = nullptr; // where the run stopped: its end, or a byte 26
+        std::size_t Ready = 0;      // the room made present from the records' start
+        // Rows read from a copy of a piece of the text: the distance from a byte of the copy
+        // to the same byte of the text, and the end of the text the run reads.
+        std::uintptr_t Shift = 0;
+        const char *TextEnd = nullptr;
     };
     // The rows a text from From to End holds, from the length of its first lines, with some
     // to spare.
@@ -158,6 +165,11 @@ private:
     // it stopped.
     template <int FixedColumns, class Values>
     const char *ReadRowRun(const char *P, const char *End, TRowRun<Values> &Run);
+    // The same from a large file's text a piece at a time (FPieces), or as ReadRowRun.
+    template <int FixedColumns, class Values>
+    const char *ReadRowPieces(const char *P, const char *End, TRowRun<Values> &Run);
+    // The file being loaded, when it is large: its rows are read from it a piece at a time.
+    const TRecordFileBytes *FPieces = nullptr;
     // Splits a row and converts it into Row (FColumnCount values) when it has exactly the
     // column count of fields; false for any other row, which is counted in Ignored (as of
     // line Line) when it holds numbers. A field that is not a number raises EConvertError.

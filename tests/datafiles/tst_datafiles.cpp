@@ -190,6 +190,8 @@ private slots:
     void badNumber_afterManyRows_keepsTheRowsBefore();
     void largeText_readAsInOrder_data();
     void largeText_readAsInOrder();
+    void largeFile_readAsItsBytes_data();
+    void largeFile_readAsItsBytes();
     void progress_endsWhereTheTextEnds_data();
     void progress_endsWhereTheTextEnds();
 
@@ -885,6 +887,50 @@ void TestDatafiles::largeText_readAsInOrder()
         Previous = Depth;
     }
     QCOMPARE(Wrong, 0);
+}
+
+void TestDatafiles::largeFile_readAsItsBytes_data()
+{
+    // Files large enough that their rows are read from the file a piece at a time: the
+    // records, errors, ignored rows and the end at a byte 26 of the same bytes in a buffer.
+    QTest::addColumn<std::string>("text");
+    constexpr int Rows = 700000; // about 9 MB
+    QTest::newRow("plain rows") << LargeCo2Text(Rows, {}, "\n");
+    QTest::newRow("CR LF line ends") << LargeCo2Text(Rows, {}, "\r\n");
+    QTest::newRow("CR line ends") << LargeCo2Text(Rows, {}, "\r");
+    QTest::newRow("ignored rows early and late, a bad number late")
+        << LargeCo2Text(Rows, {{10, "1 2 3"}, {500000, "1 2"}, {650000, "5 6 7 8q"}}, "\n");
+    QTest::newRow("Ctrl-Z late") << LargeCo2Text(Rows, {{600000, "\x1a"}}, "\n");
+    QTest::newRow("a row longer than a piece")
+        << LargeCo2Text(Rows, {{200000, "1 2 3" + std::string(1'200'000, ' ') + "4"}}, "\n");
+}
+
+void TestDatafiles::largeFile_readAsItsBytes()
+{
+    QFETCH(std::string, text);
+    QTemporaryDir Dir;
+    const std::string Name = Dir.filePath("d.txt").toStdString();
+    testutil::WriteFile(Dir.filePath("d.txt"), text);
+    TqxVostok_icecore_co2_file FromFile, FromBuffer;
+    const auto Outcome = [](const std::function<void()> &Load) {
+        try {
+            Load();
+        } catch (const EqxError &E) {
+            return std::string(E.what()) + " | line " + std::to_string(E.Line());
+        }
+        return std::string();
+    };
+    const std::string FileError = Outcome([&] { FromFile.LoadFromFile(Name); });
+    const std::string BufferError = Outcome([&] { FromBuffer.LoadFromBuffer(text.data(), text.size(), Name); });
+    QCOMPARE(FileError, BufferError);
+    QCOMPARE(FromFile.RecordCount(), FromBuffer.RecordCount());
+    QVERIFY(FromFile.RecordCount() > 100);
+    QCOMPARE(FromFile.IgnoredRowsText(), FromBuffer.IgnoredRowsText());
+    for (int I = 0; I < FromFile.RecordCount(); ++I)
+        for (int C = 0; C < 4; ++C)
+            if (FromFile.Value(I, C) != FromBuffer.Value(I, C))
+                QFAIL(qPrintable(QString("record %1 column %2: %3, want %4")
+                                     .arg(I).arg(C).arg(FromFile.Value(I, C)).arg(FromBuffer.Value(I, C))));
 }
 
 void TestDatafiles::progress_endsWhereTheTextEnds_data()
