@@ -665,8 +665,8 @@ double MeasureRecordParse(const fs::path &Path, int Repeats, std::string &Proble
             Problems += Line;
             continue;
         }
-        const std::vector<double> &Depth = Record.Tables[0].Columns[0].Values;
-        const std::vector<double> &Sulfate = Record.Tables[0].Columns[2].Values;
+        const TColumnValues &Depth = Record.Tables[0].Columns[0].Values;
+        const TColumnValues &Sulfate = Record.Tables[0].Columns[2].Values;
         if (std::fabs(Depth.back() - (100000 + TenMRows - 1) / 1000.0) > 1e-9) {
             std::snprintf(Line, sizeof Line, "  *** CHECK FAILED: last depth %.6f\n", Depth.back());
             Problems += Line;

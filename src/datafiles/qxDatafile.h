@@ -7,6 +7,7 @@
 #pragma once
 
 #include "qxChartModel.h"
+#include "qxLargeBuffer.h"
 #include "qxTextFile.h"
 
 #include <cstddef>
@@ -192,23 +193,10 @@ private:
     std::vector<TLastFill> FLastFills;
     int FFillCount = 0;
 
-    // Gives the room of the records without writing it first: the reader fills it row by row
-    // and the pages are touched once, by the values themselves.
-    template <class T> struct TUnfilledAllocator : std::allocator<T> {
-        template <class U> struct rebind {
-            using other = TUnfilledAllocator<U>;
-        };
-        TUnfilledAllocator() = default;
-        template <class U> TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept {}
-        template <class U> void construct(U *Where) noexcept { ::new (static_cast<void *>(Where)) U; }
-        template <class U, class... A> void construct(U *Where, A &&...Args)
-        {
-            ::new (static_cast<void *>(Where)) U(std::forward<A>(Args)...);
-        }
-    };
-
     int FColumnCount = 0;
-    using TValues = std::vector<double, TUnfilledAllocator<double>>;
+    // The records: their room is given without writing it first (TUnsetAllocator), the
+    // reader fills it row by row and the pages are touched once, by the values themselves.
+    using TValues = std::vector<double, TUnsetAllocator<double>>;
     // The records, row after row. Series may read them where they are (sharing them): a
     // later load then reads into a copy, and the series keep the records they read.
     std::shared_ptr<TValues> FValues = std::make_shared<TValues>();

@@ -7,6 +7,8 @@
 // chart's units (qxRecordUnits.h) is the caller's choice.
 #pragma once
 
+#include "qxLargeBuffer.h"
+
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -24,13 +26,16 @@ enum class TAgeKind { Unknown, Ice, Gas };
 // "depth", "age", "value", "text".
 const char *RoleName(TRecordRole Role);
 
+// A column's numbers: a resize leaves new numbers unset (see TUnsetAllocator).
+using TColumnValues = std::vector<double, TUnsetAllocator<double>>;
+
 struct TRecordColumn {
     std::string Name;        // as the file names it; unique within its table
     std::string Unit;        // as the file gives it; empty when it gives none
     std::string Description; // the file's longer text about the column, if any
     TRecordRole Role = TRecordRole::Value;
     TAgeKind AgeKind = TAgeKind::Unknown; // for Role == Age
-    std::vector<double> Values;           // one per row, NaN for a missing cell (not for Text)
+    TColumnValues Values;                 // one per row, NaN for a missing cell (not for Text)
     std::vector<std::string> Texts;       // one per row, for Role == Text only
 
     bool Numeric() const { return Role != TRecordRole::Text; }

@@ -19,7 +19,7 @@ TCellWords FillColumnCells(TRecordColumn &Column, const std::vector<std::string_
     double MissingNumber = NAN;
     const bool MissingIsNumber = ParseNumberCell(MissingToken, MissingNumber) && !std::isnan(MissingNumber);
 
-    std::vector<double> Values(Rows, NAN);
+    TColumnValues Values(Rows, NAN);
     std::vector<TCell> Kinds(Rows, TCell::Missing);
     std::size_t Numbers = 0;
     TCellWords Words;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -148,14 +149,19 @@ void TCellTable::Append(TCellTable &Later)
         TColumnCells &L = Later.Cols[I];
         if (InPlace) {
             // Later's rows lie in this column's room from Later.IntoRow on: they are moved
-            // down to follow this table's rows (where they mostly are already).
-            const double *const From = C.Values.data() + Later.IntoRow;
-            C.Values.insert(C.Values.end(), From, From + Later.RowCount);
+            // down to follow this table's rows where there are fewer of those than lines
+            // before Later's, and are then the column's rows as they lie (a resize of the
+            // column writes nothing).
+            double *const Rows = C.Values.data();
+            const std::size_t Mine = C.Values.size();
+            if (Mine < Later.IntoRow)
+                std::memmove(Rows + Mine, Rows + Later.IntoRow, Later.RowCount * sizeof(double));
+            C.Values.resize(Mine + Later.RowCount);
             L.Out = nullptr;
         } else {
             C.Values.insert(C.Values.end(), L.Values.begin(), L.Values.end());
         }
-        std::vector<double>().swap(L.Values);
+        TColumnValues().swap(L.Values);
         if (C.Words == 0)
             C.FirstWord = std::move(L.FirstWord);
         C.Numbers += L.Numbers;
@@ -180,7 +186,7 @@ void TCellTable::DecideTextColumns(const std::vector<char> &DeclaredText)
         else if (C.DeclaredText && C.Numbers == 0)
             C.Text = true;
         if (C.Text) {
-            std::vector<double>().swap(C.Values);
+            TColumnValues().swap(C.Values);
             C.Texts.reserve(RowCount);
         }
     }
@@ -193,7 +199,7 @@ void TCellTable::DecideTextColumnsByHints(const std::vector<char> &Hints)
         const bool Hint = I < Hints.size() && Hints[I];
         if (C.Words > C.Numbers || (Hint && C.Words > 0)) {
             C.Text = true;
-            std::vector<double>().swap(C.Values);
+            TColumnValues().swap(C.Values);
             C.Texts.reserve(RowCount);
         }
     }

@@ -188,7 +188,7 @@ public:
 
 private:
     struct TColumnCells {
-        std::vector<double> Values;
+        TColumnValues Values;
         double *Out = nullptr; // the rows' values in Main's room, when written there
         std::vector<std::string> Texts;
         std::size_t Numbers = 0;

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
-TRecordColumn Column(const std::string &Name, const std::string &Unit, TRecordRole Role, std::vector<double> Values,
+TRecordColumn Column(const std::string &Name, const std::string &Unit, TRecordRole Role, TColumnValues Values,
                      TAgeKind Kind = TAgeKind::Unknown)
 {
     TRecordColumn C;
@@ -170,7 +170,7 @@ void TestRecordDatafile::columnsReadWhereTheyAre()
     QFETCH(bool, shared);
     QFETCH(QString, points);
     QFETCH(double, top);
-    auto R = Record({Column("age", unit.toStdString(), TRecordRole::Age, ages),
+    auto R = Record({Column("age", unit.toStdString(), TRecordRole::Age, TColumnValues(ages.begin(), ages.end())),
                      Column("v", "", TRecordRole::Value, {3, Nan, Nan, 7})});
     TqxRecordDatafile File(R, 0, 1);
     File.YScale = 2.0;

@@ -76,7 +76,7 @@ void TestDelimited::quotedFields()
     QCOMPARE(T.Columns[0].Texts, (std::vector<std::string>{"A1", "A2", "A3", "A4"}));
     QCOMPARE(T.Columns[3].Texts,
              (std::vector<std::string>{"plain", "with \"quotes\", and a comma", "two\r\nlines", ""}));
-    QCOMPARE(T.Columns[1].Values, (std::vector<double>{10.5, 11, 11.5, 12}));
+    QCOMPARE(T.Columns[1].Values, (TColumnValues{10.5, 11, 11.5, 12}));
     QVERIFY(std::isnan(T.Columns[2].Values[2]));
     QCOMPARE(T.Columns[2].Values[3], 1500.0);
 }
@@ -89,7 +89,7 @@ void TestDelimited::semicolonsAndDecimalCommas()
     QCOMPARE(Names(T), (QStringList{"Tiefe", "Alter", "d18O"}));
     QCOMPARE(Units(T), (QStringList{"m", "a BP", ""}));
     QCOMPARE(Roles(T), (QStringList{"depth", "age", "value"}));
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{1.5, 2.5, 3.5}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{1.5, 2.5, 3.5}));
     QCOMPARE(T.Columns[2].Values[1], -35.4);
     QVERIFY(std::isnan(T.Columns[2].Values[2]));
 }
@@ -128,7 +128,7 @@ void TestDelimited::headerOfNumbers()
     QVERIFY(IsDelimitedText(View(Text)));
     const TRecord R = ReadDelimitedText("numbers.csv", View(Text));
     QCOMPARE(Names(R.Tables.front()), (QStringList{"column 1", "column 2"}));
-    QCOMPARE(R.Tables.front().Columns[1].Values, (std::vector<double>{100, 200, 300}));
+    QCOMPARE(R.Tables.front().Columns[1].Values, (TColumnValues{100, 200, 300}));
 }
 
 void TestDelimited::errors_data()

@@ -144,7 +144,7 @@ TRecord ReadZip(const TMembers &Members, bool Ensembles = false)
 }
 
 // Values compared with NaN equal to NaN.
-bool SameValues(const std::vector<double> &A, const std::vector<double> &B)
+bool SameValues(const TColumnValues &A, const TColumnValues &B)
 {
     if (A.size() != B.size())
         return false;

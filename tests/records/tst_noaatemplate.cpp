@@ -334,7 +334,7 @@ void TestNoaaTemplate::bomAndCrLf()
     const TRecordTable &T = R.Tables.front();
     QCOMPARE(Names(T), (QStringList{"age_gas_calBP", "co2_ppm"}));
     QCOMPARE(T.Rows, std::size_t(3));
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{-51.03, 120, 2500.5}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{-51.03, 120, 2500.5}));
     QCOMPARE(T.Columns[1].Values[0], 368.02);
     QVERIFY(std::isnan(T.Columns[1].Values[1])); // an empty cell under an empty token
     QCOMPARE(T.Columns[1].Values[2], 280.1);
@@ -348,7 +348,7 @@ void TestNoaaTemplate::trailingTabAndLeadingTab()
     QCOMPARE(QString::fromStdString(R.Doi), QString("10.1234/test-doi"));
     const TRecordTable &T = R.Tables.front();
     QCOMPARE(Names(T), (QStringList{"depth_m", "d18O"})); // no empty third column
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{1.5, 2.5, 3.5}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{1.5, 2.5, 3.5}));
     QCOMPARE(T.Columns[1].Values[0], -35.2);
     QVERIFY(std::isnan(T.Columns[1].Values[1])); // "-999.0" under the token "-999"
     QCOMPARE(T.Columns[1].Values[2], -34.1);
@@ -533,7 +533,7 @@ void TestNoaaTemplate::lineEnds()
     const TRecordTable &T = R.Tables.front();
     QCOMPARE(Names(T), (QStringList{"depth", "age", "d18O"}));
     QCOMPARE(QString::fromStdString(T.Columns[2].Unit), QString("permil"));
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{10, 11, 12}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{10, 11, 12}));
     QCOMPARE(T.Columns[2].Values[0], -40.1);
     QVERIFY(std::isnan(T.Columns[2].Values[1]));
     QCOMPARE(T.Columns[2].Values[2], -40.3);

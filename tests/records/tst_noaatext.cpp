@@ -275,7 +275,7 @@ void TestNoaaText::latin1Header()
     QCOMPARE(Units(T), (QStringList{"m", "years before 1950", "\u2030 SMOW"}));
     QCOMPARE(QString::fromStdString(T.Columns[2].Description), QString("Deuterium content in \u2030 SMOW"));
     QCOMPARE(T.Columns[1].AgeKind, TAgeKind::Ice);
-    QCOMPARE(T.Columns[2].Values, (std::vector<double>{-438, -438.5, -437.9, -440}));
+    QCOMPARE(T.Columns[2].Values, (TColumnValues{-438, -438.5, -437.9, -440}));
 }
 
 void TestNoaaText::thousandsSeparators()
@@ -283,7 +283,7 @@ void TestNoaaText::thousandsSeparators()
     const TRecord R = ReadFile(Fixture("noaa_text_thousands.txt"));
     QCOMPARE(int(R.Tables.size()), 1); // the header's "122,950" makes no table
     const TRecordTable &T = R.Tables.front();
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{950, 1000, 122900, 122950}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{950, 1000, 122900, 122950}));
     QCOMPARE(T.Columns[1].Values.back(), -32.60);
     QCOMPARE(Units(T), (QStringList{"years before 2000 AD", "permille"}));
 }
@@ -310,7 +310,7 @@ void TestNoaaText::stackedTitles()
     QCOMPARE(Names(T),
              (QStringList{"Depth", "Age of the ice", "Deuterium content of the ice", "Temperature Variation"}));
     QCOMPARE(Units(T), (QStringList{"m", "yr BP", "delta D", "deg C"}));
-    QCOMPARE(T.Columns[1].Values, (std::vector<double>{0, 17, 422135}));
+    QCOMPARE(T.Columns[1].Values, (TColumnValues{0, 17, 422135}));
 }
 
 void TestNoaaText::twoTables()
@@ -339,7 +339,7 @@ void TestNoaaText::sideBySideTables()
     QCOMPARE(R.Tables[0].Rows, std::size_t(4));
     QCOMPARE(R.Tables[1].Rows, std::size_t(3)); // no row of missing cells where the table ended
     QCOMPARE(R.Tables[0].Columns[2].Values.back(), 275.3);
-    QCOMPARE(R.Tables[1].Columns[0].Values, (std::vector<double>{149.1, 173.1, 177.4}));
+    QCOMPARE(R.Tables[1].Columns[0].Values, (TColumnValues{149.1, 173.1, 177.4}));
 }
 
 void TestNoaaText::noTable_data()

@@ -318,9 +318,9 @@ void TestPangaea::repeatedNamesStayApart()
     QCOMPARE(Units(T), (QStringList{"m", "‰ SMOW", "‰ SMOW", "‰ SMOW", "°C", "°C"}));
     QCOMPARE(Roles(T), (QStringList{"depth", "value", "value", "value", "value", "value"}));
     // Each column keeps its own values and its own parameter line.
-    QCOMPARE(T.Columns[2].Values, (std::vector<double>{-40.02, -41.20, -39.77}));
-    QCOMPARE(T.Columns[3].Values, (std::vector<double>{-40.05, -41.22, -39.80}));
-    QCOMPARE(T.Columns[5].Values, (std::vector<double>{-51.0, -52.5, -50.7}));
+    QCOMPARE(T.Columns[2].Values, (TColumnValues{-40.02, -41.20, -39.77}));
+    QCOMPARE(T.Columns[3].Values, (TColumnValues{-40.05, -41.22, -39.80}));
+    QCOMPARE(T.Columns[5].Values, (TColumnValues{-51.0, -52.5, -50.7}));
     QCOMPARE(QString::fromStdString(T.Columns[1].Description), QString("δ18O, water; PI: Doe, Jane"));
     QCOMPARE(QString::fromStdString(T.Columns[3].Description),
              QString("δ18O, water; COMMENT: corrected; PI: Doe, Jane"));
@@ -382,7 +382,7 @@ void TestPangaea::eventsAndContinuationLines()
              QString("AGE, gas; COMMENT: age of the air in the bubbles"));
     QCOMPARE(QString::fromStdString(T.Columns[4].Description),
              QString("δD; METHOD/DEVICE: Mass spectrometer; PI: Poe, Anna"));
-    QCOMPARE(T.Columns[4].Values, (std::vector<double>{-420.5, -421.0, -380.2}));
+    QCOMPARE(T.Columns[4].Values, (TColumnValues{-420.5, -421.0, -380.2}));
     // The first event gives site and position; a note says there are more.
     QCOMPARE(QString::fromStdString(R.Site), QString("CORE-A"));
     QCOMPARE(R.Latitude, -72.0);
@@ -477,7 +477,7 @@ void TestPangaea::blankLinesAmongRows()
     QCOMPARE(T.Rows, std::size_t(3));
     QCOMPARE(T.Columns[1].Role, TRecordRole::Text);
     QCOMPARE(T.Columns[1].Texts, (std::vector<std::string>{"A-1", "1002", ""}));
-    QCOMPARE(T.Columns[0].Values, (std::vector<double>{1.0, 2.0, 3.0}));
+    QCOMPARE(T.Columns[0].Values, (TColumnValues{1.0, 2.0, 3.0}));
     QCOMPARE(T.Columns[2].Count(), std::size_t(2));
     QCOMPARE(T.Columns[2].Missing(), std::size_t(1));
 }
