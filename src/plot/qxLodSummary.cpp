@@ -1,9 +1,11 @@
 #include "qxLodSummary.h"
 
 #include "qxLargeBuffer.h"
+#include "qxSideTask.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -42,13 +44,37 @@ void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
     Ranges.reserve(Blocks);
     AdviseLargeBuffer(Ranges.data(), Blocks * sizeof(TRange));
     Ranges.resize(Blocks);
+    const auto Lowest = [&](std::size_t From, std::size_t To, std::vector<TGaps> &Gaps) {
+        if (Points.ValueStride == 1)
+            BuildLowest<1>(Points, Ranges.data(), From, To, Gaps);
+        else if (Points.ValueStride == 2)
+            BuildLowest<2>(Points, Ranges.data(), From, To, Gaps);
+        else
+            BuildLowest<0>(Points, Ranges.data(), From, To, Gaps);
+    };
+    // A long series in two halves, the second on a worker; each half tells its own gaps.
     std::vector<TGaps> Gaps;
-    if (Points.ValueStride == 1)
-        BuildLowest<1>(Points, Ranges, Gaps);
-    else if (Points.ValueStride == 2)
-        BuildLowest<2>(Points, Ranges, Gaps);
-    else
-        BuildLowest<0>(Points, Ranges, Gaps);
+    constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 16;
+    if (Blocks >= TwoThreadsFrom) {
+        const std::size_t Mid = Blocks / 2;
+        std::vector<TGaps> SecondGaps;
+        TSideTask Worker([&] { Lowest(Mid, Blocks, SecondGaps); });
+        Lowest(0, Mid, Gaps);
+        Worker.Join();
+        if (Worker.Error())
+            std::rethrow_exception(Worker.Error());
+        if (!Gaps.empty() || !SecondGaps.empty()) {
+            const TGaps Whole{-1, -1, qsizetype(1) << FShift};
+            if (Gaps.empty())
+                Gaps.assign(Mid, Whole);
+            if (SecondGaps.empty())
+                Gaps.resize(Blocks, Whole);
+            else
+                Gaps.insert(Gaps.end(), SecondGaps.begin(), SecondGaps.end());
+        }
+    } else {
+        Lowest(0, Blocks, Gaps);
+    }
     const bool WithGaps = !Gaps.empty();
     // Each further level from the one below, Fan blocks to one, full blocks only.
     while (!Ranges.empty()) {
@@ -81,12 +107,13 @@ void TLodSummary::Build(const TLodPoints &Points, qsizetype Count)
 }
 
 template <qsizetype Stride>
-void TLodSummary::BuildLowest(const TLodPoints &Points, std::vector<TRange> &Ranges, std::vector<TGaps> &Gaps) const
+void TLodSummary::BuildLowest(const TLodPoints &Points, TRange *Ranges, std::size_t From, std::size_t To,
+                              std::vector<TGaps> &Gaps) const
 {
     const qsizetype Step = Stride > 0 ? Stride : Points.ValueStride;
     const qsizetype Fan = qsizetype(1) << FShift;
     const double *const Values = Points.Values;
-    for (std::size_t B = 0; B < Ranges.size(); ++B) {
+    for (std::size_t B = From; B < To; ++B) {
         const qsizetype First = static_cast<qsizetype>(B) << FShift;
         const double *const P = Values + First * Step;
         // Without a branch per point: a NaN compares false, so min and max pass it by; the
@@ -115,8 +142,8 @@ void TLodSummary::BuildLowest(const TLodPoints &Points, std::vector<TRange> &Ran
         if (AllNans > 0) {
             // The first block with a gap: from here on every block tells its gaps.
             if (Gaps.empty())
-                Gaps.assign(Ranges.size(), TGaps{-1, -1, Fan});
-            TGaps &Block = Gaps[B];
+                Gaps.assign(To - From, TGaps{-1, -1, Fan});
+            TGaps &Block = Gaps[B - From];
             Block.Values = Fan - AllNans;
             for (qsizetype I = First; I < First + Fan; ++I)
                 if (std::isnan(Points.Value(I))) {

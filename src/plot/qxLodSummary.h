@@ -113,10 +113,12 @@ private:
     static void Merge(TBlock &Into, const TBlock &B);
     static void MergeGaps(TGaps &Into, const TGaps &B);
     TBlock BlockAt(int Level, qsizetype Index) const;
-    // The lowest level's blocks from values Stride apart (Stride 0: Points' own stride); Gaps
-    // is left empty where no value is NaN.
+    // The lowest level's blocks From to To, from values Stride apart (Stride 0: Points' own
+    // stride). Gaps is left empty where no value is NaN; otherwise it holds the gaps of each
+    // block from From on.
     template <qsizetype Stride>
-    void BuildLowest(const TLodPoints &Points, std::vector<TRange> &Ranges, std::vector<TGaps> &Gaps) const;
+    void BuildLowest(const TLodPoints &Points, TRange *Ranges, std::size_t From, std::size_t To,
+                     std::vector<TGaps> &Gaps) const;
     void Add(TSpan &S, const TBlock &B) const;
     void AddPoints(TSpan &S, const TLodPoints &Points, qsizetype Lo, qsizetype Hi) const;
 

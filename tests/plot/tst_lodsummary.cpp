@@ -114,6 +114,21 @@ void TestLodSummary::spanAgreesWithPoints_data()
         Row("single point series", Points({42}), 0, 1);
         Row("empty series", TPoints(), 0, 0);
     }
+    // Long enough (in blocks of two) that the summary is made in two halves: gaps in one
+    // half only, and spans across the halves' seam.
+    const TPoints LongDense = RandomPoints(200000, 0, 9);
+    TPoints EarlyGaps = LongDense, LateGaps = LongDense;
+    for (const qsizetype I : {5, 777, 99999})
+        EarlyGaps[I].value = NaN;
+    for (const qsizetype I : {100000, 150001, 199999})
+        LateGaps[I].value = NaN;
+    QTest::newRow("long, no gaps, across the seam") << 1 << LongDense << qsizetype(3) << qsizetype(199998);
+    QTest::newRow("long, gaps in the first half") << 1 << EarlyGaps << qsizetype(0) << qsizetype(200000);
+    QTest::newRow("long, gaps in the first half, span after them") << 1 << EarlyGaps << qsizetype(100000)
+                                                                    << qsizetype(180001);
+    QTest::newRow("long, gaps in the second half") << 1 << LateGaps << qsizetype(99001) << qsizetype(150003);
+    QTest::newRow("long, gaps in the second half, span before them") << 1 << LateGaps << qsizetype(1)
+                                                                      << qsizetype(99999);
 }
 
 void TestLodSummary::spanAgreesWithPoints()
