@@ -337,8 +337,9 @@ void AddRowPieces(std::string_view Text, const char *P, const char *End, const T
 }
 
 // The first reading of the rows from P to End (a part of a segment, from a line start),
-// rows of plain numbers the fast way. With Pages, the text from Release to the rows read is
-// given back as the reading goes on.
+// rows of plain numbers the fast way. With Pages, a large file's rows are read a piece at a
+// time; otherwise the text from Release to the rows read is given back as the reading goes on
+// (which does nothing for a text that is not a large file's).
 void AddRowRange(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table,
                  TRecordFileBytes *Pages, const char *Release)
 {
@@ -367,10 +368,10 @@ void AddRowRange(std::string_view Text, const char *P, const char *End, const TH
     }
 }
 
-// The first reading of a segment's rows. With Pages, the text before the rows read is given
-// back as the reading goes on. A large table of tab-separated rows is read by two threads,
-// each half from a line start, the second half into a table of its own that then follows
-// the first: the same rows, counts and notes as one reading in order.
+// The first reading of a segment's rows, with Pages as AddRowRange has them. A large table of
+// tab-separated rows is read by two threads, each half from a line start, the second half
+// into a table of its own (written into the first one's room where the lines can be counted)
+// that then follows the first: the same rows, counts and notes as one reading in order.
 void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTable &Table,
              TRecordFileBytes *Pages)
 {
@@ -731,10 +732,10 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text,
             Rules.MissingTokens = MissingDeclarations.front();
         const std::string Where = Table.Name;
         TCellTable Cells(H.Names.size(), S.Lines, Rules);
-        // The only table of a file is read once, front to back: the text it has passed is
-        // given back as it goes (a large file's text and its columns are then not held whole
-        // at once), and read again from the file in the rare case that a column turns out
-        // to be text, which takes a second reading.
+        // The only table of a file is read once, front to back, a large file's a piece at a
+        // time (its text and its columns are then not held whole at once); its text is read
+        // again from the file in the rare case that a column turns out to be text, which
+        // takes a second reading.
         TRecordFileBytes *const Release = Segments.size() == 1 ? Pages : nullptr;
         AddRows(Text, S, H, Cells, Release);
         if (Cells.Rows() == 0) {
