@@ -338,10 +338,9 @@ void AddRowPieces(std::string_view Text, const char *P, const char *End, const T
 
 // The first reading of the rows from P to End (a part of a segment, from a line start),
 // rows of plain numbers the fast way. With Pages, a large file's rows are read a piece at a
-// time; otherwise the text from Release to the rows read is given back as the reading goes on
-// (which does nothing for a text that is not a large file's).
+// time.
 void AddRowRange(std::string_view Text, const char *P, const char *End, const THeader &H, TCellTable &Table,
-                 TRecordFileBytes *Pages, const char *Release)
+                 TRecordFileBytes *Pages)
 {
     if (Pages && Pages->Pieces()) {
         AddRowPieces(Text, P, End, H, Table, *Pages);
@@ -350,13 +349,7 @@ void AddRowRange(std::string_view Text, const char *P, const char *End, const TH
     const auto Add = [&](const std::string_view *Row, std::size_t Count) { Table.AddRow(Row, Count); };
     std::vector<std::string_view> Cells;
     Cells.reserve(H.Names.size() + 4);
-    constexpr std::ptrdiff_t ReleaseStep = std::ptrdiff_t(8) << 20;
-    const char *NextRelease = Pages ? P + ReleaseStep : End;
     while (P < End) {
-        if (P >= NextRelease) {
-            Pages->ReleaseRange(Release, P);
-            NextRelease = P + ReleaseStep;
-        }
         if (*P != '#' && Table.AddTabNumberRow(P, End))
             continue;
         std::size_t Pos = static_cast<std::size_t>(P - Text.data());
@@ -384,7 +377,7 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
     const char *const End = Text.data() + S.RowsEnd;
     const char *const Split = SecondHalfStart(P, End, std::ptrdiff_t(8) << 20);
     if (Split >= End) {
-        AddRowRange(Text, P, End, H, Table, Pages, Text.data());
+        AddRowRange(Text, P, End, H, Table, Pages);
         return;
     }
     // Where every line ends in an LF, the first half has no more rows than line feeds: the
@@ -399,8 +392,8 @@ void AddRows(std::string_view Text, const TSegment &S, const THeader &H, TCellTa
         Later.emplace(Table.Columns(), static_cast<std::size_t>(static_cast<double>(S.Lines) * Share * 1.05) + 1024,
                       Table.CellRules());
     }
-    TSideTask Worker([&] { AddRowRange(Text, Split, End, H, *Later, Pages, Split); });
-    AddRowRange(Text, P, Split, H, Table, Pages, Text.data());
+    TSideTask Worker([&] { AddRowRange(Text, Split, End, H, *Later, Pages); });
+    AddRowRange(Text, P, Split, H, Table, Pages);
     Worker.Join();
     if (Worker.Error())
         std::rethrow_exception(Worker.Error());
@@ -733,11 +726,9 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text,
         const std::string Where = Table.Name;
         TCellTable Cells(H.Names.size(), S.Lines, Rules);
         // The only table of a file is read once, front to back, a large file's a piece at a
-        // time (its text and its columns are then not held whole at once); its text is read
-        // again from the file in the rare case that a column turns out to be text, which
-        // takes a second reading.
-        TRecordFileBytes *const Release = Segments.size() == 1 ? Pages : nullptr;
-        AddRows(Text, S, H, Cells, Release);
+        // time (its text and its columns are then not held whole at once); the rare column
+        // that turns out to be text takes a second reading, of the text where it lies.
+        AddRows(Text, S, H, Cells, Segments.size() == 1 ? Pages : nullptr);
         if (Cells.Rows() == 0) {
             if (IsMain)
                 throw ERecordError(FileName + ": line " + std::to_string(S.HeaderLine) +
@@ -746,8 +737,6 @@ TRecord ReadNoaaTemplateText(const std::string &FileName, std::string_view Text,
         }
         Cells.DecideTextColumns(Declared);
         if (Cells.NeedsTexts()) {
-            if (Release)
-                Release->RestoreReleased();
             ForEachRow(Text, S, H,
                        [&](const std::string_view *Row, std::size_t Count) { Cells.AddTextRow(Row, Count); });
         }

@@ -119,9 +119,6 @@ TRecordFileBytes::TRecordFileBytes(const std::string &FileName) : FileName(FileN
                 return;
             }
             this->Fd = Fd;
-            struct stat St {};
-            if (::fstat(Fd, &St) == 0)
-                FileMtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
             return;
         }
     }
@@ -310,40 +307,6 @@ bool TRecordFileBytes::CountLineEnds(std::size_t From, std::size_t To, std::size
         return false;
     Ends = LfsBefore(To) - LfsBefore(From);
     return true;
-}
-
-void TRecordFileBytes::ReleaseRange(const char *From, const char *To)
-{
-    const char *const Begin = Bytes.data();
-    if (Fd < 0 || From < Begin || To > Begin + Bytes.size() || From >= To)
-        return;
-    // Whole pages: the mapping starts on one.
-    const std::size_t Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t First = (static_cast<std::size_t>(From - Begin) + Page - 1) / Page * Page;
-    const std::size_t Last = static_cast<std::size_t>(To - Begin) / Page * Page;
-    if (Last <= First)
-        return;
-    if (::madvise(const_cast<char *>(Begin) + First, Last - First, MADV_DONTNEED) != 0)
-        return;
-    const std::lock_guard<std::mutex> Hold(ReleaseLock);
-    Released = true;
-}
-
-void TRecordFileBytes::RestoreReleased()
-{
-    const std::lock_guard<std::mutex> Hold(ReleaseLock);
-    if (!Released)
-        return;
-    const auto Fail = [&](const std::string &Reason) {
-        return ERecordError("cannot read " + FileName + ": " + Reason);
-    };
-    struct stat St {};
-    if (::fstat(Fd, &St) != 0)
-        throw Fail(std::strerror(errno));
-    const std::int64_t Mtime = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
-    if (static_cast<std::size_t>(St.st_size) != Bytes.size() || Mtime != FileMtime)
-        throw Fail("the file changed while it was read");
-    Released = false;
 }
 
 TTextPieces::TTextPieces(const TRecordFileBytes &File, std::size_t From, std::size_t To)

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +55,6 @@ public:
     // there are no notes).
     bool CountLineEnds(std::size_t From, std::size_t To, std::size_t &Ends) const;
 
-    // A reader that reads a large text once may give back the pages it has passed: the
-    // pages of the text from From to To that it brought into memory are returned to the
-    // system (they are read again from the file when next read). From and To lie in View();
-    // threads may give back parts of their own at the same time.
-    void ReleaseRange(const char *From, const char *To);
-    // For a reader that reads the text once more: throws ERecordError when the file changed
-    // since it was opened, as the pages read again would no longer be the text read.
-    void RestoreReleased();
-
 private:
     std::string FileName;
     std::string_view Bytes;
@@ -73,9 +63,6 @@ private:
     std::string Read;
     // A large file stays open, for its pieces.
     int Fd = -1;
-    std::int64_t FileMtime = 0;
-    std::mutex ReleaseLock;
-    bool Released = false;
     // Classify's notes on a large file: the offsets of the lines that start with '#' (in
     // order), with the count of line feeds before each, and the count of all line feeds.
     struct TCommentLine {
