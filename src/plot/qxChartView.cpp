@@ -678,7 +678,35 @@ struct TqxChartView::TDrawState {
     QPointer<QCPMarginGroup> Margins;
     // A panel's least height changed: the widget's minimum size follows.
     bool MinimumChanged = false;
+    // The plot took a new size while a drawing was pending: that drawing draws everything.
+    bool SizePending = false;
 };
+
+namespace {
+
+// The view's plot. A resize while the view has a drawing pending only lays the plot out at the
+// new size (where the axes are is known at once), and the pending drawing draws everything at
+// it, once: at the start the window is laid out, shown and kept on the screen before its first
+// drawing, each a resize, and each resize of a plain plot draws the whole plot into new
+// buffers.
+class TPlotWidget : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+    std::function<bool()> DrawingPending;
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        if (DrawingPending && DrawingPending()) {
+            setViewport(rect());
+            updateLayout();
+            return;
+        }
+        QCustomPlot::resizeEvent(Event);
+    }
+};
+
+} // namespace
 
 TqxChartView::TqxChartView(QWidget *Parent)
     : QWidget(Parent), FModel(std::make_unique<TChart>()), FState(std::make_unique<TDrawState>())
@@ -686,13 +714,25 @@ TqxChartView::TqxChartView(QWidget *Parent)
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
-    FPlot = new QCustomPlot(this);
+    auto *Plot = new TPlotWidget(this);
+    Plot->DrawingPending = [this] {
+        if (!FSyncPending)
+            return false;
+        FState->SizePending = true;
+        return true;
+    };
+    FPlot = Plot;
+    // A new QCustomPlot queues a drawing of itself. The view draws the plot (the Sync below, and
+    // one after each batch of changes), so that drawing would only draw it once more, at the
+    // start, before the chart's series are in it.
+    QCoreApplication::removePostedEvents(FPlot, QEvent::MetaCall);
     Layout->addWidget(FPlot);
     FPlot->legend->setVisible(false);
-    // The overlay (the ring of the read-out point) draws into the buffer of the axes rather
-    // than a buffer of its own: every buffer is cleared and laid over the widget in each
-    // drawing, a pan or zoom frame included, while the ring moves seldom and redraws the
-    // plot from its kept lines when it does.
+    // The whole plot draws into one buffer: the overlay (the ring of the read-out point) and
+    // the series' layer have none of their own. Every buffer is cleared and laid over the
+    // widget in each drawing, a pan or zoom frame included, and at the start each is memory
+    // touched for the first time; that cost more than a buffer of their own saves when only
+    // the ring or the points move.
     if (QCPLayer *Overlay = FPlot->layer(QStringLiteral("overlay")))
         Overlay->setMode(QCPLayer::lmLogical);
     // The legend holds the series of a figure only while it is drawn (BeginFigure).
@@ -1080,7 +1120,8 @@ void TqxChartView::Sync()
     // Anything but the points of series changed: everything is drawn again. Otherwise only the
     // series whose points changed are, each on its own layer, unless an axis range moved.
     const bool StyleChanged = !St.Drawn || M.StyleRevision() != St.StyleRevision;
-    bool Full = StyleChanged;
+    bool Full = StyleChanged || St.SizePending;
+    St.SizePending = false;
 
     if (StyleChanged) {
         QStringList Lines;
@@ -1187,7 +1228,7 @@ void TqxChartView::Sync()
         Full = true;
     }
 
-    std::vector<QCPLayer *> Dirty;
+    bool PointsChanged = false;
     // A new plottable or new marks go to the end of the series' layer: the order of the
     // series is restored after the loop.
     bool Added = false;
@@ -1197,15 +1238,12 @@ void TqxChartView::Sync()
             St.Series.emplace_back();
         TSeriesDrawing &D = St.Series[static_cast<std::size_t>(I)];
         if (!D.Layer) {
-            // The series share one buffered layer above the grid, in their order: a change of
-            // points redraws the series (each from its cached line) but not the axes, grid
-            // and legend. One buffer, not one per series: every drawing of the plot lays
-            // each buffer over the others, which cost more than the series' lines themselves
-            // in a pan.
+            // The series share one layer above the grid, in their order, drawn into the
+            // plot's one buffer (see the constructor).
             const QString Name = QStringLiteral("series");
             if (!FPlot->layer(Name)) {
                 FPlot->addLayer(Name, FPlot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
-                FPlot->layer(Name)->setMode(QCPLayer::lmBuffered);
+                FPlot->layer(Name)->setMode(QCPLayer::lmLogical);
             }
             D.Layer = FPlot->layer(Name);
             Full = true;
@@ -1257,8 +1295,7 @@ void TqxChartView::Sync()
             D.DataRevision = S.DataRevision();
             D.HasData = true;
             ++St.DataUpdates;
-            if (std::find(Dirty.begin(), Dirty.end(), D.Layer.data()) == Dirty.end())
-                Dirty.push_back(D.Layer);
+            PointsChanged = true;
         }
 
         if (Restyle) {
@@ -1313,14 +1350,11 @@ void TqxChartView::Sync()
         if (Relayout || St.MinimumChanged)
             UpdateMinimumSize();
         St.MinimumChanged = false;
-    } else {
-        // Only points changed and every axis kept its range: redraw the changed series' layers
-        // and reuse the buffers of the others (a layer falls back to a full redraw itself when
-        // the buffers need setting up again).
-        for (QCPLayer *Layer : Dirty) {
-            Layer->replot();
-            ++St.LayerRedraws;
-        }
+    } else if (PointsChanged) {
+        // Only points changed and every axis kept its range: nothing is styled or laid out
+        // again, and the other series draw from the samplings they kept.
+        FPlot->replot();
+        ++St.LayerRedraws;
     }
     St.StyleRevision = M.StyleRevision();
     St.Drawn = true;

@@ -5,8 +5,8 @@
 // points costs one redraw, not one per point.
 //
 // A redraw touches only what changed: the graph of a series takes the series' points (sharing
-// the model's buffer) only when they changed, and each series draws on a buffered layer of its
-// own, so when only points changed and no axis range moved, just those layers are drawn again.
+// the model's buffer) only when they changed, and when only points changed and no axis range
+// moved, nothing is styled or laid out again and the other series draw from their samplings.
 //
 // The view draws the chart in one of two arrangements. The overlay (the default) draws every
 // series in one plot area against the chart's four axes. The stack draws one panel per shown
@@ -58,8 +58,8 @@ public:
     // How often the view handed a series' points to its drawing: once per series whose
     // points changed, never for a change of a title, an axis or a colour.
     int DataUpdateCount() const;
-    // How often everything was drawn again, and how often the layer of one series alone was
-    // (when only points changed and no axis range moved).
+    // How often everything was styled and drawn again, and how often the plot was drawn for
+    // changed points alone (no style changed and no axis range moved).
     int FullRedrawCount() const;
     int SeriesRedrawCount() const;
     // How often the line of series Index was sampled down from its points to what the plot's

@@ -119,7 +119,8 @@ private slots:
     void refillReplacesOnlyThatSeriesData();
     void changesBesidePointsCopyNoPoints_data();
     void changesBesidePointsCopyNoPoints();
-    void pointsOnlyChangeRedrawsThatSeriesLayer();
+    void pointsOnlyChangeRedrawsWithoutRestyle();
+    void resizeWithDrawingPendingDrawsOnce();
     void valueRangeMoveSamplesOnlyTheRefilledSeries();
     void kindChangeKeepsPlottablesInSeriesOrder();
 };
@@ -626,7 +627,7 @@ void TestChartView::changesBesidePointsCopyNoPoints()
     QCOMPARE(DataAddresses(View), Before);
 }
 
-void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
+void TestChartView::pointsOnlyChangeRedrawsWithoutRestyle()
 {
     TqxChartView View;
     TChart &M = View.Model();
@@ -647,12 +648,15 @@ void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
     View.SyncNow();
     QCOMPARE(View.FullRedrawCount(), Full);
     QCOMPARE(View.SeriesRedrawCount(), Layers + 1);
-    // The series' layer holds the series, in their order; the axes are on another.
+    // The series' layer holds the series, in their order; the axes are on another. The plot
+    // draws into one buffer.
     QCPLayer *Series = View.SeriesPlottable(1)->layer();
     QCOMPARE(Series->children().size(), M.SeriesCount());
     for (int I = 0; I < M.SeriesCount(); ++I)
         QCOMPARE(Series->children().at(I), View.SeriesPlottable(I));
     QVERIFY(View.Plot()->xAxis->layer() != Series);
+    for (int I = 0; I < View.Plot()->layerCount(); ++I)
+        QCOMPARE(View.Plot()->layer(I)->mode(), QCPLayer::lmLogical);
 
     // With an automatic axis the new points move the range: everything is drawn again.
     M.LeftAxis().SetAutomatic(true);
@@ -662,6 +666,43 @@ void TestChartView::pointsOnlyChangeRedrawsThatSeriesLayer()
     View.SyncNow();
     QCOMPARE(View.FullRedrawCount(), FullAuto + 1);
     QCOMPARE(View.Plot()->yAxis->range().lower, -50.0);
+}
+
+void TestChartView::resizeWithDrawingPendingDrawsOnce()
+{
+    // At the start the window is resized more than once before the event loop draws the
+    // filled chart: each resize lays the plot out at once but draws nothing, and the pending
+    // drawing draws everything at the last size.
+    TqxChartView View;
+    View.resize(400, 300);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    View.SyncNow();
+    QCustomPlot *Plot = View.Plot();
+    int Replots = 0;
+    connect(Plot, &QCustomPlot::afterReplot, this, [&Replots] { ++Replots; });
+    FillSeven(View.Model(), 1000);
+    const int Full = View.FullRedrawCount();
+    for (const QSize Size : {QSize(500, 350), QSize(640, 420)}) {
+        View.resize(Size);
+        QCOMPARE(Plot->size(), Size);
+        QCOMPARE(Plot->viewport(), QRect(QPoint(0, 0), Size));
+        // Laid out: the plot area fills the new size but for the axes' margins.
+        QVERIFY(Plot->axisRect()->outerRect().right() >= Size.width() - 1);
+    }
+    QCOMPARE(Replots, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(Replots, 1);
+    QCOMPARE(View.FullRedrawCount(), Full + 1);
+    // What is drawn is what a plot drawn afresh at that size shows.
+    const QImage Shown = Plot->grab().toImage();
+    Plot->replot();
+    QCOMPARE(Plot->grab().toImage(), Shown);
+
+    // Nothing pending: a resize draws at once, as a plain plot does.
+    const int Before = Replots;
+    View.resize(600, 400);
+    QCOMPARE(Replots, Before + 1);
 }
 
 void TestChartView::valueRangeMoveSamplesOnlyTheRefilledSeries()
