@@ -681,6 +681,9 @@ double MeasureRecordParse(const fs::path &Path, int Repeats, std::string &Proble
     return static_cast<double>(fs::file_size(Path)) / 1e6 / (Median(Times) / 1000.0);
 }
 
+// Starts on the published records (and of a bare window beside each) for their row.
+constexpr std::size_t PublishedStarts = 11;
+
 // The 10M-row section: child runs first (starts, the figure and the python references),
 // then the chart in this process. PubStarts and BareStarts are the starts on the published
 // records and of a bare window, when they were measured before (else measured here).
@@ -704,6 +707,12 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
             PubStarts.push_back(MeasureStart("--start " + Quoted(Published)));
         if (BareStarts.size() < 3)
             BareStarts.push_back(MeasureStart("--bare"));
+    }
+    // The published start is a few milliseconds over the bare window's, and single starts
+    // differ by more than that on a shared machine: more of them, each beside a bare one.
+    while (PubStarts.size() < PublishedStarts) {
+        PubStarts.push_back(MeasureStart("--start " + Quoted(Published)));
+        BareStarts.push_back(MeasureStart("--bare"));
     }
 
     // The figure from the command line, against pandas and matplotlib.
@@ -800,7 +809,7 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
     PrintGoalRow("start: chart painted with the record", AddChart, "ms", BareChart, "bare window, empty QCustomPlot",
                  "<=3000 ms", AddChart > 0.0 && AddChart <= 3000.0);
     const double PubChart = MedianOf(PubStarts, &TStartFigures::ChartMs);
-    PrintGoalRow("published records: chart painted", PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
+    PrintGoalRow("published records: chart painted, median of 11", PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
                  "<=1.2x", PubChart > 0.0 && PubChart <= 1.2 * BareChart);
     for (const TStartFigures &F : AddStarts)
         if (F.ChartMs <= 0.0)

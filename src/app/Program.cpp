@@ -3,6 +3,11 @@
 #include "ViewSettings.h"
 #include "qxDialogs.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QThreadPool>
+
 TProgramWindows::~TProgramWindows()
 {
     if (qxChartProperties_Form == Properties.get())
@@ -11,8 +16,27 @@ TProgramWindows::~TProgramWindows()
     Form1.reset();
 }
 
+namespace {
+
+// Loads Qt's image format plugins on a worker while the windows are built. The first image
+// read in the process asks every plugin whether it reads it, which loads them all (SVG with
+// its library): the menu bar's first icon did that on the main thread at the start. The
+// plugins, once loaded, serve every thread.
+void LoadImageFormatsAhead()
+{
+    QThreadPool::globalInstance()->start([] {
+        QBuffer Header;
+        Header.setData(QByteArray("\x89PNG\r\n\x1a\n", 8));
+        if (Header.open(QIODevice::ReadOnly))
+            QImageReader::imageFormat(&Header);
+    });
+}
+
+} // namespace
+
 bool StartProgram(TProgramWindows &Windows)
 {
+    LoadImageFormatsAhead();
     try {
         Windows.Form1 = std::make_unique<TForm1>();
     } catch (const std::exception &E) {
