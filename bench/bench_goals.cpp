@@ -809,7 +809,9 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
     PrintGoalRow("start: chart painted with the record", AddChart, "ms", BareChart, "bare window, empty QCustomPlot",
                  "<=3000 ms", AddChart > 0.0 && AddChart <= 3000.0);
     const double PubChart = MedianOf(PubStarts, &TStartFigures::ChartMs);
-    PrintGoalRow("published records: chart painted, median of 11", PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
+    char PubRow[64];
+    std::snprintf(PubRow, sizeof PubRow, "published records: chart painted, median of %zu", PubStarts.size());
+    PrintGoalRow(PubRow, PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
                  "<=1.2x", PubChart > 0.0 && PubChart <= 1.2 * BareChart);
     for (const TStartFigures &F : AddStarts)
         if (F.ChartMs <= 0.0)

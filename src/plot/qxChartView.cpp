@@ -1117,8 +1117,9 @@ void TqxChartView::Sync()
     FSyncPending = false;
     const TChart &M = *FModel;
     TDrawState &St = *FState;
-    // Anything but the points of series changed: everything is drawn again. Otherwise only the
-    // series whose points changed are, each on its own layer, unless an axis range moved.
+    // Anything but the points of series changed, or the plot took a new size meanwhile:
+    // everything is styled and drawn again. Otherwise, when only points changed and no axis
+    // range moved, the plot is drawn again with nothing restyled.
     const bool StyleChanged = !St.Drawn || M.StyleRevision() != St.StyleRevision;
     bool Full = StyleChanged || St.SizePending;
     St.SizePending = false;
