@@ -1014,6 +1014,18 @@ int main(int argc, char *argv[])
                         Frames.OursByZoom[Z], Frames.ReferenceByZoom[Z]);
         return 0;
     }
+    // --parse-record FILE [REPEATS]: a record file read over and over (ReadRecordFile).
+    if (argc >= 3 && std::string(argv[1]) == "--parse-record") {
+        std::vector<double> Times;
+        const int Repeats = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 5;
+        for (int K = 0; K < Repeats; ++K) {
+            const double T0 = NowMs();
+            const TRecord Record = ReadRecordFile(argv[2]);
+            Times.push_back(NowMs() - T0);
+        }
+        std::printf("%.2f MB/s\n", static_cast<double>(fs::file_size(argv[2])) / 1e6 / (Median(Times) / 1000.0));
+        return 0;
+    }
     if (argc >= 4 && std::string(argv[1]) == "--load") {
         std::printf("%.2f MB/s\n", MeasureLoadMBs(std::atoi(argv[2]), argv[3], 20));
         return 0;

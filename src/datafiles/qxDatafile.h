@@ -145,7 +145,9 @@ private:
         void Join(const TIgnoredRows &Later, int After);
     };
     // Where a run of rows puts its records, and what it met on the way.
-    template <class Values> struct TRowRun {
+    // A run's counts change at every row: runs on two threads are kept a cache line apart,
+    // or each row's count would take the line from the other thread.
+    template <class Values> struct alignas(64) TRowRun {
         explicit TRowRun(Values &Into) : Records(Into) {}
         Values &Records;
         std::size_t Filled = 0; // the records read into Records
