@@ -473,7 +473,7 @@ int ChildStart(int argc, char *argv[], const char *Folder, long Points, const st
             return false;
         };
         PreloadDataFiles();
-        if (!StartProgram(Windows))
+        if (!StartProgram(Windows, TPropertiesDialog::AfterChartShown))
             return 1;
         Windows.Form1->show();
     } else {

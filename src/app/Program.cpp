@@ -32,9 +32,20 @@ void LoadImageFormatsAhead()
     });
 }
 
+// Makes the chart properties dialog, once, as the program's one, with the main window's
+// handler of its timer in place.
+void MakeChartProperties(TProgramWindows &Windows)
+{
+    if (Windows.Properties || !Windows.Form1)
+        return;
+    Windows.Properties = std::make_unique<TqxChartProperties_Form>(Windows.Form1.get());
+    qxChartProperties_Form = Windows.Properties.get();
+    Windows.Form1->FormActivate(Windows.Form1.get());
+}
+
 } // namespace
 
-bool StartProgram(TProgramWindows &Windows)
+bool StartProgram(TProgramWindows &Windows, TPropertiesDialog When)
 {
     LoadImageFormatsAhead();
     try {
@@ -43,9 +54,23 @@ bool StartProgram(TProgramWindows &Windows)
         ShowErrorReport(E);
         return false;
     }
+    // The scaling the settings give series lives in the dialog: it is made now when they give
+    // one. Until the dialog is made every series has the scaling of a new one, which is what
+    // it holds then.
+    if (When == TPropertiesDialog::AfterChartShown && Windows.Form1->PendingScaling.empty()) {
+        if (Windows.Form1->ChartTools)
+            Windows.Form1->ChartTools->MakeProperties = [&Windows] { MakeChartProperties(Windows); };
+        Windows.Form1->Chart1->AfterShownOnScreen([&Windows] {
+            try {
+                MakeChartProperties(Windows);
+            } catch (const std::exception &E) {
+                ShowErrorReport(E);
+            }
+        });
+        return true;
+    }
     Windows.Properties = std::make_unique<TqxChartProperties_Form>(Windows.Form1.get());
     qxChartProperties_Form = Windows.Properties.get();
-    // The scaling the settings give series lives in the dialog, made only now.
     if (!Windows.Form1->PendingScaling.empty()) {
         try {
             ApplyPendingScaling(*Windows.Form1);

@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     // The data files are read first, with a progress window while that takes a while.
     PreloadDataFiles();
     TProgramWindows Windows;
-    if (!StartProgram(Windows))
+    if (!StartProgram(Windows, TPropertiesDialog::AfterChartShown))
         return 1;
     // "/?" and unknown switches have shown the help: the program ends without its window.
     if (ProgramEndRequested())

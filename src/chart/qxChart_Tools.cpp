@@ -276,6 +276,8 @@ void T_qxChart_Tools::SeriesColorPanelClick(QObject *Sender)
 
 void T_qxChart_Tools::ShowProperties()
 {
+    if (!qxChartProperties_Form && MakeProperties)
+        MakeProperties();
     if (!qxChartProperties_Form)
         return;
     qxChartProperties_Form->Chart = Chart;

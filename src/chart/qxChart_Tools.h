@@ -14,6 +14,7 @@
 #include "qxINI_File.h"
 #include "qxRecordDatafile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     // Stretched quantities ("scaled_deltaT") are filled unstretched while this is set (the
     // stacked view, where each series has an axis of its own).
     bool DrawUnstretched = false;
+
+    // Makes the chart properties dialog when it is asked for before the program made it (the
+    // program makes it once the chart is on the screen); set by the program.
+    std::function<void()> MakeProperties;
 
     // Chart title, left and bottom axis titles from Section.
     void SetChartLabels(const std::string &Section);

@@ -809,6 +809,42 @@ TqxChartView::TqxChartView(QWidget *Parent)
     Sync();
 }
 
+namespace {
+
+// Watches a plot's paint events for the first one that shows its view's model, and then
+// queues its task on the view.
+class TFirstShowing : public QObject {
+public:
+    TFirstShowing(TqxChartView *View, QCustomPlot *Plot, std::function<void()> Task)
+        : QObject(Plot), FView(View), FTask(std::move(Task))
+    {
+        Plot->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint && FTask && !FView->SyncPending()) {
+            Watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(FView, std::move(FTask), Qt::QueuedConnection);
+            FTask = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TqxChartView *FView;
+    std::function<void()> FTask;
+};
+
+} // namespace
+
+void TqxChartView::AfterShownOnScreen(std::function<void()> Task)
+{
+    new TFirstShowing(this, FPlot, std::move(Task));
+}
+
 TqxChartView::~TqxChartView()
 {
     FModel->SetOnChange(nullptr);

@@ -55,6 +55,11 @@ public:
     void SyncNow();
     // How often the view has brought its drawing up to date with the model.
     int RedrawCount() const { return FRedrawCount; }
+    // Whether changes to the model wait for their drawing.
+    bool SyncPending() const { return FSyncPending; }
+    // Calls Task once, queued from the first painting of the plot on the screen that shows
+    // what the model holds (dropped if the view goes first).
+    void AfterShownOnScreen(std::function<void()> Task);
     // How often the view handed a series' points to its drawing: once per series whose
     // points changed, never for a change of a title, an axis or a colour.
     int DataUpdateCount() const;

@@ -22,6 +22,7 @@
 #include <qcustomplot.h>
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(TPropertiesDialog)
 
 namespace {
 
@@ -55,7 +56,7 @@ struct TStartedProgram {
     TDataFolder Folder;
     TDialogsScope Dialogs;
     TProgramWindows W;
-    bool Start() { return StartProgram(W); }
+    bool Start(TPropertiesDialog When = TPropertiesDialog::AtOnce) { return StartProgram(W, When); }
 };
 
 // Puts the published records in the data folder under the program's file names.
@@ -91,7 +92,9 @@ private slots:
     void settingsFileNotRegular_reportedAtStart();
     void axisChoice_refillsAndRetitles();
     void legend_togglesRecoloursAndOpensDialog();
+    void dialogScaling_refillsSelectedSeriesOncePerChange_data();
     void dialogScaling_refillsSelectedSeriesOncePerChange();
+    void propertiesDialog_madeOnceChartShown();
     void publishedRecords_readoutNamesPointUnderCursor_data();
     void publishedRecords_readoutNamesPointUnderCursor();
     void zoom_keptInModelUntilAxisChoice();
@@ -393,16 +396,27 @@ void TestMainWindow::legend_togglesRecoloursAndOpensDialog()
     QVERIFY(F.Legend[6]->Series_UICheckBox->isChecked());
 }
 
+void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange_data()
+{
+    QTest::addColumn<TPropertiesDialog>("when");
+    QTest::newRow("dialog made at the start") << TPropertiesDialog::AtOnce;
+    // The program's own start: the window not shown yet, the button makes the dialog.
+    QTest::newRow("dialog made when asked for") << TPropertiesDialog::AfterChartShown;
+}
+
 void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange()
 {
+    QFETCH(TPropertiesDialog, when);
     TStartedProgram P;
-    QVERIFY(P.Start());
+    QVERIFY(P.Start(when));
     TForm1 &F = *P.W.Form1;
-    TqxChartProperties_Form &D = *P.W.Properties;
     const TLineSeries &S2 = *F.Chart1->Model().Series(2);
     const QList<double> Plain = Ys(S2);
 
     F.SetChartProperties_UIButton->click();
+    QVERIFY(P.W.Properties);
+    QCOMPARE(qxChartProperties_Form, P.W.Properties.get());
+    TqxChartProperties_Form &D = *P.W.Properties;
     QVERIFY(D.isVisible());
     QCOMPARE(D.Series_UIListBox->count(), 7);
     QCOMPARE(D.Series_UIListBox->item(0)->text(), QString("CO2 (ppmv)"));
@@ -437,6 +451,63 @@ void TestMainWindow::dialogScaling_refillsSelectedSeriesOncePerChange()
     F.RadioGroup1->Button(0)->click();
     D.SeriesOffsetCur_UIEdit->setText("10");
     QCOMPARE(S2.XValue(0), F.CO2File->Record(1).Depth);
+
+    // Shown later, the window keeps the one dialog it has.
+    F.show();
+    QTRY_VERIFY(F.Chart1->RedrawCount() > 1 && !F.Chart1->SyncPending());
+    QCoreApplication::processEvents();
+    QCOMPARE(P.W.Properties.get(), &D);
+    QCOMPARE(qxChartProperties_Form, &D);
+}
+
+// As the program starts, the chart properties dialog is made once the chart has been drawn on
+// the screen, with the main window's handler of its timer; until then every series has a new
+// one's scaling, and the view saved is the same as with the dialog. Settings that give a
+// series a scaling have the dialog made at once, holding it.
+void TestMainWindow::propertiesDialog_madeOnceChartShown()
+{
+    QString SavedWithDialog;
+    {
+        TStartedProgram P;
+        QVERIFY(P.Start());
+        QVERIFY(P.W.Form1->SaveSettings());
+        SavedWithDialog = QString::fromStdString(testutil::ReadFile(SettingsPath()));
+        QFile::remove(SettingsPath());
+    }
+    {
+        TStartedProgram P;
+        QVERIFY(P.Start(TPropertiesDialog::AfterChartShown));
+        TForm1 &F = *P.W.Form1;
+        QVERIFY(!P.W.Properties);
+        QVERIFY(!qxChartProperties_Form);
+        QVERIFY(!F.ViewChanged());
+        QVERIFY(F.SaveSettings());
+        QCOMPARE(QString::fromStdString(testutil::ReadFile(SettingsPath())), SavedWithDialog);
+
+        F.show();
+        QTRY_VERIFY(P.W.Properties != nullptr);
+        QCOMPARE(qxChartProperties_Form, P.W.Properties.get());
+        QVERIFY(F.Chart1->RedrawCount() > 1);
+        QVERIFY(!F.Chart1->SyncPending());
+        QVERIFY(P.W.Properties->Timer1->OnTimer);
+        QVERIFY(!P.W.Properties->isVisible());
+        QVERIFY(!F.ViewChanged());
+        F.SetChartProperties_UIButton->click();
+        QVERIFY(P.W.Properties->isVisible());
+        QCOMPARE(P.W.Properties->Series_UIListBox->count(), 7);
+    }
+    QFile::remove(SettingsPath());
+    testutil::WriteFile(SettingsPath(), "[Series CO2]\nScaling = yes\nScale = 2\n");
+    {
+        TStartedProgram P;
+        QVERIFY(P.Start(TPropertiesDialog::AfterChartShown));
+        QVERIFY(P.W.Properties);
+        QCOMPARE(qxChartProperties_Form, P.W.Properties.get());
+        const TSeriesScaling *Held = P.W.Properties->GetSeriesScaling(0);
+        QVERIFY(Held);
+        QVERIFY(Held->EnableScaling);
+        QCOMPARE(Held->ScaleCur, 2.0);
+    }
 }
 
 void TestMainWindow::publishedRecords_readoutNamesPointUnderCursor_data()
