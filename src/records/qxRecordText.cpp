@@ -178,6 +178,34 @@ template <class F> void NoteLines(std::string_view Piece, std::size_t Offset, st
     }
 }
 
+#ifdef __SSE2__
+// Counts of bytes found, kept in the 16 byte lanes of a register: each step adds a compare's
+// result (a lane all ones where the byte was found) as minus one. A lane holds at most 255,
+// so the lanes are summed into the count every 63 steps of at most four compares. Without
+// the processor's own bit count (not in the base instruction set) a count of mask bits was
+// a library call per step.
+struct TLaneCount {
+    __m128i Lanes = _mm_setzero_si128();
+    int Steps = 0;
+    void Add(__m128i Found) { Lanes = _mm_sub_epi8(Lanes, Found); }
+    std::size_t Total() const
+    {
+        const __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
+        return static_cast<std::size_t>(_mm_cvtsi128_si64(Sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(Sums, Sums)));
+    }
+    // After a step's compares: the lanes summed into Count before they can overflow.
+    void Step(std::size_t &Count)
+    {
+        if (++Steps == 63) {
+            Count += Total();
+            Lanes = _mm_setzero_si128();
+            Steps = 0;
+        }
+    }
+};
+#endif
+
 // The CRs of Text that no LF follows (a CR at its end among them).
 std::size_t CountLoneCrs(std::string_view Text)
 {
@@ -186,15 +214,17 @@ std::size_t CountLoneCrs(std::string_view Text)
     std::size_t Count = 0;
     std::size_t I = 0;
 #ifdef __SSE2__
-    // 16 bytes a step: the CRs, less those with an LF next.
+    // 16 bytes a step: the CRs, less those with an LF next, counted in byte lanes.
     const __m128i Cr = _mm_set1_epi8('\r');
     const __m128i Lf = _mm_set1_epi8('\n');
+    TLaneCount Lanes;
     for (; I + 17 <= N; I += 16) {
         const __m128i Here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + I));
         const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + I + 1));
-        const __m128i Lone = _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), _mm_cmpeq_epi8(Here, Cr));
-        Count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(Lone))));
+        Lanes.Add(_mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), _mm_cmpeq_epi8(Here, Cr)));
+        Lanes.Step(Count);
     }
+    Count += Lanes.Total();
 #endif
     for (; I < N; ++I)
         Count += B[I] == '\r' && (I + 1 == N || B[I + 1] != '\n');
@@ -594,28 +624,30 @@ std::size_t FindCommentLine(std::string_view Text, std::size_t Pos, std::size_t 
     // line end (or at Pos) is the line sought.
     const __m128i Lf = _mm_set1_epi8('\n');
     const __m128i Hash = _mm_set1_epi8('#');
-    const auto Masks = [&](const char *At, __m128i Of, std::uint64_t &Out) {
-        Out = 0;
-        for (int K = 0; K < 4; ++K) {
-            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At + 16 * K));
-            Out |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Of)))) << (16 * K);
-        }
-    };
+    TLaneCount Lanes;
     while (I + 64 <= N) {
-        std::uint64_t Ends, Hashes;
-        Masks(B + I, Lf, Ends);
-        Masks(B + I, Hash, Hashes);
+        std::uint64_t Ends = 0, Hashes = 0;
+        __m128i Found[4];
+        for (int K = 0; K < 4; ++K) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + I + 16 * K));
+            Found[K] = _mm_cmpeq_epi8(V, Lf);
+            Ends |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(Found[K]))) << (16 * K);
+            Hashes |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Hash)))) << (16 * K);
+        }
         const std::uint64_t Starts = (Ends << 1) | std::uint64_t(LineStart);
         if (const std::uint64_t Hit = Starts & Hashes) {
             const int At = std::countr_zero(Hit);
-            Count += static_cast<std::size_t>(std::popcount(Ends & ((std::uint64_t(1) << At) - 1)));
+            Count += Lanes.Total() + static_cast<std::size_t>(std::popcount(Ends & ((std::uint64_t(1) << At) - 1)));
             Lines = Count;
             return I + static_cast<std::size_t>(At);
         }
-        Count += static_cast<std::size_t>(std::popcount(Ends));
+        for (const __m128i &F : Found)
+            Lanes.Add(F);
+        Lanes.Step(Count);
         LineStart = (Ends >> 63) != 0;
         I += 64;
     }
+    Count += Lanes.Total();
 #endif
     for (; I < N; ++I) {
         if (LineStart && B[I] == '#') {

@@ -645,6 +645,11 @@ void TestRecordText::commentLineFound_data()
         }
     }
     QTest::newRow("long, no comment") << Row.repeated(20) + "12" << 0 << 202 << 21;
+    // Line feeds counted over many steps: every byte one (the most a step can count), and
+    // rows; the counts must not wrap however many steps they run over.
+    QTest::newRow("100,000 line feeds, then a comment") << QString(100'000, '\n') + "#c\n" << 0 << 100'000 << 100'000;
+    QTest::newRow("100,000 line feeds from the middle") << QString(100'000, '\n') + "#c\n" << 30'001 << 100'000 << 69'999;
+    QTest::newRow("5,000 rows, no comment") << Row.repeated(5'000) + "12" << 0 << 50'002 << 5'001;
 }
 
 void TestRecordText::commentLineFound()
