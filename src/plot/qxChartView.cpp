@@ -668,7 +668,7 @@ struct TqxChartView::TDrawState {
     QCPRange Ranges[4];
     int DataUpdates = 0;
     int FullRedraws = 0;
-    int LayerRedraws = 0;
+    int PointsRedraws = 0;
     // The overlay's plot area, kept out of the layout while the stack is shown.
     QPointer<QCPAxisRect> Main;
     // The stack's panels top to bottom and the series of each (-1 for the empty panel).
@@ -1132,7 +1132,7 @@ int TqxChartView::FullRedrawCount() const
 
 int TqxChartView::SeriesRedrawCount() const
 {
-    return FState->LayerRedraws;
+    return FState->PointsRedraws;
 }
 
 int TqxChartView::SeriesSamplingCount(int Index) const
@@ -1391,7 +1391,7 @@ void TqxChartView::Sync()
         // Only points changed and every axis kept its range: nothing is styled or laid out
         // again, and the other series draw from the samplings they kept.
         FPlot->replot();
-        ++St.LayerRedraws;
+        ++St.PointsRedraws;
     }
     St.StyleRevision = M.StyleRevision();
     St.Drawn = true;
