@@ -186,9 +186,39 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
 {
     TqxDatafile::FillSeries(Series, YType, XType);
     Series->SetXValuesOrder(loNone);
+    const int X = XColumn(XType);
+    TLastFill Fill;
+    Fill.Series = Series;
+    Fill.X = X;
+    Fill.XOffset = XOffset;
+    Fill.YScale = YScale;
+    Fill.YOffset = YOffset;
+    if (X >= 0) {
+        const TRecordColumn &XCol = Table().Columns[static_cast<std::size_t>(X)];
+        const TUnitConversion Conv = XConversion(XCol);
+        Fill.XScale = Conv.Known ? Conv.Scale : 1.0;
+        Fill.XShift = Conv.Known ? Conv.Offset : 0.0;
+        Fill.Rows = std::min(XCol.Values.size(), ValueColumn().Values.size());
+    }
+    Fill.Revision = Series->DataRevision();
+    if (Fill == FLastFill)
+        return; // the series holds exactly these points already
+    FLastFill = {};
+    // Whichever way the fill returns, the series then holds what it gave (not when it throws).
+    struct TNoteFill {
+        TLastFill &Last;
+        TLastFill &Fill;
+        const int Unwinding = std::uncaught_exceptions();
+        ~TNoteFill()
+        {
+            if (std::uncaught_exceptions() != Unwinding)
+                return;
+            Fill.Revision = Fill.Series->DataRevision();
+            Last = Fill;
+        }
+    } Note{FLastFill, Fill};
     Series->Clear();
     Series->SetTransform({YScale, YOffset, XOffset});
-    const int X = XColumn(XType);
     if (X < 0) {
         Series->SetEmptyReason(SameTextAscii(XType, "Depth") ? std::string("no depth in this record")
                                                              : std::string("no age in this record"));
@@ -197,10 +227,9 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
     const TRecordTable &T = Table();
     const TRecordColumn &XCol = T.Columns[static_cast<std::size_t>(X)];
     const TRecordColumn &YCol = ValueColumn();
-    const TUnitConversion Conv = XConversion(XCol);
-    const double XScale = Conv.Known ? Conv.Scale : 1.0;
-    const double XShift = Conv.Known ? Conv.Offset : 0.0;
-    const std::size_t Rows = std::min(XCol.Values.size(), YCol.Values.size());
+    const double XScale = Fill.XScale;
+    const double XShift = Fill.XShift;
+    const std::size_t Rows = Fill.Rows;
     if (ShareableColumns(XCol, YCol, Rows, XScale)) {
         // The series reads the record's columns where they are: no copy of the numbers.
         TSharedColumns Columns;

@@ -13,6 +13,8 @@
 #include "qxDatafile.h"
 #include "qxRecord.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,4 +54,16 @@ private:
     int FIceAge = -1;
     int FGasAge = -1;
     int FAnyAge = -1; // an age column that does not say which age it is
+    // The last fill: the series, what it was filled with, and the series' data revision after
+    // it. A fill that would give the same series the same points again (the axis choice
+    // refills every series after the load has filled them) leaves it as it is.
+    struct TLastFill {
+        const TLineSeries *Series = nullptr;
+        std::uint64_t Revision = 0;
+        int X = -1;
+        double XScale = 0.0, XShift = 0.0, XOffset = 0.0, YScale = 0.0, YOffset = 0.0;
+        std::size_t Rows = 0;
+        bool operator==(const TLastFill &) const = default;
+    };
+    TLastFill FLastFill;
 };

@@ -63,6 +63,7 @@ private slots:
     void scalingIsAppliedAndSaid();
     void columnsReadWhereTheyAre_data();
     void columnsReadWhereTheyAre();
+    void sameFillLeavesTheSeries();
     void badColumnIsRefused();
     void captionNamesColumnUnitAndRecord();
 };
@@ -214,6 +215,55 @@ void TestRecordDatafile::columnsReadWhereTheyAre()
     QCOMPARE(S->Count(), Before + 1);
     QVERIFY(S->HeldBytes() > 0);
     QCOMPARE(S->YValue(0), -3.0);
+}
+
+void TestRecordDatafile::sameFillLeavesTheSeries()
+{
+    // The axis choice refills every series after the load has filled them: a fill that would
+    // give a series the points it holds leaves it as it is (its data unchanged, so nothing is
+    // looked at or drawn again); anything else fills it again.
+    for (const bool Shared : {true, false}) {
+        const TColumnValues Ages = Shared ? TColumnValues{1, 2, 3} : TColumnValues{3, 2, 1};
+        auto R = Record({Column("depth", "m", TRecordRole::Depth, {1, 2, 3}),
+                         Column("age", "ka BP", TRecordRole::Age, Ages),
+                         Column("v", "", TRecordRole::Value, {5, Nan, 7})});
+        TqxRecordDatafile File(R, 0, 2);
+        TChart Chart;
+        TLineSeries *S = Chart.AddLineSeries();
+        File.FillSeries(S, "", "Age_of_Ice");
+        QCOMPARE(S->SharesColumns(), Shared);
+        const QString Points = PointsText(*S);
+        std::uint64_t Revision = S->DataRevision();
+        File.FillSeries(S, "", "Age_of_Ice");
+        QCOMPARE(S->DataRevision(), Revision);
+        // Both ages are the one age column: the same points again.
+        File.FillSeries(S, "", "Age_of_Air");
+        QCOMPARE(S->DataRevision(), Revision);
+        QCOMPARE(PointsText(*S), Points);
+
+        const auto Refilled = [&](const char *What, const QString &Expected) {
+            QVERIFY2(S->DataRevision() != Revision, What);
+            QCOMPARE(PointsText(*S), Expected);
+            Revision = S->DataRevision();
+        };
+        File.FillSeries(S, "", "Depth");
+        Refilled("another x column", "1:5 2:gap 3:7");
+        File.YScale = 2.0;
+        File.FillSeries(S, "", "Depth");
+        Refilled("a new scale", "1:10 2:gap 3:14");
+        File.XOffset = 1.0;
+        File.FillSeries(S, "", "Depth");
+        Refilled("a new x offset", "2:10 3:gap 4:14");
+        // Points changed by another hand are not the fill's: the same fill gives its own back.
+        S->Clear();
+        Revision = S->DataRevision();
+        File.FillSeries(S, "", "Depth");
+        Refilled("the series cleared meanwhile", "2:10 3:gap 4:14");
+        // Another series of the same file is filled in its own right.
+        TLineSeries *Other = Chart.AddLineSeries();
+        File.FillSeries(Other, "", "Depth");
+        QCOMPARE(PointsText(*Other), QString("2:10 3:gap 4:14"));
+    }
 }
 
 void TestRecordDatafile::badColumnIsRefused()
