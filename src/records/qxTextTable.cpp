@@ -34,7 +34,8 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
         for (TColumnCells &C : Cols)
             PopulateLargeBuffer(C.Values.data(), C.Values.capacity() * sizeof(double));
     }
-    RowValues.resize(Columns);
+    RowValueLines.resize(Columns / 8 + 1);
+    RowValues = RowValueLines.front().Values;
     for (const std::string &T : this->Rules.MissingTokens) {
         double V;
         if (ParseNumberCell(T, V) && !std::isnan(V))
@@ -45,7 +46,8 @@ TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRul
 TCellTable::TCellTable(TCellTable &Main, std::size_t FirstRow)
     : Cols(Main.Cols.size()), Rules(Main.Rules), MissingNumbers(Main.MissingNumbers), Into(&Main), IntoRow(FirstRow)
 {
-    RowValues.resize(Cols.size());
+    RowValueLines.resize(Cols.size() / 8 + 1);
+    RowValues = RowValueLines.front().Values;
     std::size_t Room = std::numeric_limits<std::size_t>::max();
     for (const TColumnCells &C : Main.Cols)
         Room = std::min(Room, C.Values.capacity() > FirstRow ? C.Values.capacity() - FirstRow : 0);

@@ -50,7 +50,7 @@ inline bool ParsePlainDecimal(const char *&P, const char *End, double &V)
     return true;
 }
 
-class TCellTable {
+class alignas(64) TCellTable {
 public:
     TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules);
     // A table for the rows that follow Main's (another thread's part of the same text),
@@ -187,7 +187,7 @@ public:
     void Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where);
 
 private:
-    struct TColumnCells {
+    struct alignas(64) TColumnCells {
         TColumnValues Values;
         double *Out = nullptr; // the rows' values in Main's room, when written there
         std::vector<std::string> Texts;
@@ -256,7 +256,15 @@ private:
     std::vector<TColumnCells> Cols;
     TCellRules Rules;
     std::vector<double> MissingNumbers;
-    std::vector<double> RowValues; // one row's numbers before they are added
+    // One row's numbers before they are added, on cache lines of their own (as is the whole
+    // table and each column's counts): the tables of two threads reading two parts of the
+    // same text are written row by row, and a line they shared would pass between the
+    // processors on every row.
+    struct alignas(64) TCacheLine {
+        double Values[8];
+    };
+    std::vector<TCacheLine> RowValueLines;
+    double *RowValues = nullptr;
     std::size_t RowCount = 0;
     // Writing into another table's room (see the second constructor): that table, the row
     // this table's first row is there, and the rows that fit.
