@@ -32,14 +32,20 @@ void LoadImageFormatsAhead()
     });
 }
 
-// Makes the chart properties dialog, once, as the program's one, with the main window's
-// handler of its timer in place.
+// Makes the chart properties dialog the program's one.
+void MakeDialog(TProgramWindows &Windows)
+{
+    Windows.Properties = std::make_unique<TqxChartProperties_Form>(Windows.Form1.get());
+    qxChartProperties_Form = Windows.Properties.get();
+}
+
+// Makes the chart properties dialog once the main window is shown, with the main window's
+// handler of its timer in place (which the window's activation puts there otherwise).
 void MakeChartProperties(TProgramWindows &Windows)
 {
     if (Windows.Properties || !Windows.Form1)
         return;
-    Windows.Properties = std::make_unique<TqxChartProperties_Form>(Windows.Form1.get());
-    qxChartProperties_Form = Windows.Properties.get();
+    MakeDialog(Windows);
     Windows.Form1->FormActivate(Windows.Form1.get());
 }
 
@@ -69,8 +75,7 @@ bool StartProgram(TProgramWindows &Windows, TPropertiesDialog When)
         });
         return true;
     }
-    Windows.Properties = std::make_unique<TqxChartProperties_Form>(Windows.Form1.get());
-    qxChartProperties_Form = Windows.Properties.get();
+    MakeDialog(Windows);
     if (!Windows.Form1->PendingScaling.empty()) {
         try {
             ApplyPendingScaling(*Windows.Form1);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 namespace {
@@ -203,22 +202,18 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
     Fill.Revision = Series->DataRevision();
     if (Fill == FLastFill)
         return; // the series holds exactly these points already
+    // A fill that throws leaves no last fill.
     FLastFill = {};
-    // Whichever way the fill returns, the series then holds what it gave (not when it throws).
-    struct TNoteFill {
-        TLastFill &Last;
-        TLastFill &Fill;
-        const int Unwinding = std::uncaught_exceptions();
-        ~TNoteFill()
-        {
-            if (std::uncaught_exceptions() != Unwinding)
-                return;
-            Fill.Revision = Fill.Series->DataRevision();
-            Last = Fill;
-        }
-    } Note{FLastFill, Fill};
+    FillPoints(Series, XType, Fill);
+    Fill.Revision = Series->DataRevision();
+    FLastFill = Fill;
+}
+
+void TqxRecordDatafile::FillPoints(TLineSeries *Series, const std::string &XType, const TLastFill &Fill)
+{
     Series->Clear();
     Series->SetTransform({YScale, YOffset, XOffset});
+    const int X = Fill.X;
     if (X < 0) {
         Series->SetEmptyReason(SameTextAscii(XType, "Depth") ? std::string("no depth in this record")
                                                              : std::string("no age in this record"));

@@ -66,4 +66,6 @@ private:
         bool operator==(const TLastFill &) const = default;
     };
     TLastFill FLastFill;
+    // The fill itself: the series cleared, then filled as Fill says.
+    void FillPoints(TLineSeries *Series, const std::string &XType, const TLastFill &Fill);
 };
