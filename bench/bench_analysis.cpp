@@ -9,9 +9,13 @@
 //   doing the same grids (np.interp) and correlations (np.corrcoef), with a check that both
 //   find the same best lag and r.
 //
+//   the spectrum of the published Vostok temperature record (3,311 ages, 6,622 frequencies) with
+//   1,000 AR(1) surrogates for its 95 % level (goal < 3 s), beside NumPy's 100 surrogates through
+//   the direct sums (measured, and scaled to 1,000), with the median ratio of the two levels.
+//
 // Our side is the median of repeated runs; a failed goal or check is printed and the program
 // exits with status 1. Build in Release (-DCMAKE_BUILD_TYPE=Release). An argument
-// "periodogram" or "comparison" runs that part alone.
+// "periodogram", "comparison" or "surrogates" runs that part alone.
 #include "qxAnalysis.h"
 
 #include <algorithm>
@@ -239,14 +243,85 @@ bool Comparison(const TWorkDir &Work)
     std::printf("  %-48s %10.4f s %12s %12s %s\n", "grid + correlation + scan of 101 lags", Ours, "", "",
                 Ours < MaxComparisonSeconds ? "ok (goal < 1 s)" : "SLOW (goal < 1 s)");
     std::printf("  %-48s %10.4f s\n", "  its processor time", Median(CpuTimes));
-    std::printf("  %-48s %10.4f s %10.3f s %12.1f\n", "  of which the scan of 101 lags", Median(ScanTimes), NumpySeconds,
-                NumpySeconds / Median(ScanTimes));
-    std::printf("  grid: %zu points in steps of %.6g; r = %.6f, n_eff = %.1f, p = %.3g\n", Grid.X.size(), Grid.Step, C.R,
-                C.NEff, C.P);
+    std::printf("  %-48s %10.4f s %10.3f s %12.1f\n", "  of which the scan of 101 lags", Median(ScanTimes),
+                NumpySeconds, NumpySeconds / Median(ScanTimes));
+    std::printf("  grid: %zu points in steps of %.6g; r = %.6f, n_eff = %.1f, p = %.3g\n", Grid.X.size(), Grid.Step,
+                C.R, C.NEff, C.P);
     std::printf("  best lag %g (r = %.12f), NumPy %g (r = %.12f): %s; the known lag %g: %s\n", Scan.BestLag,
                 Scan.RBestLag, NumpyLag, NumpyR, Same ? "same" : "DIFFERENT", KnownLag, Found ? "found" : "MISSED");
     std::printf("  (ours: median of %zu runs)\n", Times.size());
     return Ours < MaxComparisonSeconds && Same && Found;
+}
+
+// The published temperature record (ages in kyr, deltaTS) from ../shared/data/real/deutnat.txt.
+bool ReadVostokTemperature(std::vector<double> &X, std::vector<double> &Y)
+{
+    std::ifstream In(ICECORE_SOURCE_DIR "/../shared/data/real/deutnat.txt");
+    std::string Line;
+    bool Table = false;
+    while (std::getline(In, Line)) {
+        if (!Line.empty() && Line.back() == '\r')
+            Line.pop_back();
+        if (!Table) {
+            Table = Line == "Depth corrected\tIce age (GT4)\tdeut\tdeltaTS";
+            continue;
+        }
+        double Depth = 0, Age = 0, Deut = 0, Ts = 0;
+        if (std::sscanf(Line.c_str(), "%lf %lf %lf %lf", &Depth, &Age, &Deut, &Ts) == 4) {
+            X.push_back(Age / 1000);
+            Y.push_back(Ts);
+        }
+    }
+    return !X.empty();
+}
+
+bool Surrogates(const TWorkDir &Work)
+{
+    std::vector<double> X, Y;
+    if (!ReadVostokTemperature(X, Y)) {
+        std::printf("\nSurrogates: SKIPPED, ../shared/data/real/deutnat.txt not found\n");
+        return true;
+    }
+    std::printf("\nSurrogates: the published Vostok temperature record, %zu ages\n", X.size());
+    TSpectrumSetup Setup;
+    Setup.Surrogates = 1000;
+    std::vector<double> Times, CpuTimes;
+    TSpectrum S;
+    for (int K = 0; K < 3; ++K) {
+        const double T0 = NowSeconds(), Cpu0 = CpuSeconds();
+        S = AnalyseSpectrum({X, Y}, Setup);
+        Times.push_back(NowSeconds() - T0);
+        CpuTimes.push_back(CpuSeconds() - Cpu0);
+    }
+    const double Ours = Median(Times);
+    constexpr std::size_t NumpyCount = 100;
+    std::printf("  NumPy (%zu surrogates, direct sums as matrix products) ...\n", NumpyCount);
+    std::fflush(stdout);
+    char Numbers[64];
+    std::snprintf(Numbers, sizeof Numbers, " %.17g %zu ", S.Tau, NumpyCount);
+    const std::string Out =
+        RunCommand(Python + " surrogates " + Work.Write("sx", X) + Numbers + Work.Write("sf", S.Curve.Frequency) + " " +
+                   (Work.Path / "slevel").string() + " 2>&1");
+    double NumpySeconds = 0;
+    if (std::sscanf(Out.c_str(), "%lf", &NumpySeconds) != 1) {
+        std::printf("  *** the NumPy reference failed: %s\n", Out.c_str());
+        return false;
+    }
+    const std::vector<double> Level = Work.Read("slevel");
+    std::vector<double> Ratio;
+    for (std::size_t K = 0; K < Level.size() && K < S.Level95.size(); ++K)
+        Ratio.push_back(S.Level95[K] / Level[K]);
+    const double MedianRatio = Ratio.empty() ? NAN : Median(Ratio);
+    const double Scaled = NumpySeconds * 1000.0 / NumpyCount;
+    std::printf("  %-48s %12s %12s %12s\n", "", "ours", "numpy", "numpy/ours");
+    std::printf("  %-48s %10.4f s %10.3f s %12.1f %s\n", "1,000 surrogates at 6,622 frequencies", Ours, Scaled,
+                Scaled / Ours, Ours < 3.0 ? "ok (goal < 3 s)" : "SLOW (goal < 3 s)");
+    std::printf("  %-48s %10.4f s\n", "  its processor time", Median(CpuTimes));
+    std::printf("  %-48s %12s %10.3f s\n", "  NumPy's 100 surrogates, measured", "", NumpySeconds);
+    std::printf("  %zu frequencies; tau %.4g kyr; median ratio of the 95 %% levels (ours / NumPy's) %.4f\n",
+                S.Curve.Frequency.size(), S.Tau, MedianRatio);
+    std::printf("  (ours: median of %zu runs)\n", Times.size());
+    return Ours < 3.0 && std::fabs(MedianRatio - 1) <= 0.05;
 }
 
 } // namespace
@@ -258,10 +333,11 @@ int main(int argc, char *argv[])
     try {
         std::printf("load before: %s\n", Uptime().c_str());
         const TWorkDir Work;
-        const bool PeriodogramOk = Only == "comparison" || Periodogram(Work);
-        const bool ComparisonOk = Only == "periodogram" || Comparison(Work);
+        const bool PeriodogramOk = (!Only.empty() && Only != "periodogram") || Periodogram(Work);
+        const bool ComparisonOk = (!Only.empty() && Only != "comparison") || Comparison(Work);
+        const bool SurrogatesOk = (!Only.empty() && Only != "surrogates") || Surrogates(Work);
         std::printf("\nload after: %s\n", Uptime().c_str());
-        if (!PeriodogramOk || !ComparisonOk) {
+        if (!PeriodogramOk || !ComparisonOk || !SurrogatesOk) {
             std::printf("\n*** FAILED: a goal or a check above failed\n");
             return 1;
         }

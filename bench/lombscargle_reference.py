@@ -11,6 +11,10 @@ Usage:
       The same comparison as the library's (series sorted, one value per x): the common grid at
       STEP with np.interp and np.corrcoef at each lag, the grid moved with the overlap. Prints
       the seconds, the best lag and its r.
+  lombscargle_reference.py surrogates X TAU COUNT FREQUENCIES LEVEL_OUT
+      COUNT AR(1) surrogates of persistence time TAU on the times X, each through the direct
+      Lomb-Scargle sums (as matrix products) at the frequencies; writes their 95th percentile
+      at each frequency to LEVEL_OUT and prints the seconds of the whole.
 """
 
 import math
@@ -57,9 +61,37 @@ def compare(xa_path, ya_path, xb_path, yb_path, step, lag_min, lag_max, lag_step
     print(f"{seconds:.6f} {best_lag!r} {best_r!r}")
 
 
+def surrogates(x_path, tau, count, f_path, out_path):
+    x, f = np.fromfile(x_path), np.fromfile(f_path)
+    start = time.perf_counter()
+    rng = np.random.default_rng(1)
+    a = np.exp(-np.diff(x) / tau)
+    b = np.sqrt(1 - a * a)
+    ys = np.empty((len(x), count))
+    ys[0] = rng.normal(size=count)
+    e = rng.normal(size=(len(x) - 1, count))
+    for i in range(1, len(x)):
+        ys[i] = a[i - 1] * ys[i - 1] + b[i - 1] * e[i - 1]
+    ys -= ys.mean(axis=0)
+    sumsq = np.sum(ys * ys, axis=0)
+    power = np.empty((len(f), count))
+    for lo in range(0, len(f), 400):
+        w = 2 * np.pi * f[lo:lo + 400, None]
+        tau_w = np.arctan2(np.sum(np.sin(2 * w * x), axis=1), np.sum(np.cos(2 * w * x), axis=1))[:, None] / (2 * w)
+        c, s = np.cos(w * (x - tau_w)), np.sin(w * (x - tau_w))
+        yc, yss = c @ ys, s @ ys
+        power[lo:lo + 400] = (yc**2 / np.sum(c * c, axis=1)[:, None] + yss**2 / np.sum(s * s, axis=1)[:, None]) / sumsq
+    level = np.percentile(power, 95, axis=1)
+    seconds = time.perf_counter() - start
+    level.tofile(out_path)
+    print(f"{seconds:.6f}")
+
+
 def main():
     if len(sys.argv) == 6 and sys.argv[1] == "periodogram":
         periodogram(*sys.argv[2:6])
+    elif len(sys.argv) == 7 and sys.argv[1] == "surrogates":
+        surrogates(sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6])
     elif len(sys.argv) == 10 and sys.argv[1] == "compare":
         compare(*sys.argv[2:6], *map(float, sys.argv[6:10]))
     else:

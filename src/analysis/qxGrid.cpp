@@ -28,6 +28,10 @@ struct TInterpolated {
     TCleanSeries S;
     std::vector<double> Slope;
     double MedianSpacing = 0;
+    // For the means within grid steps: Prefix[i] = sum of the first i values less Offset (their
+    // mean, so that the sums keep their digits).
+    std::vector<double> Prefix;
+    double Offset = 0;
 
     TInterpolated(TSeriesView V, const char *Name) : S(detail::CleanSeries(V, Name, 2))
     {
@@ -38,6 +42,25 @@ struct TInterpolated {
         Slope.resize(S.Size() - 1);
         for (std::size_t I = 0; I + 1 < S.Size(); ++I)
             Slope[I] = (S.Y[I + 1] - S.Y[I]) / (S.X[I + 1] - S.X[I]);
+    }
+
+    void MakePrefix()
+    {
+        if (!Prefix.empty())
+            return;
+        for (double V : S.Y)
+            Offset += V;
+        Offset /= static_cast<double>(S.Size());
+        Prefix.resize(S.Size() + 1);
+        Prefix[0] = 0;
+        for (std::size_t I = 0; I < S.Size(); ++I)
+            Prefix[I + 1] = Prefix[I] + (S.Y[I] - Offset);
+    }
+
+    double PerStep(double Step) const { return Step / MedianSpacing; }
+    bool Binned(TGridding G, double Step) const
+    {
+        return G == TGridding::BinMean || (G == TGridding::Auto && PerStep(Step) > 2);
     }
 };
 
@@ -139,6 +162,37 @@ private:
     std::vector<std::uint32_t> Marks;
 };
 
+// The means of the series' values (its x shifted by Shift) within each step of the plan's grid,
+// the step centred on the grid point: [g - Step / 2, g + Step / 2). A step that holds none of
+// the values takes the value interpolated at its grid point.
+void BinMeans(TInterpolated &V, double Shift, const TGridPlan &P, double Step, double *Out)
+{
+    V.MakePrefix();
+    const std::span<const double> X = V.S.X;
+    const double From = P.Start - Shift;
+    std::size_t I = static_cast<std::size_t>(std::lower_bound(X.begin(), X.end(), From - Step / 2) - X.begin());
+    for (std::size_t K = 0; K < P.Count; ++K) {
+        const double Hi = From + (static_cast<double>(K) + 0.5) * Step;
+        std::size_t J = I;
+        while (J < X.size() && X[J] < Hi)
+            ++J;
+        if (J > I)
+            Out[K] = V.Offset + (V.Prefix[J] - V.Prefix[I]) / static_cast<double>(J - I);
+        else
+            Out[K] = ValueAt(V, Shift, GridX(P, Step, K));
+        I = J;
+    }
+}
+
+std::string GriddingText(const char *Name, bool Binned, double PerStep)
+{
+    return std::string(Name) +
+           (Binned ? ": the mean of its values within each step (steps centred on the grid points; an empty step "
+                     "interpolated)"
+                   : ": linear interpolation") +
+           ", " + NumberText(PerStep, 3) + " values per step";
+}
+
 double CheckedStep(double Step, const TInterpolated &A, const TInterpolated &B)
 {
     if (Step == 0)
@@ -191,9 +245,15 @@ double Lag1Autocorrelation(const std::vector<double> &V)
 
 TCommonGrid MakeCommonGrid(TSeriesView A, TSeriesView B, double Step, double ShiftA)
 {
+    return MakeCommonGrid(A, B, Step, ShiftA, TGridding::Interpolate, TGridding::Interpolate);
+}
+
+TCommonGrid MakeCommonGrid(TSeriesView A, TSeriesView B, double Step, double ShiftA, TGridding GriddingA,
+                           TGridding GriddingB)
+{
     if (!std::isfinite(ShiftA))
         throw EAnalysisError("shift of series A " + NumberText(ShiftA) + ": not a number");
-    const TInterpolated IA(A, "series A"), IB(B, "series B");
+    TInterpolated IA(A, "series A"), IB(B, "series B");
     TCommonGrid G;
     G.DefaultStep = Step == 0;
     G.Step = CheckedStep(Step, IA, IB);
@@ -220,13 +280,31 @@ TCommonGrid MakeCommonGrid(TSeriesView A, TSeriesView B, double Step, double Shi
         G.X[K] = GridX(P, G.Step, K);
     G.A.resize(P.Count);
     G.B.resize(P.Count);
+    G.BinnedA = IA.Binned(GriddingA, G.Step);
+    G.BinnedB = IB.Binned(GriddingB, G.Step);
+    G.PerStepA = IA.PerStep(G.Step);
+    G.PerStepB = IB.PerStep(G.Step);
     TGridder Gridder(P.Count);
-    Gridder.Each(IA, ShiftA, P, G.Step, [&G](std::size_t K, double V) { G.A[K] = V; });
-    Gridder.Each(IB, 0, P, G.Step, [&G](std::size_t K, double V) { G.B[K] = V; });
+    if (G.BinnedA)
+        BinMeans(IA, ShiftA, P, G.Step, G.A.data());
+    else
+        Gridder.Each(IA, ShiftA, P, G.Step, [&G](std::size_t K, double V) { G.A[K] = V; });
+    if (G.BinnedB)
+        BinMeans(IB, 0, P, G.Step, G.B.data());
+    else
+        Gridder.Each(IB, 0, P, G.Step, [&G](std::size_t K, double V) { G.B[K] = V; });
+    G.MethodA = GriddingText("series A", G.BinnedA, G.PerStepA);
+    G.MethodB = GriddingText("series B", G.BinnedB, G.PerStepB);
 
-    G.Method = "linear interpolation on a common grid of " + std::to_string(P.Count) + " points from " +
-               NumberText(G.X.front()) + " to " + NumberText(G.X.back()) + " in steps of " + NumberText(G.Step) +
-               (G.DefaultStep ? " (default: larger median spacing)" : " (as chosen)") + "; equal x averaged";
+    if (!G.BinnedA && !G.BinnedB)
+        G.Method = "linear interpolation on a common grid of ";
+    else
+        G.Method = (G.BinnedA && G.BinnedB ? "means within each step" : "interpolation and means within each step") +
+                   std::string(" on a common grid of ");
+    G.Method += std::to_string(P.Count) + " points from " + NumberText(G.X.front()) + " to " + NumberText(G.X.back()) +
+                " in steps of " + NumberText(G.Step) +
+                (G.DefaultStep ? " (default: larger median spacing)" : " (as chosen)") + "; " + G.MethodA + "; " +
+                G.MethodB + "; equal x averaged";
     if (ShiftA != 0)
         G.Method += "; series A shifted by " + NumberText(ShiftA);
     G.Method += "; no extrapolation";
@@ -268,6 +346,12 @@ TCorrelation Correlate(const TCommonGrid &Grid)
 
 TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, double LagMax, double LagStep)
 {
+    return ScanLags(A, B, Step, LagMin, LagMax, LagStep, TGridding::Interpolate, TGridding::Interpolate);
+}
+
+TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, double LagMax, double LagStep,
+                  TGridding GriddingA, TGridding GriddingB)
+{
     if (!std::isfinite(LagMin) || !std::isfinite(LagMax) || !std::isfinite(LagStep) || !(LagStep > 0) ||
         LagMin > LagMax)
         throw EAnalysisError("lags from " + NumberText(LagMin) + " to " + NumberText(LagMax) + " in steps of " +
@@ -278,9 +362,10 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
                              NumberText(LagStep) + " are more than " + std::to_string(MaxLags) + " lags");
     const std::size_t LagCount = static_cast<std::size_t>(std::floor(LagSteps + GridTolerance)) + 1;
 
-    const TInterpolated IA(A, "series A"), IB(B, "series B");
+    TInterpolated IA(A, "series A"), IB(B, "series B");
     TLagScan Scan;
     Scan.Step = CheckedStep(Step, IA, IB);
+    const bool BinnedA = IA.Binned(GriddingA, Scan.Step), BinnedB = IB.Binned(GriddingB, Scan.Step);
 
     // No overlap is longer than the shorter series: that bounds every lag's grid.
     const std::size_t MostPoints = GridCount(0, std::min(IA.S.Span(), IB.S.Span()), Scan.Step);
@@ -316,6 +401,7 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
     };
     const double OffsetA = Mean(IA.S.Y), OffsetB = Mean(IB.S.Y);
 
+    std::vector<double> ValuesA, ValuesB;
     Scan.Points.resize(LagCount);
     Scan.BestLag = Scan.RBestLag = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t K = 0; K < LagCount; ++K) {
@@ -336,18 +422,35 @@ TLagScan ScanLags(TSeriesView A, TSeriesView B, double Step, double LagMin, doub
             Sbb += Db * Db;
             Sab += Da * Db;
         };
-        // Points past the series' own grid (only rounding could make them) and a last point on
-        // the overlap's end are worked out on their own.
-        const bool AOpens = P.Start == IA.S.X.front() + L.Lag;
-        const std::vector<double> &Own = AOpens ? OwnA : OwnB;
-        const std::size_t Regular = std::min(P.Regular(Scan.Step), Own.size());
-        if (AOpens)
-            Gridder.Each(IB, 0, P.Start, Scan.Step, Regular, [&](std::size_t I, double Vb) { Add(Own[I], Vb); });
-        else
-            Gridder.Each(IA, L.Lag, P.Start, Scan.Step, Regular, [&](std::size_t I, double Va) { Add(Va, Own[I]); });
-        for (std::size_t I = Regular; I < P.Count; ++I) {
-            const double G = GridX(P, Scan.Step, I);
-            Add(ValueAt(IA, L.Lag, G), ValueAt(IB, 0, G));
+        if (BinnedA || BinnedB) {
+            // Each shift's grid made as MakeCommonGrid makes it.
+            ValuesA.resize(P.Count);
+            ValuesB.resize(P.Count);
+            if (BinnedA)
+                BinMeans(IA, L.Lag, P, Scan.Step, ValuesA.data());
+            else
+                Gridder.Each(IA, L.Lag, P, Scan.Step, [&](std::size_t I, double V) { ValuesA[I] = V; });
+            if (BinnedB)
+                BinMeans(IB, 0, P, Scan.Step, ValuesB.data());
+            else
+                Gridder.Each(IB, 0, P, Scan.Step, [&](std::size_t I, double V) { ValuesB[I] = V; });
+            for (std::size_t I = 0; I < P.Count; ++I)
+                Add(ValuesA[I], ValuesB[I]);
+        } else {
+            // Points past the series' own grid (only rounding could make them) and a last point on
+            // the overlap's end are worked out on their own.
+            const bool AOpens = P.Start == IA.S.X.front() + L.Lag;
+            const std::vector<double> &Own = AOpens ? OwnA : OwnB;
+            const std::size_t Regular = std::min(P.Regular(Scan.Step), Own.size());
+            if (AOpens)
+                Gridder.Each(IB, 0, P.Start, Scan.Step, Regular, [&](std::size_t I, double Vb) { Add(Own[I], Vb); });
+            else
+                Gridder.Each(IA, L.Lag, P.Start, Scan.Step, Regular,
+                             [&](std::size_t I, double Va) { Add(Va, Own[I]); });
+            for (std::size_t I = Regular; I < P.Count; ++I) {
+                const double G = GridX(P, Scan.Step, I);
+                Add(ValueAt(IA, L.Lag, G), ValueAt(IB, 0, G));
+            }
         }
 
         const double N = static_cast<double>(P.Count);

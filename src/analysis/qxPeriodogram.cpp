@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <sstream>
 
 namespace icecore::analysis {
 
@@ -92,28 +95,6 @@ void CheckOfacHifac(double Ofac, double Hifac)
     if (!std::isfinite(Ofac) || !(Ofac > 0) || !std::isfinite(Hifac) || !(Hifac > 0))
         throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
                              ": both must be positive numbers");
-}
-
-// The default frequency grid k * Df, k = 1 .. Count.
-struct TDefaultGrid {
-    double Df = 0;
-    std::size_t Count = 0;
-};
-
-TDefaultGrid DefaultGrid(const TSpectralSeries &S, double Ofac, double Hifac)
-{
-    CheckOfacHifac(Ofac, Hifac);
-    TDefaultGrid G;
-    G.Df = 1 / (Ofac * S.Span);
-    const double Count = std::floor(Hifac * Ofac * static_cast<double>(S.T.size()) / 2 + 1e-9);
-    if (!(Count >= 1))
-        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
-                             " leave no frequency for " + std::to_string(S.T.size()) + " values");
-    if (Count > static_cast<double>(MaxFrequencies))
-        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
-                             " ask for more than " + std::to_string(MaxFrequencies) + " frequencies");
-    G.Count = static_cast<std::size_t>(Count);
-    return G;
 }
 
 // Lagrange weights of the LagrangePoints grid points around position U (in grid steps):
@@ -249,6 +230,17 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
     const bool Real = std::fabs(Ratio - M0) <= 1e-12 * std::max(1.0, M0) &&
                       M0 <= static_cast<double>(std::max<std::size_t>(Count, 16));
     const std::size_t First = Real ? static_cast<std::size_t>(M0) : 0;
+    if (Real) {
+        const detail::TRealFastPeriodogram Fast(S.T, Df, First, Count);
+        TPeriodogram P;
+        P.Frequency.resize(Count);
+        P.Power.resize(Count);
+        for (std::size_t K = 0; K < Count; ++K)
+            P.Frequency[K] = Fast.Frequency(K);
+        const detail::TRealFastPeriodogram::TGrid Grid = Fast.NewGrid();
+        Fast.Powers(S.Y, S.SumSq, Grid.get(), P.Power.data());
+        return P;
+    }
     const std::size_t Highest = First + Count - 1;
     const std::size_t GridN = FftSize(std::max<std::size_t>(GridPointsPerPeriod * (Highest + 1), 4 * LagrangePoints));
 
@@ -313,6 +305,7 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
 
 TPeriodogram FastChecked(const TSpectralSeries &S, double F0, double Df, std::size_t Count)
 {
+    detail::CheckSpectrumMemory(S.T.size(), Count + static_cast<std::size_t>(F0 / Df), 0, 1);
     try {
         return FastPeriodogram(S, F0, Df, Count);
     } catch (const std::bad_alloc &) {
@@ -325,7 +318,7 @@ TPeriodogram FastChecked(const TSpectralSeries &S, double F0, double Df, std::si
 
 std::vector<double> DefaultFrequencies(TSeriesView S, double Ofac, double Hifac)
 {
-    const TDefaultGrid G = DefaultGrid(detail::PrepareSpectral(S), Ofac, Hifac);
+    const detail::TFrequencyGrid G = detail::FrequencyGrid(detail::PrepareSpectral(S), Ofac, Hifac);
     std::vector<double> F(G.Count);
     for (std::size_t K = 0; K < G.Count; ++K)
         F[K] = static_cast<double>(K + 1) * G.Df;
@@ -363,18 +356,18 @@ TPeriodogram LombScargleDirect(TSeriesView S, std::span<const double> Frequencie
 TPeriodogram LombScargleFast(TSeriesView S, double Ofac, double Hifac)
 {
     const TSpectralSeries P = detail::PrepareSpectral(S);
-    const TDefaultGrid G = DefaultGrid(P, Ofac, Hifac);
+    const detail::TFrequencyGrid G = detail::FrequencyGrid(P, Ofac, Hifac);
     return FastChecked(P, G.Df, G.Df, G.Count);
 }
 
 TPeriodogram LombScargleFast(TSeriesView S, double F0, double Df, std::size_t Count)
 {
     const TSpectralSeries P = detail::PrepareSpectral(S);
-    if (!std::isfinite(F0) || F0 < 0 || !std::isfinite(Df) || !(Df > 0) || Count == 0 || Count > MaxFrequencies)
+    if (!std::isfinite(F0) || F0 < 0 || !std::isfinite(Df) || !(Df > 0) || Count == 0 ||
+        !(F0 / Df < static_cast<double>(INT_MAX)))
         throw EAnalysisError("frequencies from " + NumberText(F0) + " in steps of " + NumberText(Df) + ", " +
                              std::to_string(Count) +
-                             " of them: the first must be >= 0, the step above 0, and from 1 to " +
-                             std::to_string(MaxFrequencies) + " frequencies");
+                             " of them: the first must be >= 0, the step above 0, and at least 1 frequency");
     return FastChecked(P, F0, Df, Count);
 }
 
@@ -382,10 +375,170 @@ namespace detail {
 
 TPeriodogram DefaultFastPeriodogram(const TSpectralSeries &S, double Ofac, double Hifac)
 {
-    const TDefaultGrid G = DefaultGrid(S, Ofac, Hifac);
+    const TFrequencyGrid G = FrequencyGrid(S, Ofac, Hifac);
     return FastChecked(S, G.Df, G.Df, G.Count);
 }
 
+TFrequencyGrid FrequencyGrid(const TSpectralSeries &S, double Ofac, double Hifac, double Fmax)
+{
+    CheckOfacHifac(Ofac, Hifac);
+    if (!std::isfinite(Fmax) || Fmax < 0)
+        throw EAnalysisError("highest frequency " + NumberText(Fmax) + ": it must be a positive number");
+    TFrequencyGrid G;
+    G.Df = 1 / (Ofac * S.Span);
+    const double Count = Fmax > 0 ? std::floor(Fmax * Ofac * S.Span + 1e-9)
+                                  : std::floor(Hifac * Ofac * static_cast<double>(S.T.size()) / 2 + 1e-9);
+    if (!(Count >= 1)) {
+        if (Fmax > 0)
+            throw EAnalysisError("highest frequency " + NumberText(Fmax) + " is below the first frequency " +
+                                 NumberText(G.Df) + " (1 / (oversampling " + NumberText(Ofac) + " x span " +
+                                 NumberText(S.Span) + ")): no frequency");
+        throw EAnalysisError("oversampling " + NumberText(Ofac) + " and highest frequency factor " + NumberText(Hifac) +
+                             " leave no frequency for " + std::to_string(S.T.size()) + " values");
+    }
+    // Beyond this a count is no longer a whole number of doubles; the memory check refuses it.
+    G.Count = static_cast<std::size_t>(std::min(Count, 1e18));
+    return G;
+}
+
+double SpectrumMemoryBytes(std::size_t Values, std::size_t Count, std::size_t Surrogates, unsigned Threads)
+{
+    const double K = static_cast<double>(Count), N = static_cast<double>(Values);
+    const double GridN = 8.0 * (K + 1) * 1.08; // FftSize rounds up to a 2-3-5 size, at most about 8 % more
+    const double GridBytes = (GridN + 2) * sizeof(double);
+    // Frequency, power, red noise, level, analytic and corrected curves, the double-frequency
+    // sums; each thread's powers and values; the grids (the data's, the ones', one per thread).
+    double Bytes = K * 8 * sizeof(double) + Threads * (K + 2 * N) * sizeof(double) + (2.0 + Threads) * GridBytes;
+    Bytes += N * 6 * sizeof(double); // the cleaned series and the fit's working copies
+    if (Surrogates > 0) {
+        const double Kept = static_cast<double>(Surrogates) -
+                            std::floor(0.95 * static_cast<double>(Surrogates - 1)); // values kept per frequency
+        Bytes += K * (Kept * sizeof(float) + sizeof(double));
+    }
+    return Bytes;
+}
+
+void CheckSpectrumMemory(std::size_t Values, std::size_t Count, std::size_t Surrogates, unsigned Threads,
+                         double Available)
+{
+    if (Available < 0)
+        Available = static_cast<double>(AvailableMemory());
+    // FFTW counts in int: the grid of 8 points per period of the highest frequency must fit.
+    const double MaxByFft = static_cast<double>(INT_MAX) / (8 * 1.08) - 2;
+    const bool FitsFft = static_cast<double>(Count) <= MaxByFft;
+    const double Need = SpectrumMemoryBytes(Values, Count, Surrogates, Threads);
+    const bool FitsMemory = Available <= 0 || Need <= Available;
+    if (FitsFft && FitsMemory)
+        return;
+    // The most frequencies that fit, by bisection (the need grows with the count).
+    std::size_t Lo = 0, Hi = std::min<std::size_t>(Count, static_cast<std::size_t>(MaxByFft));
+    while (Lo < Hi) {
+        const std::size_t Mid = Lo + (Hi - Lo + 1) / 2;
+        if (Available <= 0 || SpectrumMemoryBytes(Values, Mid, Surrogates, Threads) <= Available)
+            Lo = Mid;
+        else
+            Hi = Mid - 1;
+    }
+    const auto Mb = [](double B) { return NumberText(std::ceil(B / (1024.0 * 1024.0)), 12) + " MB"; };
+    std::string Message =
+        "a spectrum of " + std::to_string(Values) + " values at " + std::to_string(Count) + " frequencies" +
+        (Surrogates > 0 ? " with " + std::to_string(Surrogates) + " surrogates" : std::string()) + " ";
+    if (!FitsMemory)
+        Message += "needs about " + Mb(Need) + " of memory, more than the " + Mb(Available) + " available";
+    else
+        Message += "needs an FFT of more points than FFTW takes";
+    Message += ": at most " + std::to_string(Lo) +
+               " frequencies fit; choose a smaller oversampling or a lower highest frequency";
+    if (Surrogates > 0 && !FitsMemory)
+        Message += ", or fewer surrogates";
+    throw EAnalysisError(Message);
+}
+
+TRealFastPeriodogram::TRealFastPeriodogram(std::span<const double> T, double Df, std::size_t First, std::size_t Count)
+    : FT(T), FDf(Df), FFirst(First), FCount(Count)
+{
+    const std::size_t Highest = First + Count - 1;
+    FGridN = FftSize(std::max<std::size_t>(GridPointsPerPeriod * (Highest + 1), 4 * LagrangePoints));
+    TGrid One = NewGrid();
+    {
+        std::lock_guard<std::mutex> Lock(PlannerMutex());
+        FPlan = fftw_plan_dft_r2c_1d(static_cast<int>(FGridN), One.get(), reinterpret_cast<fftw_complex *>(One.get()),
+                                     FFTW_ESTIMATE);
+    }
+    if (!FPlan)
+        throw EAnalysisError("the FFT of " + std::to_string(FGridN) + " points could not be planned");
+    // The grid of ones at doubled positions: the sums at the double frequencies, read at the
+    // same index as the values' sums.
+    for (double Time : T)
+        Spread(One.get(), FGridN, 1, SpreadWeights(GridPosition(2 * Time, Df, FGridN)), 1.0);
+    auto *Out = reinterpret_cast<fftw_complex *>(One.get());
+    fftw_execute_dft_r2c(static_cast<fftw_plan>(FPlan), One.get(), Out);
+    FC2.resize(Count);
+    FS2.resize(Count);
+    for (std::size_t K = 0; K < Count; ++K) {
+        FC2[K] = Out[First + K][0];
+        FS2[K] = -Out[First + K][1];
+    }
+}
+
+TRealFastPeriodogram::~TRealFastPeriodogram()
+{
+    if (FPlan) {
+        std::lock_guard<std::mutex> Lock(PlannerMutex());
+        fftw_destroy_plan(static_cast<fftw_plan>(FPlan));
+    }
+}
+
+void TRealFastPeriodogram::TGridFree::operator()(double *P) const
+{
+    fftw_free(P);
+}
+
+TRealFastPeriodogram::TGrid TRealFastPeriodogram::NewGrid() const
+{
+    const std::size_t Doubles = 2 * (FGridN / 2 + 1);
+    auto *P = static_cast<double *>(fftw_malloc(Doubles * sizeof(double)));
+    if (!P)
+        throw std::bad_alloc();
+    std::fill(P, P + Doubles, 0.0);
+    return TGrid(P);
+}
+
+void TRealFastPeriodogram::Powers(std::span<const double> Y, double SumSq, double *Grid, double *Out) const
+{
+    std::fill(Grid, Grid + 2 * (FGridN / 2 + 1), 0.0);
+    for (std::size_t J = 0; J < FT.size(); ++J)
+        Spread(Grid, FGridN, 1, SpreadWeights(GridPosition(FT[J], FDf, FGridN)), Y[J]);
+    auto *Sums = reinterpret_cast<fftw_complex *>(Grid);
+    fftw_execute_dft_r2c(static_cast<fftw_plan>(FPlan), Grid, Sums);
+    const double N = static_cast<double>(FT.size());
+    // The forward transform sums with e^(-i...): the sine sums are the imaginary parts negated.
+    for (std::size_t K = 0; K < FCount; ++K) {
+        const std::size_t I = FFirst + K;
+        Out[K] = PowerFromSums(N, Sums[I][0], -Sums[I][1], FC2[K], FS2[K], SumSq);
+    }
+}
+
 } // namespace detail
+
+double SpectrumMemory(std::size_t Values, std::size_t Frequencies, std::size_t Surrogates, unsigned Threads)
+{
+    return detail::SpectrumMemoryBytes(Values, Frequencies, Surrogates, Threads);
+}
+
+std::uint64_t AvailableMemory()
+{
+    std::ifstream In("/proc/meminfo");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (Line.rfind("MemAvailable:", 0) != 0)
+            continue;
+        std::istringstream Words(Line.substr(13));
+        std::uint64_t Kb = 0;
+        if (Words >> Kb)
+            return Kb * 1024;
+    }
+    return 0;
+}
 
 } // namespace icecore::analysis

@@ -13,19 +13,26 @@
 #include "qxNumText.h"
 #include "qxScreenText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 namespace an = icecore::analysis;
 
@@ -38,7 +45,7 @@ constexpr TColor Blue = 0xB27200;
 constexpr TColor Vermilion = 0x005ED5;
 constexpr TColor Grey = 0x808080;
 constexpr TColor Black = 0x000000;
-constexpr TColor Orange = 0x009FE6;
+constexpr TColor BluishGreen = 0x739E00;
 
 QString Html(const std::string &Text)
 {
@@ -66,6 +73,73 @@ std::optional<double> EditNumber(const QLineEdit *Edit, const char *Field)
         throw EqxError(std::string(Field) + ": \"" + Text + "\" is not a number");
     return V;
 }
+
+// A whole number from 0 of an edit; empty gives nothing.
+std::optional<std::uint64_t> EditWhole(const QLineEdit *Edit, const char *Field)
+{
+    const std::string Text = Edit->text().trimmed().toStdString();
+    if (Text.empty())
+        return std::nullopt;
+    std::uint64_t V = 0;
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+    if (R.ec != std::errc() || R.ptr != Text.data() + Text.size())
+        throw EqxError(std::string(Field) + ": \"" + Text + "\" is not a whole number from 0");
+    return V;
+}
+
+// An edit's number above 0; empty gives nothing.
+std::optional<double> EditPositive(const QLineEdit *Edit, const char *Field)
+{
+    const std::optional<double> V = EditNumber(Edit, Field);
+    if (V && !(*V > 0))
+        throw EqxError(std::string(Field) + ": " + Edit->text().trimmed().toStdString() + " is not a number above 0");
+    return V;
+}
+
+// The bounds of an exported figure's sides, as for the chart's figures.
+constexpr int MinFigureWidth = 240, MinFigureHeight = 180, MaxFigureSide = 10000;
+
+// Takes a widget out of its window and lays it out on its own at a figure's size, unseen,
+// while it lives; puts it back into its place after.
+class TWidgetAlone {
+public:
+    TWidgetAlone(QWidget &Widget, const QSize &Size) : FWidget(Widget), FParent(Widget.parentWidget())
+    {
+        if (FParent && FParent->layout())
+            FLayout = FParent->layout();
+        FIndex = FLayout ? FLayout->indexOf(&Widget) : -1;
+        FBoxLayout = qobject_cast<QBoxLayout *>(FLayout);
+        if (FBoxLayout && FIndex >= 0)
+            FStretch = FBoxLayout->stretch(FIndex);
+        FWidget.setParent(nullptr, Qt::Window);
+        FWidget.setAttribute(Qt::WA_DontShowOnScreen, true);
+        FWidget.setMinimumSize(0, 0);
+        FWidget.resize(Size);
+        FWidget.show();
+        for (TqxChartView *C : FWidget.findChildren<TqxChartView *>())
+            C->SyncNow();
+        if (auto *C = qobject_cast<TqxChartView *>(&FWidget))
+            C->SyncNow();
+    }
+    ~TWidgetAlone()
+    {
+        FWidget.hide();
+        FWidget.setAttribute(Qt::WA_DontShowOnScreen, false);
+        FWidget.setParent(FParent);
+        if (FBoxLayout && FIndex >= 0)
+            FBoxLayout->insertWidget(FIndex, &FWidget, FStretch);
+        FWidget.show();
+    }
+    TWidgetAlone(const TWidgetAlone &) = delete;
+    TWidgetAlone &operator=(const TWidgetAlone &) = delete;
+
+private:
+    QWidget &FWidget;
+    QWidget *FParent;
+    QLayout *FLayout = nullptr;
+    QBoxLayout *FBoxLayout = nullptr;
+    int FIndex = -1, FStretch = 0;
+};
 
 TLineSeries *NewSeries(TChart &Chart, const std::string &Title, TColor Color)
 {
@@ -119,6 +193,12 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     LagStep_UIEdit->setObjectName("LagStep_UIEdit");
     for (QLineEdit *E : {Step_UIEdit, LagMin_UIEdit, LagMax_UIEdit, LagStep_UIEdit})
         E->setMaximumWidth(90);
+    Gridding_UIComboBox = new QComboBox(Compare);
+    Gridding_UIComboBox->setObjectName("Gridding_UIComboBox");
+    Gridding_UIComboBox->addItems({"automatic", "interpolate", "mean within steps"});
+    Gridding_UIComboBox->setToolTip("How each series is put on the grid: automatic takes the mean of its values "
+                                    "within each step for a series of more than two values per step, else "
+                                    "interpolates linearly at the grid points");
     Compare_UIButton = new QPushButton("Compare", Compare);
     Compare_UIButton->setObjectName("Compare_UIButton");
 
@@ -136,6 +216,8 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     Lags->addWidget(LagMax_UIEdit);
     Lags->addWidget(new QLabel("by", Compare));
     Lags->addWidget(LagStep_UIEdit);
+    Lags->addWidget(new QLabel("Gridding:", Compare));
+    Lags->addWidget(Gridding_UIComboBox);
     Lags->addStretch(1);
     Choices->addLayout(Lags, 2, 3, 1, 2);
     Choices->addWidget(Compare_UIButton, 2, 5);
@@ -162,8 +244,12 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     CompareExportFigure_UIButton->setObjectName("CompareExportFigure_UIButton");
     CompareExportTable_UIButton = new QPushButton("Export table...", Compare);
     CompareExportTable_UIButton->setObjectName("CompareExportTable_UIButton");
+    CompareFigureSize_UIEdit = new QLineEdit(Compare);
+    CompareFigureSize_UIEdit->setObjectName("CompareFigureSize_UIEdit");
     auto *CompareButtons = new QHBoxLayout;
     CompareButtons->addStretch(1);
+    CompareButtons->addWidget(new QLabel("Figure size:", Compare));
+    CompareButtons->addWidget(CompareFigureSize_UIEdit);
     CompareButtons->addWidget(CompareExportFigure_UIButton);
     CompareButtons->addWidget(CompareExportTable_UIButton);
 
@@ -182,9 +268,35 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     SpectrumSeries_UIComboBox->setObjectName("SpectrumSeries_UIComboBox");
     Spectrum_UIButton = new QPushButton("Spectrum", Spectrum);
     Spectrum_UIButton->setObjectName("Spectrum_UIButton");
+    Ofac_UIEdit = new QLineEdit(Spectrum);
+    Ofac_UIEdit->setObjectName("Ofac_UIEdit");
+    Ofac_UIEdit->setPlaceholderText("4");
+    Ofac_UIEdit->setToolTip("Oversampling: the frequency step is 1 / (oversampling x the record's span)");
+    Fmax_UIEdit = new QLineEdit(Spectrum);
+    Fmax_UIEdit->setObjectName("Fmax_UIEdit");
+    Fmax_UIEdit->setPlaceholderText("Nyquist");
+    Surrogates_UIEdit = new QLineEdit(Spectrum);
+    Surrogates_UIEdit->setObjectName("Surrogates_UIEdit");
+    Surrogates_UIEdit->setPlaceholderText("1000");
+    Surrogates_UIEdit->setToolTip("AR(1) surrogates on the record's own ages for the 95 % level; 0: the level "
+                                  "for evenly spaced red noise");
+    Seed_UIEdit = new QLineEdit(Spectrum);
+    Seed_UIEdit->setObjectName("Seed_UIEdit");
+    Seed_UIEdit->setPlaceholderText("1");
+    Seed_UIEdit->setToolTip("The seed of the surrogates: the same seed gives the same level");
+    for (QLineEdit *E : {Ofac_UIEdit, Fmax_UIEdit, Surrogates_UIEdit, Seed_UIEdit})
+        E->setMaximumWidth(80);
     auto *SpectrumChoice = new QHBoxLayout;
     SpectrumChoice->addWidget(new QLabel("Series:", Spectrum));
     SpectrumChoice->addWidget(SpectrumSeries_UIComboBox, 1);
+    SpectrumChoice->addWidget(new QLabel("Oversampling:", Spectrum));
+    SpectrumChoice->addWidget(Ofac_UIEdit);
+    SpectrumChoice->addWidget(new QLabel("Highest frequency:", Spectrum));
+    SpectrumChoice->addWidget(Fmax_UIEdit);
+    SpectrumChoice->addWidget(new QLabel("Surrogates:", Spectrum));
+    SpectrumChoice->addWidget(Surrogates_UIEdit);
+    SpectrumChoice->addWidget(new QLabel("Seed:", Spectrum));
+    SpectrumChoice->addWidget(Seed_UIEdit);
     SpectrumChoice->addWidget(Spectrum_UIButton);
     Spectrum_UIChart = NewChartView(Spectrum, "Spectrum_UIChart");
     SpectrumNumbers_UILabel = new QLabel(Spectrum);
@@ -195,8 +307,17 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
     SpectrumExportFigure_UIButton->setObjectName("SpectrumExportFigure_UIButton");
     SpectrumExportTable_UIButton = new QPushButton("Export table...", Spectrum);
     SpectrumExportTable_UIButton->setObjectName("SpectrumExportTable_UIButton");
+    SpectrumFigureSize_UIEdit = new QLineEdit(Spectrum);
+    SpectrumFigureSize_UIEdit->setObjectName("SpectrumFigureSize_UIEdit");
+    for (QLineEdit *E : {CompareFigureSize_UIEdit, SpectrumFigureSize_UIEdit}) {
+        E->setPlaceholderText("as shown");
+        E->setToolTip("The exported figure's size in pixels, WIDTHxHEIGHT (as 1200x800); empty: as shown here");
+        E->setMaximumWidth(100);
+    }
     auto *SpectrumButtons = new QHBoxLayout;
     SpectrumButtons->addStretch(1);
+    SpectrumButtons->addWidget(new QLabel("Figure size:", Spectrum));
+    SpectrumButtons->addWidget(SpectrumFigureSize_UIEdit);
     SpectrumButtons->addWidget(SpectrumExportFigure_UIButton);
     SpectrumButtons->addWidget(SpectrumExportTable_UIButton);
     auto *SpectrumLayout = new QVBoxLayout(Spectrum);
@@ -208,7 +329,7 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
 
     auto *Layout = new QVBoxLayout(this);
     Layout->addWidget(Pages);
-    resize(820, 640);
+    resize(980, 660);
 
     connect(Compare_UIButton, &QPushButton::clicked, this, [this] { Guarded([this] { RunCompare(); }, this); });
     connect(Spectrum_UIButton, &QPushButton::clicked, this, [this] { Guarded([this] { RunSpectrum(); }, this); });
@@ -218,6 +339,9 @@ TAnalyseWindow::TAnalyseWindow(TForm1 &Form) : QDialog(&Form), FForm(Form)
         connect(E, &QLineEdit::returnPressed, this, [this] { Guarded([this] { RunCompare(); }, this); });
     connect(SpectrumSeries_UIComboBox, &QComboBox::activated, this,
             [this] { Guarded([this] { RunSpectrum(); }, this); });
+    connect(Gridding_UIComboBox, &QComboBox::activated, this, [this] { Guarded([this] { RunCompare(); }, this); });
+    for (QLineEdit *E : {Ofac_UIEdit, Fmax_UIEdit, Surrogates_UIEdit, Seed_UIEdit})
+        connect(E, &QLineEdit::returnPressed, this, [this] { Guarded([this] { RunSpectrum(); }, this); });
     connect(CompareExportFigure_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { ExportClick(true, false); }, this); });
     connect(CompareExportTable_UIButton, &QPushButton::clicked, this,
@@ -265,6 +389,8 @@ void TAnalyseWindow::Reload()
         E->setToolTip("In " + Unit + "; empty: the default (" +
                       (FAxis.Age ? QString("-5000 to 5000 by 100 yr") : QString("-50 to 50 by 1 m")) + ")");
     Step_UIEdit->setToolTip("The grid's step in " + Unit + "; empty: the larger of the two series' median spacings");
+    Fmax_UIEdit->setToolTip("The highest frequency in cycles per " + QString::fromStdString(FAxis.PeriodUnit) +
+                            "; empty: the average Nyquist frequency (half the values per span)");
 }
 
 void TAnalyseWindow::ShowCompare(int A, int B)
@@ -308,7 +434,9 @@ void TAnalyseWindow::RunCompare()
     const TAnalysisSeries &B = FSeries[static_cast<std::size_t>(IB)];
     try {
         TCompareSetup Setup;
-        Setup.Step = EditNumber(Step_UIEdit, "Grid step").value_or(0.0);
+        Setup.Step = EditNumber(Step_UIEdit, "Grid step");
+        const an::TGridding Griddings[] = {an::TGridding::Auto, an::TGridding::Interpolate, an::TGridding::BinMean};
+        Setup.Gridding = Griddings[std::clamp(Gridding_UIComboBox->currentIndex(), 0, 2)];
         Setup.LagMin = EditNumber(LagMin_UIEdit, "Lags from");
         Setup.LagMax = EditNumber(LagMax_UIEdit, "Lags to");
         Setup.LagStep = EditNumber(LagStep_UIEdit, "Lag step");
@@ -349,12 +477,11 @@ void TAnalyseWindow::RunCompare()
         "<b>r = " + Html(Short(C.R)) + "</b>, r² = " + Html(Short(C.R2)) + ", n = " + QString::number(C.N) +
         "; lag-1 autocorrelations " + Html(Short(C.Rho1)) + " (A) and " + Html(Short(C.Rho2)) +
         " (B): effective n = " + Html(Short(C.NEff)) + ", <b>" + Html(Significance) + "</b> (two-sided). " +
-        "Largest r = " + Html(Short(R.Lags.RBestLag)) + " at a lag of " + Html(Short(R.Lags.BestLag / LagScale)) +
-        " " + Html(LagUnit) + " added to A's " + Html(FAxis.XName) + " (lags " + Html(Short(R.LagMin / LagScale)) +
-        " to " + Html(Short(R.LagMax / LagScale)) + " by " + Html(Short(R.LagStep / LagScale)) + " " +
-        Html(LagUnit) + ").");
-    CompareMethod_UILabel->setText(ToScreenText("Grid: " + R.Grid.Method + " (" + FAxis.XName + " in " +
-                                                FAxis.LagUnit + ")."));
+        "Largest r = " + Html(Short(R.Lags.RBestLag)) + " at a lag of " + Html(Short(R.Lags.BestLag / LagScale)) + " " +
+        Html(LagUnit) + " added to A's " + Html(FAxis.XName) + " (lags " + Html(Short(R.LagMin / LagScale)) + " to " +
+        Html(Short(R.LagMax / LagScale)) + " by " + Html(Short(R.LagStep / LagScale)) + " " + Html(LagUnit) + ").");
+    CompareMethod_UILabel->setText(
+        ToScreenText("Grid: " + R.Grid.Method + " (" + FAxis.XName + " in " + FAxis.LagUnit + ")."));
 }
 
 void TAnalyseWindow::RunSpectrum()
@@ -369,7 +496,15 @@ void TAnalyseWindow::RunSpectrum()
     }
     const TAnalysisSeries &S = FSeries[static_cast<std::size_t>(I)];
     try {
-        FSpectrum = SpectrumOfSeries(S, FAxis);
+        TSpectrumChoice Choice;
+        Choice.Ofac = EditPositive(Ofac_UIEdit, "Oversampling").value_or(Choice.Ofac);
+        Choice.Fmax = EditPositive(Fmax_UIEdit, "Highest frequency").value_or(0.0);
+        Choice.Surrogates = static_cast<std::size_t>(EditWhole(Surrogates_UIEdit, "Surrogates").value_or(1000));
+        Choice.Seed = EditWhole(Seed_UIEdit, "Seed").value_or(1);
+        FSpectrum = ComputeSpectrum(this, S, FAxis, Choice);
+    } catch (const an::EAnalysisCancelled &E) {
+        SpectrumNumbers_UILabel->setText("No spectrum of " + Html(S.Caption) + ": " + Html(E.what()) + ".");
+        return;
     } catch (const std::exception &E) {
         SpectrumNumbers_UILabel->setText("<span style='color:#b00000'>No spectrum of " + Html(S.Caption) + ": " +
                                          Html(E.what()) + "</span>");
@@ -384,9 +519,12 @@ void TAnalyseWindow::RunSpectrum()
     Chart.LeftAxis().SetTitleCaption("normalised power");
 
     // Periods rise as frequencies fall: the points are added from the highest frequency down.
+    const bool Surrogates = Sp.Surrogates > 0;
     TLineSeries *Power = NewSeries(Chart, "power", Blue);
-    TLineSeries *Red = NewSeries(Chart, "AR(1) red noise", Grey);
-    TLineSeries *Level = NewSeries(Chart, "red noise, 95 % level", Vermilion);
+    TLineSeries *Red = NewSeries(Chart, Surrogates ? "AR(1) red noise (surrogates' mean)" : "AR(1) red noise", Grey);
+    TLineSeries *Level = NewSeries(
+        Chart, Surrogates ? "95 % level (" + std::to_string(Sp.Surrogates) + " surrogates)" : "red noise, 95 % level",
+        Vermilion);
     const std::vector<double> &F = Sp.Curve.Frequency;
     double Top = 0.0;
     for (std::size_t K = F.size(); K-- > 0;) {
@@ -407,9 +545,11 @@ void TAnalyseWindow::RunSpectrum()
         for (const double P : OrbitalPeriodsKyr) {
             if (P < Shortest || P > Longest)
                 continue;
-            TLineSeries *Mark = NewSeries(Chart, Short(P) + " kyr", Orange);
+            // A line across the power axis, labelled at its top.
+            TLineSeries *Mark = NewSeries(Chart, Short(P) + " kyr", BluishGreen);
             Mark->AddXY(P, 0.0);
-            Mark->AddXY(P, Top > 0 ? Top : 1.0);
+            Mark->AddXY(P, Top > 0 ? Top : 1.0, Short(P) + " kyr");
+            Mark->SetMarksVisible(true);
         }
     }
 
@@ -429,8 +569,9 @@ void TAnalyseWindow::RunSpectrum()
         const double Shortest = 1.0 / F.back();
         if (Span > Shortest)
             Chart.BottomAxis().SetMinMax(Shortest, Span);
+        // Room above the highest power for the marks' labels.
         if (Top > 0)
-            Chart.LeftAxis().SetMinMax(0.0, std::min(1.0, Top * 1.15));
+            Chart.LeftAxis().SetMinMax(0.0, std::min(1.0, Top * 1.15) * 1.08);
     }
 
     // The strongest peaks; the table holds the whole periodogram.
@@ -443,26 +584,108 @@ void TAnalyseWindow::RunSpectrum()
     }
     if (Sp.Peaks.size() > Listed)
         Peaks += ", and " + QString::number(Sp.Peaks.size() - Listed) + " weaker ones";
+    const QString LevelText = Surrogates ? "95 % level of " + QString::number(Sp.Surrogates) +
+                                               " AR(1) surrogates on the record's own x (seed " +
+                                               QString::number(Sp.Seed) + ")"
+                                         : QString("95 % red-noise level (for evenly spaced values)");
     SpectrumNumbers_UILabel->setText(
-        "<b>Peaks above the 95 % red-noise level</b> (strongest first): " +
-        (Peaks.isEmpty() ? QString("none") : Peaks) + ".<br>" +
-        QString::number(R.N) + " values; AR(1) persistence time " + Html(Short(Sp.Tau)) + " " + Html(U) +
+        "<b>Peaks above the " + LevelText + "</b> (strongest first): " + (Peaks.isEmpty() ? QString("none") : Peaks) +
+        ".<br>" + QString::number(R.N) + " values; AR(1) persistence time " + Html(Short(Sp.Tau)) + " " + Html(U) +
         " (rho " + Html(Short(Sp.Rho)) + "). " + Html(Sp.Method));
 }
 
-void TAnalyseWindow::ExportCompareFigure(const std::string &FileName)
+TSpectrumResult TAnalyseWindow::ComputeSpectrum(QWidget *Parent, const TAnalysisSeries &S, const TAnalysisAxis &Axis,
+                                                const TSpectrumChoice &Choice)
+{
+    an::TAnalysisProgress Progress;
+    std::optional<TSpectrumResult> Result;
+    std::exception_ptr Failure;
+    std::atomic<bool> Finished{false};
+    std::thread Worker([&] {
+        try {
+            Result = SpectrumOfSeries(S, Axis, Choice, &Progress);
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+        Finished = true;
+    });
+    {
+        // The dialog shows itself after a moment, so that a quick spectrum shows none.
+        QProgressDialog Dialog("Computing the red-noise surrogates...", "Cancel", 0, 1, Parent);
+        Dialog.setObjectName("SpectrumProgress");
+        Dialog.setWindowTitle("Spectrum");
+        Dialog.setWindowModality(Qt::WindowModal);
+        Dialog.setMinimumDuration(500);
+        Dialog.setAutoReset(false);
+        Dialog.setAutoClose(false);
+        while (!Finished) {
+            const int Total = static_cast<int>(std::max<std::size_t>(Progress.Total, 1));
+            if (Dialog.maximum() != Total)
+                Dialog.setMaximum(Total);
+            Dialog.setValue(static_cast<int>(std::min<std::size_t>(Progress.Done, static_cast<std::size_t>(Total))));
+            if (Dialog.wasCanceled())
+                Progress.Cancel = true;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+    Worker.join();
+    if (Failure)
+        std::rethrow_exception(Failure);
+    return std::move(*Result);
+}
+
+std::optional<QSize> TAnalyseWindow::FigureSize(const QLineEdit *Edit) const
+{
+    const std::string Text = Edit->text().trimmed().toStdString();
+    if (Text.empty())
+        return std::nullopt;
+    const auto Cross = Text.find_first_of("xX");
+    int W = 0, H = 0;
+    bool Ok = Cross != std::string::npos;
+    if (Ok) {
+        const auto Rw = std::from_chars(Text.data(), Text.data() + Cross, W);
+        const auto Rh = std::from_chars(Text.data() + Cross + 1, Text.data() + Text.size(), H);
+        Ok = Rw.ec == std::errc() && Rw.ptr == Text.data() + Cross && Rh.ec == std::errc() &&
+             Rh.ptr == Text.data() + Text.size() && W >= MinFigureWidth && H >= MinFigureHeight && W <= MaxFigureSide &&
+             H <= MaxFigureSide;
+    }
+    if (!Ok)
+        throw EqxError("Figure size: \"" + Text + "\" is not WIDTHxHEIGHT in pixels, the width from " +
+                       std::to_string(MinFigureWidth) + " and the height from " + std::to_string(MinFigureHeight) +
+                       " to " + std::to_string(MaxFigureSide) + ", as in 1200x800");
+    return QSize(W, H);
+}
+
+void TAnalyseWindow::ExportCompareFigure(const std::string &FileName, std::optional<QSize> Size)
 {
     if (!FCompare)
         throw EqxError("Nothing to export: the comparison has no result");
     CheckExportFileName(FileName);
+    if (!Size)
+        Size = FigureSize(CompareFigureSize_UIEdit);
+    if (!Size) {
+        ExportPicture(WindowPicture(*ComparePlots), FileName);
+        return;
+    }
+    CheckExportTarget(FileName);
+    const TWidgetAlone Alone(*ComparePlots, *Size);
     ExportPicture(WindowPicture(*ComparePlots), FileName);
 }
 
-void TAnalyseWindow::ExportSpectrumFigure(const std::string &FileName)
+void TAnalyseWindow::ExportSpectrumFigure(const std::string &FileName, std::optional<QSize> Size)
 {
     if (!FSpectrum)
         throw EqxError("Nothing to export: the spectrum has no result");
     CheckExportFileName(FileName);
+    if (!Size)
+        Size = FigureSize(SpectrumFigureSize_UIEdit);
+    if (!Size) {
+        ExportChart(*Spectrum_UIChart, FileName, QColor(Qt::white));
+        return;
+    }
+    CheckExportTarget(FileName);
+    const TWidgetAlone Alone(*Spectrum_UIChart, *Size);
     ExportChart(*Spectrum_UIChart, FileName, QColor(Qt::white));
 }
 
@@ -470,14 +693,30 @@ void TAnalyseWindow::ExportClick(bool Compare, bool Table)
 {
     if (Compare ? !FCompare : !FSpectrum)
         throw EqxError(Compare ? "Compare two series first" : "Compute a spectrum first");
+    // The figure's size is read before any question, so that a size that is wrong asks nothing.
+    if (!Table)
+        FigureSize(Compare ? CompareFigureSize_UIEdit : SpectrumFigureSize_UIEdit);
     int Index = 1;
-    const std::string Name =
-        AskExportFileName(this, Table ? TableFilter : SaveImageFilter, Index, [Table](const std::string &N) {
-            if (!Table)
-                CheckExportFileName(N);
-            else if (!SameTextAscii(ExtractFileExt(N), TableExtension))
+    std::string Name;
+    if (Table) {
+        Name = AskExportFileName(this, TableFilter, Index, [](const std::string &N) {
+            if (!SameTextAscii(ExtractFileExt(N), TableExtension))
                 throw EqxError("Cannot save " + N + ": the table is written as CSV; give the name the extension .csv");
         });
+    } else {
+        // As the chart's export: a name without an extension gets the chosen format's, and
+        // under "All" a PNG's.
+        if (!Dialogs().ExecuteSaveDialog(this, SaveImageFilter, FFigureFilterIndex, Name))
+            return;
+        if (ExtractFileExt(Name).empty()) {
+            const std::string Ext = FilterExtension(SaveImageFilter, FFigureFilterIndex);
+            Name += Ext.empty() ? ".png" : Ext;
+        }
+        CheckExportFileName(Name);
+        if (CheckExportTarget(Name) &&
+            !Dialogs().AskYesNo(this, "Confirm", Name + " already exists.\nDo you want to replace it?"))
+            return;
+    }
     if (Name.empty())
         return;
     if (Table)

@@ -15,6 +15,7 @@
 #include "Analysis.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <optional>
 
@@ -35,23 +36,30 @@ public:
 
     QComboBox *SeriesA_UIComboBox;
     QComboBox *SeriesB_UIComboBox;
-    QLineEdit *Step_UIEdit;    // empty: the default step
-    QLineEdit *LagMin_UIEdit;  // empty: the default range
+    QLineEdit *Step_UIEdit;   // empty: the default step
+    QLineEdit *LagMin_UIEdit; // empty: the default range
     QLineEdit *LagMax_UIEdit;
     QLineEdit *LagStep_UIEdit;
+    QComboBox *Gridding_UIComboBox; // automatic, interpolation, means within steps
     QPushButton *Compare_UIButton;
     QWidget *ComparePlots;
     TqxChartView *Scatter_UIChart;
     TqxChartView *Lag_UIChart;
     QLabel *CompareNumbers_UILabel;
     QLabel *CompareMethod_UILabel;
+    QLineEdit *CompareFigureSize_UIEdit; // WIDTHxHEIGHT of an exported figure; empty: as shown
     QPushButton *CompareExportFigure_UIButton;
     QPushButton *CompareExportTable_UIButton;
 
     QComboBox *SpectrumSeries_UIComboBox;
+    QLineEdit *Ofac_UIEdit;       // empty: 4
+    QLineEdit *Fmax_UIEdit;       // empty: the average Nyquist frequency
+    QLineEdit *Surrogates_UIEdit; // empty: 1000
+    QLineEdit *Seed_UIEdit;       // empty: 1
     QPushButton *Spectrum_UIButton;
     TqxChartView *Spectrum_UIChart;
     QLabel *SpectrumNumbers_UILabel;
+    QLineEdit *SpectrumFigureSize_UIEdit;
     QPushButton *SpectrumExportFigure_UIButton;
     QPushButton *SpectrumExportTable_UIButton;
 
@@ -70,15 +78,25 @@ public:
     const std::optional<TCompareResult> &LastCompare() const { return FCompare; }
     const std::optional<TSpectrumResult> &LastSpectrum() const { return FSpectrum; }
 
-    // The exports, by FileName's extension; raise EqxError naming the file on failure.
-    void ExportCompareFigure(const std::string &FileName);
-    void ExportSpectrumFigure(const std::string &FileName);
+    // The exports, by FileName's extension; raise EqxError naming the file on failure. A figure
+    // is drawn at Size (WIDTHxHEIGHT pixels), or without one at the size of the page's field,
+    // or as shown when that is empty.
+    void ExportCompareFigure(const std::string &FileName, std::optional<QSize> Size = std::nullopt);
+    void ExportSpectrumFigure(const std::string &FileName, std::optional<QSize> Size = std::nullopt);
+
+    // Runs a spectrum's surrogates on another thread while a progress dialog with Cancel is
+    // shown (after a moment); the page says when it was cancelled.
+    static TSpectrumResult ComputeSpectrum(QWidget *Parent, const TAnalysisSeries &S, const TAnalysisAxis &Axis,
+                                           const TSpectrumChoice &Choice);
 
 private:
     void ExportClick(bool Compare, bool Table);
     void FillCombos();
 
+    std::optional<QSize> FigureSize(const QLineEdit *Edit) const;
+
     TForm1 &FForm;
+    int FFigureFilterIndex = 1; // "All"
     std::vector<TAnalysisSeries> FSeries;
     TAnalysisAxis FAxis;
     std::optional<TCompareResult> FCompare;

@@ -4,8 +4,8 @@
 #include "qxChartView.h"
 #include "qxCommon.h"
 #include "qxErrors.h"
-#include "qxImageExport.h"
 #include "qxINI_File.h"
+#include "qxImageExport.h"
 
 #include <QIODevice>
 
@@ -129,13 +129,28 @@ TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B,
     R.LagMin = Setup.LagMin.value_or(Axis.Age ? -5000.0 : -50.0);
     R.LagMax = Setup.LagMax.value_or(Axis.Age ? 5000.0 : 50.0);
     R.LagStep = Setup.LagStep.value_or(Axis.Age ? 100.0 : 1.0);
-    R.Grid = an::MakeCommonGrid(View(A), View(B), Setup.Step);
+    // 0 would choose the default step in the library: a step typed is a step asked for.
+    if (Setup.Step && !(std::isfinite(*Setup.Step) && *Setup.Step > 0))
+        throw an::EAnalysisError("grid step " + Num(*Setup.Step) + ": a step must be a positive number");
+    R.Grid = an::MakeCommonGrid(View(A), View(B), Setup.Step.value_or(0.0), 0.0, Setup.Gridding, Setup.Gridding);
     R.Correlation = an::Correlate(R.Grid);
-    R.Lags = an::ScanLags(View(A), View(B), R.Grid.Step, R.LagMin, R.LagMax, R.LagStep);
+    R.Lags = an::ScanLags(View(A), View(B), R.Grid.Step, R.LagMin, R.LagMax, R.LagStep, Setup.Gridding, Setup.Gridding);
     return R;
 }
 
-TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis)
+an::TGridding GriddingNamed(const std::string &Name)
+{
+    if (SameTextAscii(Name, "auto"))
+        return an::TGridding::Auto;
+    if (SameTextAscii(Name, "interpolate"))
+        return an::TGridding::Interpolate;
+    if (SameTextAscii(Name, "mean"))
+        return an::TGridding::BinMean;
+    throw EqxError("Gridding \"" + Name + "\": give auto, interpolate or mean");
+}
+
+TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis, const TSpectrumChoice &Choice,
+                                 an::TAnalysisProgress *Progress)
 {
     TSpectrumResult R;
     R.Caption = S.Label.empty() ? S.Caption : S.Label;
@@ -147,7 +162,14 @@ TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &
     for (std::size_t I = 0; I < X.size(); ++I)
         if (std::isfinite(X[I]) && std::isfinite(S.Y[I]))
             ++R.N;
-    R.Spectrum = an::AnalyseSpectrum(an::TSeriesView{X, S.Y});
+    an::TSpectrumSetup Setup;
+    Setup.Ofac = Choice.Ofac;
+    Setup.Fmax = Choice.Fmax;
+    Setup.Surrogates = Choice.Surrogates;
+    Setup.Seed = Choice.Seed;
+    Setup.Progress = Progress;
+    R.Spectrum = an::AnalyseSpectrum(an::TSeriesView{X, S.Y}, Setup);
+    R.Choice = Choice;
     return R;
 }
 
@@ -181,6 +203,10 @@ std::string SpectrumReport(const TSpectrumResult &R)
     Out += Line("unit", R.Axis.PeriodUnit);
     Out += Line("tau", Num(S.Tau));
     Out += Line("rho", Num(S.Rho));
+    Out += Line("surrogates", std::to_string(S.Surrogates));
+    Out += Line("seed", S.Surrogates > 0 ? std::to_string(S.Seed) : std::string());
+    Out += Line("ofac", Num(R.Choice.Ofac));
+    Out += Line("fmax", Num(S.Curve.Frequency.empty() ? 0.0 : S.Curve.Frequency.back()));
     Out += Line("method", S.Method);
     for (const an::TPeak &P : S.Peaks)
         Out += "peak\t" + Num(P.Period) + "\t" + Num(P.Power) + "\t" + Num(P.Level) + "\n";
@@ -191,8 +217,8 @@ std::string CompareCsv(const TCompareResult &R)
 {
     const an::TCommonGrid &G = R.Grid;
     const std::string U = R.Axis.LagUnit;
-    std::string Out = Cell(R.Axis.XName + " (" + U + ")") + "," + Cell(R.CaptionA) + "," + Cell(R.CaptionB) +
-                      "," + Cell("lag (" + U + ")") + ",r,n\n";
+    std::string Out = Cell(R.Axis.XName + " (" + U + ")") + "," + Cell(R.CaptionA) + "," + Cell(R.CaptionB) + "," +
+                      Cell("lag (" + U + ")") + ",r,n\n";
     const std::size_t Rows = std::max(G.X.size(), R.Lags.Points.size());
     for (std::size_t I = 0; I < Rows; ++I) {
         if (I < G.X.size())
@@ -213,13 +239,13 @@ std::string SpectrumCsv(const TSpectrumResult &R)
 {
     const an::TSpectrum &S = R.Spectrum;
     const std::string U = R.Axis.PeriodUnit;
-    std::string Out = Cell("frequency (1/" + U + ")") + "," + Cell("period (" + U + ")") +
-                      ",power,red noise,red noise 95 %\n";
+    std::string Out =
+        Cell("frequency (1/" + U + ")") + "," + Cell("period (" + U + ")") + ",power,red noise,red noise 95 %\n";
     for (std::size_t I = 0; I < S.Curve.Frequency.size(); ++I) {
         const double F = S.Curve.Frequency[I];
         Out += Num(F) + "," + Num(F > 0 ? 1.0 / F : NAN) + "," + Num(S.Curve.Power[I]) + "," +
-               Num(I < S.RedNoise.size() ? S.RedNoise[I] : NAN) + "," +
-               Num(I < S.Level95.size() ? S.Level95[I] : NAN) + "\n";
+               Num(I < S.RedNoise.size() ? S.RedNoise[I] : NAN) + "," + Num(I < S.Level95.size() ? S.Level95[I] : NAN) +
+               "\n";
     }
     return Out;
 }
@@ -248,8 +274,7 @@ std::optional<TAnalysisRequest> AnalysisRequested(const std::vector<std::string>
             R.Captions.push_back(*Inline);
         // The captions are the arguments after the switch up to the next switch, each whole.
         std::string Rest;
-        for (std::size_t K = I + 1; K < Arguments.size() && !TqxINI_File::StartsSwitchArgument(Arguments[K], Rest);
-             ++K)
+        for (std::size_t K = I + 1; K < Arguments.size() && !TqxINI_File::StartsSwitchArgument(Arguments[K], Rest); ++K)
             R.Captions.push_back(Arguments[K]);
         const std::size_t Need = R.Compare ? 2 : 1;
         if (R.Captions.size() != Need)

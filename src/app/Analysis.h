@@ -11,6 +11,7 @@
 
 #include "qxAnalysis.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,20 +36,25 @@ const TAnalysisSeries &FindAnalysisSeries(const std::vector<TAnalysisSeries> &Se
 // spectra; on depth, metres.
 struct TAnalysisAxis {
     bool Age = true;
-    std::string XName = "age";    // the quantity, for tables ("age of ice", "depth")
-    std::string LagUnit = "yr";   // the unit of steps and lags
+    std::string XName = "age";      // the quantity, for tables ("age of ice", "depth")
+    std::string LagUnit = "yr";     // the unit of steps and lags
     std::string PeriodUnit = "kyr"; // the unit of periods
     double PeriodScale = 1000.0;    // chart x units per period unit
 };
 TAnalysisAxis AnalysisAxisFor(const std::string &XQuantity);
 
-// What a comparison is asked for: grid step (0: the default) and lag range, in the chart's x
-// units. Unset lag values take the default: ±5000 yr in steps of 100 yr on an age axis,
-// ±50 m in steps of 1 m on depth.
+// What a comparison is asked for: grid step (unset: the default; a step given must be above
+// 0), lag range, in the chart's x units, and how each series is put on the grid (by default
+// the mean within each step for a series of more than two values per step, else linear
+// interpolation). Unset lag values take the default: ±5000 yr in steps of 100 yr on an age
+// axis, ±50 m in steps of 1 m on depth.
 struct TCompareSetup {
-    double Step = 0.0;
+    std::optional<double> Step;
     std::optional<double> LagMin, LagMax, LagStep;
+    icecore::analysis::TGridding Gridding = icecore::analysis::TGridding::Auto;
 };
+// "auto", "interpolate" or "mean" (any ASCII case); raises EqxError naming the choices.
+icecore::analysis::TGridding GriddingNamed(const std::string &Name);
 
 struct TCompareResult {
     std::string CaptionA, CaptionB; // the series' labels (captions with their scaling)
@@ -62,18 +68,33 @@ struct TCompareResult {
 TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B, const TAnalysisAxis &Axis,
                              const TCompareSetup &Setup = {});
 
+// What a spectrum is asked for: the oversampling, the highest frequency in cycles per period
+// unit (0: the average Nyquist frequency), the AR(1) surrogates for the 95 % level (0: the
+// level of evenly spaced red noise) and their seed.
+struct TSpectrumChoice {
+    double Ofac = 4;
+    double Fmax = 0;
+    std::size_t Surrogates = 1000;
+    std::uint64_t Seed = 1;
+};
 struct TSpectrumResult {
     std::string Caption; // the series' label
     TAnalysisAxis Axis;
     std::size_t N = 0; // the values used
     icecore::analysis::TSpectrum Spectrum;
+    TSpectrumChoice Choice; // what was asked for
 };
-TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis);
+// Progress, when given, counts the surrogates done and may cancel them from another thread
+// (icecore::analysis::EAnalysisCancelled).
+TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &Axis,
+                                 const TSpectrumChoice &Choice = {},
+                                 icecore::analysis::TAnalysisProgress *Progress = nullptr);
 
 // "name<TAB>value" lines: the grid (step, start, end, method), n, r, r2, rho1, rho2, n_eff, p,
 // best_lag, r_best_lag.
 std::string CompareReport(const TCompareResult &R);
-// The spectrum's "name<TAB>value" lines (n, tau, rho, method), then one
+// The spectrum's "name<TAB>value" lines (n, unit, tau, rho, surrogates, seed, ofac, fmax,
+// method), then one
 // "peak<TAB>period<TAB>power<TAB>level" line per peak above the red-noise level, strongest
 // first.
 std::string SpectrumReport(const TSpectrumResult &R);

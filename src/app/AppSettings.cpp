@@ -122,6 +122,14 @@ const TStringList &AppCmdLineHelp()
         "gridded pairs and the lag curve",
         "   /spectrum A  \t- Prints the Lomb-Scargle periodogram's peaks above red noise of the series captioned A "
         "and ends; with /export FILE.csv writes the periodogram",
+        "   /gridding how\t- How /compare puts each series on its grid: auto (the mean within each step for a series "
+        "of more than two values per step, else interpolation; the default), interpolate or mean",
+        "   /ofac X      \t- Oversampling of the /spectrum frequencies (default 4)",
+        "   /fmax F      \t- Highest /spectrum frequency, in cycles per kyr on an age axis, per m on depth (default: "
+        "the average Nyquist frequency)",
+        "   /surrogates N\t- AR(1) surrogates for the /spectrum 95 % level (default 1000; 0: the level for evenly "
+        "spaced red noise)",
+        "   /seed N      \t- Seed of the /spectrum surrogates (default 1)",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
@@ -131,7 +139,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed";
     return Parms;
 }
 

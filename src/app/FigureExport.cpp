@@ -3,6 +3,7 @@
 
 #include "Analysis.h"
 #include "AppSettings.h"
+#include "MainWindow.h"
 #include "Program.h"
 #include "qxApplication.h"
 #include "qxCommon.h"
@@ -10,7 +11,6 @@
 #include "qxErrors.h"
 #include "qxFileUtil.h"
 #include "qxImageExport.h"
-#include "MainWindow.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -20,6 +20,8 @@
 #include <algorithm>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -152,21 +154,77 @@ void PrintError(const std::string &Message)
     std::fflush(stderr);
 }
 
+// The choices of "/compare" and "/spectrum": /gridding, /ofac, /fmax, /surrogates, /seed.
+struct TAnalysisChoices {
+    TCompareSetup Compare;
+    TSpectrumChoice Spectrum;
+};
+
+std::string GivenText(const std::string &Text)
+{
+    return Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
+}
+
+// A number above 0 (Whole: a whole number from 0) of a switch; raises the switch's message.
+double SwitchNumber(const std::string &Switch, const std::string &Text, bool Whole, const char *Example)
+{
+    double V = 0;
+    const char *End = Text.data() + Text.size();
+    bool Ok = false;
+    if (Whole) {
+        std::uint64_t N = 0;
+        const auto R = std::from_chars(Text.data(), End, N);
+        Ok = !Text.empty() && R.ec == std::errc() && R.ptr == End;
+        V = static_cast<double>(N);
+    } else {
+        const auto R = std::from_chars(Text.data(), End, V);
+        Ok = !Text.empty() && R.ec == std::errc() && R.ptr == End && std::isfinite(V) && V > 0;
+    }
+    if (!Ok)
+        throw EqxError("The switch /" + Switch + " needs " +
+                       (Whole ? std::string("a whole number from 0") : std::string("a number above 0")) + ", as in /" +
+                       Switch + " " + Example + "; got " + GivenText(Text));
+    return V;
+}
+
+TAnalysisChoices ParseAnalysisChoices(const std::vector<std::string> &Arguments)
+{
+    TAnalysisChoices C;
+    if (const std::string G = CmdLineSwitch(Arguments, "gridding"); !G.empty()) {
+        if (G == NoValue)
+            throw EqxError("The switch /gridding needs auto, interpolate or mean; got nothing");
+        C.Compare.Gridding = GriddingNamed(G);
+    }
+    if (const std::string V = CmdLineSwitch(Arguments, "ofac"); !V.empty())
+        C.Spectrum.Ofac = SwitchNumber("ofac", V, false, "4");
+    if (const std::string V = CmdLineSwitch(Arguments, "fmax"); !V.empty())
+        C.Spectrum.Fmax = SwitchNumber("fmax", V, false, "0.1");
+    if (const std::string V = CmdLineSwitch(Arguments, "surrogates"); !V.empty())
+        C.Spectrum.Surrogates = static_cast<std::size_t>(SwitchNumber("surrogates", V, true, "1000"));
+    if (const std::string V = CmdLineSwitch(Arguments, "seed"); !V.empty()) {
+        SwitchNumber("seed", V, true, "7");
+        std::from_chars(V.data(), V.data() + V.size(), C.Spectrum.Seed);
+    }
+    return C;
+}
+
 // "/compare" or "/spectrum" on the started program's series, against the axis chosen: the
 // results on standard output, or the table written to FileName (then its name printed).
-void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName)
+void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName,
+                        const TAnalysisChoices &Choices)
 {
     const std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
     const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
     std::string Report, Table;
     if (Request.Compare) {
         const TCompareResult R = CompareSeries(FindAnalysisSeries(Series, Request.Captions[0]),
-                                               FindAnalysisSeries(Series, Request.Captions[1]), Axis);
+                                               FindAnalysisSeries(Series, Request.Captions[1]), Axis, Choices.Compare);
         Report = CompareReport(R);
         if (!FileName.empty())
             Table = CompareCsv(R);
     } else {
-        const TSpectrumResult R = SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis);
+        const TSpectrumResult R =
+            SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis, Choices.Spectrum);
         Report = SpectrumReport(R);
         if (!FileName.empty())
             Table = SpectrumCsv(R);
@@ -187,9 +245,7 @@ void WriteFigure(TForm1 &Form, const TFigureOptions &Options)
     // least size of a figure) the chart's parts would run into each other: say how much it needs.
     TqxChartView &Chart = *Form.Chart1;
     const QSize Asked(Options.Width, Options.Height);
-    auto LeastNow = [&Chart] {
-        return Chart.PlotLeastSize().expandedTo(QSize(MinWidth, MinHeight));
-    };
+    auto LeastNow = [&Chart] { return Chart.PlotLeastSize().expandedTo(QSize(MinWidth, MinHeight)); };
     QSize Least = LeastNow();
     if (Chart.size() != Asked || Options.Width < Least.width() || Options.Height < Least.height()) {
         // The least size depends a little on the layout (the widest tick label): lay the chart
@@ -305,9 +361,12 @@ int RunExport(const std::vector<std::string> &Arguments)
     }
     TFigureOptions Options;
     std::optional<TAnalysisRequest> Analysis;
+    TAnalysisChoices Choices;
     try {
         Analysis = AnalysisRequested(Arguments);
         Options = Analysis ? ParseAnalysisOptions(Arguments) : ParseFigureOptions(Arguments);
+        if (Analysis)
+            Choices = ParseAnalysisChoices(Arguments);
     } catch (const std::exception &E) {
         PrintError(E.what());
         return 1;
@@ -340,7 +399,7 @@ int RunExport(const std::vector<std::string> &Arguments)
     std::fflush(stderr);
     try {
         if (Analysis) {
-            RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName);
+            RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName, Choices);
             return 0;
         }
         if (!Options.SettingsFileName.empty()) {

@@ -226,6 +226,7 @@ protected:
 
         const QRectF Area = FPlottable->keyAxis()->axisRect()->rect();
         const QFont Font = mParentPlot->font();
+        const bool Labelled = !FLabels.isEmpty();
         const QFontMetricsF Metrics(Font);
         const double Lift = 4.0;
         Painter->setFont(Font);
@@ -235,15 +236,28 @@ protected:
             const QPointF At = FPlottable->coordsToPixels(Data->dataMainKey(I), Y);
             if (!Area.contains(At))
                 continue;
-            const QString Text = QString::number(Y, 'g', 6);
+            const QString Text = !Labelled ? QString::number(Y, 'g', 6) : I < FLabels.size() ? FLabels[I] : QString();
+            if (Text.isEmpty())
+                continue;
             const double Width = Metrics.horizontalAdvance(Text);
             Painter->drawText(QPointF(At.x() - Width / 2.0, At.y() - Lift - Metrics.descent()), Text);
         }
     }
 
+public:
+    // The points' own labels, drawn in place of their values (empty: the values); an empty
+    // label draws nothing at its point.
+    void SetLabels(const std::vector<std::string> &Labels)
+    {
+        FLabels.clear();
+        for (const std::string &L : Labels)
+            FLabels.append(ToScreenText(L));
+    }
+
 private:
     QPointer<QCPAbstractPlottable> FPlottable;
     QColor FColor;
+    QVector<QString> FLabels;
 };
 
 // A graph (x never decreasing) that keeps the line QCustomPlot samples from its points for
@@ -1329,6 +1343,8 @@ void TqxChartView::Sync()
                     Data.append(QCPCurveData(static_cast<double>(J), S.XValue(J), S.YValue(J)));
                 Curve->data()->set(Data, true);
             }
+            if (auto *Marks = dynamic_cast<TValueMarks *>(D.Marks.data()))
+                Marks->SetLabels(Points.Labels);
             D.DataRevision = S.DataRevision();
             D.HasData = true;
             ++St.DataUpdates;
@@ -1359,6 +1375,7 @@ void TqxChartView::Sync()
             delete D.Marks.data();
             if (S.MarksVisible()) {
                 auto *Marks = new TValueMarks(Plottable, Color);
+                Marks->SetLabels(S.Data().Labels);
                 Marks->setLayer(D.Layer);
                 Marks->setVisible(S.Active());
                 D.Marks = Marks;

@@ -7,6 +7,7 @@
 //   analysis_probe fast S OFAC HIFAC                on the default frequencies
 //   analysis_probe fastgrid S F0 DF COUNT
 //   analysis_probe spectrum S OFAC HIFAC            red noise, level and peaks
+//   analysis_probe surrogates S OFAC HIFAC COUNT SEED   the same with the surrogates' level
 //
 // A series file holds "x y" per line (spaces or tabs; "nan" for a missing value). Each result
 // is a line "name value..."; an analysis error prints "error MESSAGE" and exits with 3.
@@ -156,6 +157,23 @@ int Run(int Argc, char **Argv)
         for (std::size_t K = 0; K < S.Curve.Frequency.size(); ++K)
             std::printf("row %.17g %.17g %.17g %.17g\n", S.Curve.Frequency[K], S.Curve.Power[K], S.RedNoise[K],
                         S.Level95[K]);
+        for (const TPeak &P : S.Peaks)
+            std::printf("peak %.17g %.17g %.17g %.17g\n", P.Frequency, P.Period, P.Power, P.Level);
+        std::printf("method %s\n", S.Method.c_str());
+        return 0;
+    }
+    if (Command == "surrogates" && Argc == 7) {
+        TSpectrumSetup Setup;
+        Setup.Ofac = Arg(Argv, 3);
+        Setup.Hifac = Arg(Argv, 4);
+        Setup.Surrogates = static_cast<std::size_t>(Arg(Argv, 5));
+        Setup.Seed = static_cast<std::uint64_t>(Arg(Argv, 6));
+        const TSpectrum S = AnalyseSpectrum(ReadSeries(Argv[2]).View(), Setup);
+        Print("tau", S.Tau);
+        Print("rho", S.Rho);
+        for (std::size_t K = 0; K < S.Curve.Frequency.size(); ++K)
+            std::printf("row %.17g %.17g %.17g %.17g %.17g\n", S.Curve.Frequency[K], S.Curve.Power[K], S.RedNoise[K],
+                        S.Level95[K], S.CorrectedPower[K]);
         for (const TPeak &P : S.Peaks)
             std::printf("peak %.17g %.17g %.17g %.17g\n", P.Frequency, P.Period, P.Power, P.Level);
         std::printf("method %s\n", S.Method.c_str());

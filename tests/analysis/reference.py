@@ -18,7 +18,11 @@ on it, and its numbers are compared with this script's own:
   the fast periodogram against the direct one          within 1e-4 in power;
   the persistence time against a bounded scalar minimisation of the same misfit;
   and known answers: the periods of the two sinusoids among the fast method's peaks, the
-  lag the scan finds, the persistence time of the AR(1) series.
+  lag the scan finds, the persistence time of the AR(1) series;
+  the 95 % level of AR(1) surrogates on the published temperature record's own ages: this
+  script's 100 surrogates (NumPy's generator, the direct Lomb-Scargle sums) against the
+  probe's 1,000: the median ratio of the two 95th-percentile curves within 5 %, and the same
+  orbital peaks (near 100, 41, 23 and 19 kyr) above both levels.
 
 Exits with 1 when a comparison fails.
 """
@@ -358,6 +362,86 @@ def read_vostok(real):
     return np.array(co2), np.array(temperature)
 
 
+def lomb_scargle_many(x, ys, freqs, chunk=400):
+    """Standard-normalised Lomb-Scargle powers of each column of ys (values centred) at freqs,
+    from the direct sums with the offset tau, as matrix products."""
+    ys = ys - ys.mean(axis=0)
+    sumsq = np.sum(ys * ys, axis=0)
+    out = np.empty((len(freqs), ys.shape[1]))
+    for lo in range(0, len(freqs), chunk):
+        w = 2 * np.pi * freqs[lo:lo + chunk, None]
+        tau = np.arctan2(np.sum(np.sin(2 * w * x), axis=1), np.sum(np.cos(2 * w * x), axis=1))[:, None] / (2 * w)
+        c, s = np.cos(w * (x - tau)), np.sin(w * (x - tau))
+        yc, ys_ = c @ ys, s @ ys
+        cc, ss = np.sum(c * c, axis=1)[:, None], np.sum(s * s, axis=1)[:, None]
+        out[lo:lo + chunk] = (yc**2 / cc + ys_**2 / np.where(ss > 1e-9 * len(x), ss, np.inf)) / sumsq
+    return out
+
+
+def orbital_bands(freqs, power, level):
+    """For each orbital band (periods within 15 % of 100, 41, 23 and 19 kyr), the strongest
+    local maximum of the power there: its period and its power over the level."""
+    bands = {}
+    for k in range(1, len(freqs) - 1):
+        if power[k] > power[k - 1] and power[k] >= power[k + 1]:
+            for band in (100, 41, 23, 19):
+                if abs(1 / freqs[k] - band) <= 0.15 * band and (band not in bands or power[k] > bands[band][2]):
+                    bands[band] = (1 / freqs[k], power[k] / level[k], power[k])
+    return bands
+
+
+def compare_surrogates(name, x_raw, y_raw, count=100, seed=20251218):
+    x, y = clean(x_raw, y_raw)
+    path = write_series(name + ".txt", x_raw, y_raw)
+    freqs = default_frequencies(x, 4, 1)
+    ours = probe("surrogates", path, 4, 1, 1000, 1)
+    if ours.error:
+        check(False, f"{name}: surrogates: {ours.error}")
+        return
+    tau, _ = persistence(x, y)
+    rng = np.random.default_rng(seed)
+    a = np.exp(-np.diff(x) / tau)
+    b = np.sqrt(1 - a * a)
+    sur = np.empty((len(x), count))
+    sur[0] = rng.normal(size=count)
+    e = rng.normal(size=(len(x) - 1, count))
+    for i in range(1, len(x)):
+        sur[i] = a[i - 1] * sur[i - 1] + b[i - 1] * e[i - 1]
+    powers = lomb_scargle_many(x, sur, freqs)
+    level = np.percentile(powers, 95, axis=1)
+    data = periodogram(x, y, freqs)
+
+    ratio = float(np.median(ours.rows[:, 3] / level))
+    check(abs(ratio - 1) <= 0.05, f"{name}: 1,000 surrogates' 95 % level over NumPy's 100: median ratio {ratio:.4f}")
+    mean_ratio = float(np.median(ours.rows[:, 2] / powers.mean(axis=1)))
+    check(abs(mean_ratio - 1) <= 0.05, f"{name}: surrogates' mean over NumPy's: median ratio {mean_ratio:.4f}")
+    short = freqs > 0.5
+    ours_share = float(np.mean(ours.rows[short, 1] > ours.rows[short, 3]))
+    ref_share = float(np.mean(data[short] > level[short]))
+    print(f"      {name}: periods under 2 kyr above the level: ours {100 * ours_share:.1f} % of "
+          f"{int(short.sum())}, NumPy {100 * ref_share:.1f} %; above at all frequencies: ours "
+          f"{100 * float(np.mean(ours.rows[:, 1] > ours.rows[:, 3])):.1f} %, NumPy "
+          f"{100 * float(np.mean(data > level)):.1f} %; {len(ours.peaks)} peaks")
+    check(abs(ours_share - ref_share) <= 0.03, f"{name}: the same share of periods under 2 kyr above the level")
+    # The 95th percentile of 100 surrogates scatters by some 15 % at each frequency (of an
+    # exponential's, sqrt(0.05 0.95 / 100) / 0.05 / 3): a band within a fifth of NumPy's level
+    # either way is too close to call from it, and is only reported.
+    ours_bands = orbital_bands(freqs, ours.rows[:, 1], ours.rows[:, 3])
+    ref_bands = orbital_bands(freqs, data, level)
+    for band in (100, 41, 23, 19):
+        period, ours_ratio, _ = ours_bands[band]
+        ref_ratio = ref_bands[band][1]
+        what = (f"{name}: the {band}-kyr band's peak at {period:.4g} kyr: power / level ours {ours_ratio:.3f}, "
+                f"NumPy {ref_ratio:.3f}")
+        if 0.8 <= ref_ratio <= 1.25:
+            print("      " + what + " (too close to NumPy's level to call)")
+        else:
+            check((ours_ratio > 1) == (ref_ratio > 1), what)
+    strongest = sorted(((p[1], p[2], p[3]) for p in ours.peaks if p[1] > 15), key=lambda t: -t[0])
+    print("      " + name + ": peaks above the level at periods over 15 kyr (period, power, level): " +
+          ", ".join(f"{p:.4g} {w:.3f} {l:.3f}" for p, w, l in strongest))
+
+
 def vostok():
     candidates = [os.environ.get("ICECORE_REAL_DATA", ""), os.path.join(SOURCE_DIR, "..", "shared", "data", "real")]
     real = next((c for c in candidates if c and os.path.exists(os.path.join(c, "deutnat.txt"))), None)
@@ -378,6 +462,7 @@ def vostok():
     compare_lags("Vostok CO2 / deltaTS, lags", co2_raw, temp_raw, 0, -5, 5, 0.1)
     compare_spectrum("Vostok deltaTS", *temp_raw)
     compare_spectrum("Vostok CO2", *co2_raw)
+    compare_surrogates("Vostok deltaTS surrogates", *temp_raw)
 
 
 def main():

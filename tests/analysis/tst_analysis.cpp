@@ -188,6 +188,14 @@ private slots:
     void persistence_data();
     void persistence();
     void redNoiseLevelAndPeaks();
+    void binMeans_data();
+    void binMeans();
+    void lagScanMatchesBinnedGrids();
+    void surrogateLevel_data();
+    void surrogateLevel();
+    void surrogatesRepeatAndCancel();
+    void spectrumSetupErrors_data();
+    void spectrumSetupErrors();
 };
 
 void TestAnalysis::grid_data()
@@ -777,6 +785,193 @@ void TestAnalysis::redNoiseLevelAndPeaks()
             QVERIFY(S.Peaks[I].Power <= S.Peaks[I - 1].Power);
     }
     QVERIFY2(S.Method.find("tau = ") != std::string::npos, S.Method.c_str());
+}
+
+void TestAnalysis::binMeans_data()
+{
+    QTest::addColumn<TValues>("xa");
+    QTest::addColumn<TValues>("ya");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("gridding");
+    QTest::addColumn<bool>("binnedA");
+    QTest::addColumn<TValues>("wantA");
+
+    // A has four values per step of B's spacing: y = x^2, whose means over a step differ from
+    // its values at the grid points. B is 0..4 by 1.
+    TValues Fine = Range(0, 4, 0.25), Squares;
+    for (double X : Fine)
+        Squares << X * X;
+    const TValues Means = {0.03125, 0.84375, 3.59375, 8.34375, 42.3125 / 3};
+    QTest::newRow("automatic: four values per step averaged")
+        << Fine << Squares << 0.0 << int(TGridding::Auto) << true << Means;
+    QTest::newRow("interpolation asked for")
+        << Fine << Squares << 0.0 << int(TGridding::Interpolate) << false << TValues{0, 1, 4, 9, 16};
+    QTest::newRow("means asked for") << Fine << Squares << 0.0 << int(TGridding::BinMean) << true << Means;
+    // Two values per step are not more than two: interpolated.
+    QTest::newRow("automatic: two values per step interpolated")
+        << Range(0, 4, 0.5) << Map(Range(0, 4, 0.5), [](double X) { return X * X; }) << 0.0 << int(TGridding::Auto)
+        << false << TValues{0, 1, 4, 9, 16};
+    // A gap: the step at 1 holds none of A's values and takes the line from 0.2 to 3.9.
+    QTest::newRow("an empty step interpolated") << TValues{0, 0.1, 0.2, 3.9, 4.0} << TValues{0, 1, 2, 39, 40} << 1.0
+                                                << int(TGridding::BinMean) << true << TValues{1, 10, 20, 30, 39.5};
+}
+
+void TestAnalysis::binMeans()
+{
+    QFETCH(TValues, xa);
+    QFETCH(TValues, ya);
+    QFETCH(double, step);
+    QFETCH(int, gridding);
+    QFETCH(bool, binnedA);
+    QFETCH(TValues, wantA);
+    const TValues Xb = Range(0, 4, 1), Yb = {3, 1, 4, 1, 5};
+    const TGridding G = TGridding(gridding);
+    const TCommonGrid Grid = MakeCommonGrid(View(xa, ya), View(Xb, Yb), step, 0, G, G);
+    CompareValues(Grid.X, Range(0, 4, 1), "x");
+    CompareValues(Grid.A, wantA, "A");
+    CompareValues(Grid.B, Yb, "B"); // one value in each of its steps, or interpolated at its own x
+    QCOMPARE(Grid.BinnedA, binnedA);
+    QCOMPARE(Grid.BinnedB, G == TGridding::BinMean);
+    // The method names each series' gridding.
+    const std::string Mean = "the mean of its values within each step";
+    QVERIFY2(Grid.MethodA.find(binnedA ? Mean : "linear interpolation") != std::string::npos, Grid.MethodA.c_str());
+    QVERIFY2(Grid.Method.find(Grid.MethodA) != std::string::npos && Grid.Method.find(Grid.MethodB) != std::string::npos,
+             Grid.Method.c_str());
+}
+
+void TestAnalysis::lagScanMatchesBinnedGrids()
+{
+    // A dense record against a sparse one: each lag's r is that of the grid made for it.
+    const std::vector<double> Xa = Times(TSpacing::Uneven, 3000, 51, 0), Xb = Times(TSpacing::Clumped, 300, 52, 10);
+    std::vector<double> Xb5 = Xb;
+    for (double &X : Xb5)
+        X *= 10;
+    const std::vector<double> Ya = Ar1(Xa, 20, 53), Yb = Ar1(Xb5, 20, 54);
+    for (const TGridding G : {TGridding::Auto, TGridding::BinMean}) {
+        const TLagScan S = ScanLags(View(Xa, Ya), View(Xb5, Yb), 0, -40, 40, 3.3, G, G);
+        for (const TLagPoint &L : S.Points) {
+            const TCommonGrid Grid = MakeCommonGrid(View(Xa, Ya), View(Xb5, Yb), S.Step, L.Lag, G, G);
+            QVERIFY(Grid.BinnedA);
+            QCOMPARE(L.N, Grid.X.size());
+            QVERIFY2(Near(L.R, Correlate(Grid).R, 1e-11), qPrintable(QString("lag %1").arg(L.Lag)));
+        }
+    }
+}
+
+void TestAnalysis::surrogateLevel_data()
+{
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<double>("tau");
+    QTest::addColumn<double>("hifac");
+
+    QTest::newRow("red noise, uneven") << int(TSpacing::Uneven) << 3.0 << 1.0;
+    QTest::newRow("red noise, clumped, past the Nyquist frequency") << int(TSpacing::Clumped) << 3.0 << 2.0;
+    QTest::newRow("white noise, uneven") << int(TSpacing::Uneven) << 0.0 << 1.0;
+}
+
+void TestAnalysis::surrogateLevel()
+{
+    QFETCH(int, spacing);
+    QFETCH(double, tau);
+    QFETCH(double, hifac);
+    // Red noise itself: about 5 % of its powers lie above a 95 % level that holds on its
+    // sampling, at low and at high frequencies alike.
+    const std::vector<double> X = Times(TSpacing(spacing), 1200, 61);
+    const std::vector<double> Y = Ar1(X, tau, 62);
+    TSpectrumSetup Setup;
+    Setup.Hifac = hifac;
+    Setup.Surrogates = 400;
+    const TSpectrum S = AnalyseSpectrum(View(X, Y), Setup);
+    const std::size_t K = S.Curve.Frequency.size();
+    QCOMPARE(S.Level95.size(), K);
+    QCOMPARE(S.RedNoise.size(), K);
+    QCOMPARE(S.CorrectedPower.size(), K);
+    QCOMPARE(S.Surrogates, std::size_t(400));
+    std::size_t Above[2] = {0, 0}, Count[2] = {0, 0};
+    for (std::size_t I = 0; I < K; ++I) {
+        QVERIFY(S.Level95[I] > S.RedNoise[I] && S.Level95[I] <= 1);
+        const std::size_t Half = I < K / 2 ? 0 : 1;
+        ++Count[Half];
+        Above[Half] += S.Curve.Power[I] > S.Level95[I] ? 1 : 0;
+        QVERIFY(Near(S.CorrectedPower[I], S.Curve.Power[I] * S.Analytic[I] / S.RedNoise[I], 1e-12));
+    }
+    for (int Half = 0; Half < 2; ++Half) {
+        const double Share = static_cast<double>(Above[Half]) / static_cast<double>(Count[Half]);
+        QVERIFY2(Share > 0.01 && Share < 0.11, qPrintable(QString("half %1: %2 above").arg(Half).arg(Share)));
+    }
+    QVERIFY2(S.Method.find("400 AR(1) surrogates") != std::string::npos && S.Method.find("seed 1") != std::string::npos,
+             S.Method.c_str());
+}
+
+void TestAnalysis::surrogatesRepeatAndCancel()
+{
+    const std::vector<double> X = Times(TSpacing::Uneven, 800, 71);
+    const std::vector<double> Y = Ar1(X, 2, 72);
+    TSpectrumSetup Setup;
+    Setup.Surrogates = 60;
+    Setup.Seed = 9;
+    // The same seed gives the same level whatever the threads; another seed another.
+    Setup.Threads = 1;
+    const TSpectrum One = AnalyseSpectrum(View(X, Y), Setup);
+    Setup.Threads = 3;
+    TAnalysisProgress Progress;
+    Setup.Progress = &Progress;
+    const TSpectrum Three = AnalyseSpectrum(View(X, Y), Setup);
+    QCOMPARE(One.Level95, Three.Level95);
+    QCOMPARE(Progress.Done.load(), std::size_t(60));
+    QCOMPARE(Progress.Total.load(), std::size_t(60));
+    Setup.Seed = 10;
+    Setup.Progress = nullptr;
+    QVERIFY(AnalyseSpectrum(View(X, Y), Setup).Level95 != One.Level95);
+
+    // Cancelled: the surrogates stop with their own error.
+    TAnalysisProgress Cancelled;
+    Cancelled.Cancel = true;
+    Setup.Progress = &Cancelled;
+    bool Stopped = false;
+    try {
+        AnalyseSpectrum(View(X, Y), Setup);
+    } catch (const EAnalysisCancelled &E) {
+        Stopped = QString(E.what()).contains("cancelled after 0 of 60 surrogates");
+    }
+    QVERIFY(Stopped);
+}
+
+void TestAnalysis::spectrumSetupErrors_data()
+{
+    QTest::addColumn<double>("fmax");
+    QTest::addColumn<double>("ofac");
+    QTest::addColumn<int>("surrogates");
+    QTest::addColumn<double>("memory"); // bytes available
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("too few surrogates") << 0.0 << 4.0 << 5 << -1.0 << "5 surrogates: give from 20";
+    QTest::newRow("highest frequency below the first")
+        << 1e-6 << 4.0 << 0 << -1.0 << "highest frequency 1e-06 is below the first frequency";
+    QTest::newRow("highest frequency negative") << -1.0 << 4.0 << 0 << -1.0 << "it must be a positive number";
+    // 100 values over a span of 99: ofac 1e6 asks for 5e7 frequencies, more than 10 GB.
+    QTest::newRow("more than memory holds")
+        << 0.0 << 1e6 << 0 << 1e9 << "a spectrum of 100 values at 50000000 frequencies needs about";
+    QTest::newRow("names what fits") << 0.0 << 1e6 << 0 << 1e9 << "of memory, more than the 954 MB available: at most";
+    QTest::newRow("surrogates named") << 0.0 << 4.0 << 1000 << 2e4 << "or fewer surrogates";
+}
+
+void TestAnalysis::spectrumSetupErrors()
+{
+    QFETCH(double, fmax);
+    QFETCH(double, ofac);
+    QFETCH(int, surrogates);
+    QFETCH(double, memory);
+    QFETCH(QString, message);
+    const TValues X = Range(0, 99, 1);
+    const TValues Y = Map(X, [](double V) { return std::sin(V) + 0.01 * V * V; });
+    TSpectrumSetup Setup;
+    Setup.Fmax = fmax;
+    Setup.Ofac = ofac;
+    Setup.Surrogates = static_cast<std::size_t>(surrogates);
+    Setup.MemoryAvailable = memory;
+    const QString Error = ErrorOf([&] { AnalyseSpectrum(View(X, Y), Setup); });
+    QVERIFY2(Error.contains(message), qPrintable(Error));
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,12 @@ private slots:
     void problems_saidOnThePage();
     void exports_writeFigureAndTable_data();
     void exports_writeFigureAndTable();
+    void compareGridding_statedPerSeries();
+    void spectrumChoices_data();
+    void spectrumChoices();
+    void spectrumMarks_labelledInTheirOwnColour();
+    void figureExport_sizeAndExtension_data();
+    void figureExport_sizeAndExtension();
 };
 
 void TestAnalyseWindow::comparePage_fromTheLegendSeries()
@@ -142,9 +149,19 @@ void TestAnalyseWindow::problems_saidOnThePage_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("lagStep");
     QTest::addColumn<QString>("said");
-    QTest::newRow("step not a number") << "abc" << "" << "Grid step: \"abc\" is not a number";
-    QTest::newRow("negative step") << "-5" << "" << "Cannot compare";
-    QTest::newRow("lag step zero") << "" << "0" << "Cannot compare";
+    QTest::newRow("step not a number") << "abc"
+                                       << ""
+                                       << "Grid step: \"abc\" is not a number";
+    QTest::newRow("negative step") << "-5"
+                                   << ""
+                                   << "Cannot compare";
+    // A step of 0 is no step, as -5 is none: the same message, not the default step.
+    QTest::newRow("step zero") << "0"
+                               << ""
+                               << "grid step 0: a step must be a positive number";
+    QTest::newRow("lag step zero") << ""
+                                   << "0"
+                                   << "Cannot compare";
 }
 
 void TestAnalyseWindow::problems_saidOnThePage()
@@ -178,7 +195,9 @@ void TestAnalyseWindow::exports_writeFigureAndTable_data()
     QTest::addColumn<QByteArray>("starts");
     QTest::newRow("compare figure") << true << "c.png" << QByteArray("\x89PNG");
     QTest::newRow("compare figure, SVG") << true << "c.svg" << QByteArray("<?xml");
-    QTest::newRow("compare table") << true << "c.csv" << QByteArray("age of ice (yr),CO2 (ppmv),Delta T (K) \xC3\x97 10 + 250,lag (yr),r,n\n");
+    QTest::newRow("compare table") << true << "c.csv"
+                                   << QByteArray(
+                                          "age of ice (yr),CO2 (ppmv),Delta T (K) \xC3\x97 10 + 250,lag (yr),r,n\n");
     QTest::newRow("spectrum figure") << false << "s.pdf" << QByteArray("%PDF");
     QTest::newRow("spectrum table") << false << "s.csv" << QByteArray("frequency (1/kyr),period (kyr),power,red noise");
 }
@@ -215,6 +234,165 @@ void TestAnalyseWindow::exports_writeFigureAndTable()
                                          : W.LastSpectrum()->Spectrum.Curve.Frequency.size();
         QCOMPARE(static_cast<std::size_t>(Lines), Want);
     }
+}
+
+void TestAnalyseWindow::compareGridding_statedPerSeries()
+{
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TAnalyseWindow &W = P.W.Form1->Analyse();
+    // CO2 against Delta T, whose values are many to each step of CO2's spacing: averaged.
+    W.ShowCompare(0, 5);
+    QVERIFY(W.LastCompare().has_value());
+    QVERIFY(!W.LastCompare()->Grid.BinnedA);
+    QVERIFY(W.LastCompare()->Grid.BinnedB);
+    const QString Method = W.CompareMethod_UILabel->text();
+    QVERIFY2(Method.contains("series A: linear interpolation") &&
+                 Method.contains("series B: the mean of its values within each step"),
+             qPrintable(Method));
+    const double Averaged = W.LastCompare()->Correlation.R;
+    // Interpolation asked for: both series sampled at the grid points.
+    W.Gridding_UIComboBox->setCurrentIndex(1);
+    W.Compare_UIButton->click();
+    QVERIFY(W.LastCompare().has_value());
+    QVERIFY(!W.LastCompare()->Grid.BinnedB);
+    QVERIFY(W.LastCompare()->Correlation.R != Averaged);
+    QVERIFY2(W.CompareMethod_UILabel->text().contains("series B: linear interpolation"),
+             qPrintable(W.CompareMethod_UILabel->text()));
+}
+
+void TestAnalyseWindow::spectrumChoices_data()
+{
+    QTest::addColumn<QString>("ofac");
+    QTest::addColumn<QString>("fmax");
+    QTest::addColumn<QString>("surrogates");
+    QTest::addColumn<QString>("said"); // empty: computed
+
+    QTest::newRow("defaults") << ""
+                              << ""
+                              << ""
+                              << "";
+    QTest::newRow("oversampling 2, highest frequency 0.5") << "2"
+                                                           << "0.5"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("the level for even spacing") << ""
+                                                << ""
+                                                << "0"
+                                                << "";
+    QTest::newRow("too few surrogates") << ""
+                                        << ""
+                                        << "5"
+                                        << "5 surrogates: give from 20";
+    QTest::newRow("oversampling 0") << "0"
+                                    << ""
+                                    << ""
+                                    << "Oversampling: 0 is not a number above 0";
+    QTest::newRow("surrogates not whole") << ""
+                                          << ""
+                                          << "1e3"
+                                          << "Surrogates: \"1e3\" is not a whole number";
+}
+
+void TestAnalyseWindow::spectrumChoices()
+{
+    QFETCH(QString, ofac);
+    QFETCH(QString, fmax);
+    QFETCH(QString, surrogates);
+    QFETCH(QString, said);
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TAnalyseWindow &W = P.W.Form1->Analyse();
+    W.Ofac_UIEdit->setText(ofac);
+    W.Fmax_UIEdit->setText(fmax);
+    W.Surrogates_UIEdit->setText(surrogates);
+    W.ShowSpectrum(5);
+    if (!said.isEmpty()) {
+        QVERIFY(!W.LastSpectrum().has_value());
+        QVERIFY2(W.SpectrumNumbers_UILabel->text().contains(said.toHtmlEscaped()),
+                 qPrintable(W.SpectrumNumbers_UILabel->text()));
+        return;
+    }
+    QVERIFY(W.LastSpectrum().has_value());
+    const TSpectrumResult &R = *W.LastSpectrum();
+    const std::size_t Count = surrogates.isEmpty() ? 1000 : surrogates.toULong();
+    QCOMPARE(R.Spectrum.Surrogates, Count);
+    const std::vector<double> &F = R.Spectrum.Curve.Frequency;
+    const double Ofac = ofac.isEmpty() ? 4.0 : ofac.toDouble();
+    // The step is 1 / (ofac x span); the last frequency at most the highest asked for.
+    QVERIFY(std::fabs(F[1] - F[0] - F[0]) < 1e-12 * F[0]);
+    const double Span = 1.0 / (F[0] * Ofac);
+    QVERIFY2(Span > 100 && Span < 1000, qPrintable(QString::number(Span)));
+    if (!fmax.isEmpty())
+        QVERIFY(F.back() <= fmax.toDouble() && F.back() + F[0] > fmax.toDouble());
+    const QString Text = W.SpectrumNumbers_UILabel->text();
+    QVERIFY2(Text.contains(Count > 0 ? QString("%1 AR(1) surrogates").arg(Count) : QString("evenly spaced")),
+             qPrintable(Text));
+}
+
+void TestAnalyseWindow::spectrumMarks_labelledInTheirOwnColour()
+{
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TAnalyseWindow &W = P.W.Form1->Analyse();
+    W.ShowSpectrum(5);
+    const TChart &C = W.Spectrum_UIChart->Model();
+    QVERIFY(C.SeriesCount() > 3);
+    const TColor Level = C.Series(2)->SeriesColor();
+    for (int I = 3; I < C.SeriesCount(); ++I) {
+        const TLineSeries &Mark = *C.Series(I);
+        QVERIFY(Mark.SeriesColor() != Level);
+        QVERIFY(Mark.MarksVisible());
+        // The label at the top of the line names the period.
+        QCOMPARE(Mark.Point(1).Label, Mark.Title());
+    }
+}
+
+void TestAnalyseWindow::figureExport_sizeAndExtension_data()
+{
+    QTest::addColumn<bool>("compare");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QSize>("pixels"); // empty: the page's size
+
+    QTest::newRow("spectrum at a size") << false << "700x500"
+                                        << "s.png"
+                                        << "s.png" << QSize(700, 500);
+    QTest::newRow("compare at a size") << true << "900x400"
+                                       << "c.png"
+                                       << "c.png" << QSize(900, 400);
+    QTest::newRow("no extension under All") << false << ""
+                                            << "figure"
+                                            << "figure.png" << QSize();
+}
+
+void TestAnalyseWindow::figureExport_sizeAndExtension()
+{
+    QFETCH(bool, compare);
+    QFETCH(QString, size);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QSize, pixels);
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TAnalyseWindow &W = P.W.Form1->Analyse();
+    if (compare)
+        W.ShowCompare(0, 5);
+    else
+        W.ShowSpectrum(5);
+    W.show();
+    (compare ? W.CompareFigureSize_UIEdit : W.SpectrumFigureSize_UIEdit)->setText(size);
+    const QSize Shown = (compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->size();
+    P.Dialogs->SaveAnswers.push_back(P.Dir.filePath(name).toStdString());
+    (compare ? W.CompareExportFigure_UIButton : W.SpectrumExportFigure_UIButton)->click();
+    QVERIFY2(P.Dialogs->Errors.empty(), P.Dialogs->Errors.empty() ? "" : P.Dialogs->Errors.front().c_str());
+    const QImage Image(P.Dir.filePath(written));
+    QVERIFY(!Image.isNull());
+    QCOMPARE(Image.size(), pixels.isEmpty() ? Shown : pixels);
+    // The page keeps its size and place.
+    QCOMPARE((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->size(), Shown);
+    QVERIFY((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->parentWidget() != nullptr);
 }
 
 QTEST_MAIN(TestAnalyseWindow)

@@ -53,7 +53,9 @@ void TestAppSettings::builtInText_isExact()
     const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
                                "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
                                "   /ka [no]     ", "   /describe    ", "   /version     ",
-                               "   /write-settings file", "   /compare A B ", "   /spectrum A  "};
+                               "   /write-settings file", "   /compare A B ", "   /spectrum A  ",
+                               "   /gridding how", "   /ofac X      ", "   /fmax F      ", "   /surrogates N",
+                               "   /seed N      "};
     const std::size_t N = std::size(Own);
     QCOMPARE(H.size(), 3 + N + 2);
     QCOMPARE(H[0], std::string("Command line options:"));
@@ -82,7 +84,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
