@@ -519,6 +519,8 @@ void TestAnalysis::defaultFrequencies_data()
         << TValues{0, 1, 1, 3, 6, 10} << TValues{1, 3, 4, 2, 5, 4} << 4.0 << 1.0 << 10 << 0.025;
     QTest::newRow("missing value left out")
         << TValues{0, 1, 2, 3, 6, 10} << TValues{1, 3, NaN, 2, 5, 4} << 4.0 << 1.0 << 10 << 0.025;
+    // More than four million frequencies: only memory bounds them.
+    QTest::newRow("4,000,010 frequencies") << X << Y << 1600004.0 << 1.0 << 4000010 << 1 / 16000040.0;
 }
 
 void TestAnalysis::defaultFrequencies()

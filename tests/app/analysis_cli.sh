@@ -76,6 +76,32 @@ head -1 "$work/spectrum.csv" | grep -qx 'frequency (1/kyr),period (kyr),power,re
 run /spectrum "Delta T (K)" /xaxis depth
 [ "$(value unit)" = "m" ] || fail "/spectrum against depth: unit $(value unit)"
 
+# The level from AR(1) surrogates, their count and seed printed, the method said; the same seed
+# gives the same peaks. /surrogates 0 gives the level for evenly spaced values.
+run /spectrum "Delta T (K)"
+[ "$(value surrogates)" = "1000" ] && [ "$(value seed)" = "1" ] && [ "$(value ofac)" = "4" ] ||
+  fail "/spectrum surrogates $(value surrogates), seed $(value seed), ofac $(value ofac)"
+value method | grep -q "1000 AR(1) surrogates with this tau on the series' own x (seed 1)" ||
+  fail "/spectrum method: $(value method)"
+run /spectrum "Delta T (K)" /ofac 2 /fmax 0.5 /surrogates 50 /seed 7
+cp "$work/out.txt" "$work/first.txt"
+[ "$(value surrogates)" = "50" ] && [ "$(value seed)" = "7" ] && [ "$(value ofac)" = "2" ] ||
+  fail "/spectrum /ofac 2 /fmax 0.5 /surrogates 50 /seed 7: $(head -9 "$work/out.txt")"
+/usr/bin/python3 -c "import sys; f=float('$(value fmax)'); sys.exit(0 if 0.49 < f <= 0.5 else 1)" ||
+  fail "/fmax 0.5: the highest frequency used is $(value fmax)"
+run /spectrum "Delta T (K)" /ofac 2 /fmax 0.5 /surrogates 50 /seed 7
+cmp -s "$work/out.txt" "$work/first.txt" || fail "/spectrum with the same seed printed something else"
+run /spectrum "Delta T (K)" /surrogates 0
+[ "$(value surrogates)" = "0" ] && value method | grep -q "for evenly spaced values" ||
+  fail "/spectrum /surrogates 0: $(value surrogates) $(value method)"
+
+# A comparison says how each series was put on the grid; /gridding chooses.
+run /compare "CO2 (ppmv)" "Delta T (K)"
+value method | grep -q "series B: the mean of its values within each step" ||
+  fail "/compare method: $(value method)"
+run /compare "CO2 (ppmv)" "Delta T (K)" /gridding interpolate
+value method | grep -q "series B: linear interpolation" || fail "/gridding interpolate: $(value method)"
+
 # Errors: a status of 1, a message that says what is wrong, nothing written.
 while IFS='|' read -r expect args; do
   eval "set -- $args"
@@ -91,6 +117,11 @@ needs the caption of one series|/spectrum
 Give one of /compare and /spectrum|/compare "CO2 (ppmv)" "Delta T (K)" /spectrum "Dust (ppm)"
 No series is captioned "Temperature"; the chart's series are "CO2 (ppmv)"|/spectrum Temperature
 ending in .csv|/compare "CO2 (ppmv)" "Delta T (K)" /export bad.png
+The switch /ofac needs a number above 0, as in /ofac 4; got "0"|/spectrum "Delta T (K)" /ofac 0
+The switch /surrogates needs a whole number from 0|/spectrum "Delta T (K)" /surrogates many
+5 surrogates: give from 20|/spectrum "Delta T (K)" /surrogates 5
+The switch /fmax needs a number above 0|/spectrum "Delta T (K)" /fmax -1
+Gridding "sideways": give auto, interpolate or mean|/compare "CO2 (ppmv)" "Delta T (K)" /gridding sideways
 CASES
 
 # Captions are matched exactly, then without regard to ASCII case.
