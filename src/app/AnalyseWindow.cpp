@@ -111,6 +111,7 @@ public:
         FBoxLayout = qobject_cast<QBoxLayout *>(FLayout);
         if (FBoxLayout && FIndex >= 0)
             FStretch = FBoxLayout->stretch(FIndex);
+        FMinimum = FWidget.minimumSize();
         FWidget.setParent(nullptr, Qt::Window);
         FWidget.setAttribute(Qt::WA_DontShowOnScreen, true);
         FWidget.setMinimumSize(0, 0);
@@ -126,6 +127,7 @@ public:
         FWidget.hide();
         FWidget.setAttribute(Qt::WA_DontShowOnScreen, false);
         FWidget.setParent(FParent);
+        FWidget.setMinimumSize(FMinimum);
         if (FBoxLayout && FIndex >= 0)
             FBoxLayout->insertWidget(FIndex, &FWidget, FStretch);
         FWidget.show();
@@ -139,6 +141,7 @@ private:
     QLayout *FLayout = nullptr;
     QBoxLayout *FBoxLayout = nullptr;
     int FIndex = -1, FStretch = 0;
+    QSize FMinimum;
 };
 
 TLineSeries *NewSeries(TChart &Chart, const std::string &Title, TColor Color)
@@ -542,13 +545,16 @@ void TAnalyseWindow::RunSpectrum()
     if (FAxis.Age && !F.empty()) {
         const double Shortest = 1.0 / F.back();
         const double Longest = 1.0 / F.front();
+        int Drawn = 0;
         for (const double P : OrbitalPeriodsKyr) {
             if (P < Shortest || P > Longest)
                 continue;
-            // A line across the power axis, labelled at its top.
+            // A line across the power axis, labelled at its top; every other one a little
+            // lower, so that the labels of the close periods (23 and 19 kyr) stand apart.
+            const double Height = (Top > 0 ? Top : 1.0) * (Drawn++ % 2 == 0 ? 1.0 : 0.9);
             TLineSeries *Mark = NewSeries(Chart, Short(P) + " kyr", BluishGreen);
             Mark->AddXY(P, 0.0);
-            Mark->AddXY(P, Top > 0 ? Top : 1.0, Short(P) + " kyr");
+            Mark->AddXY(P, Height, Short(P) + " kyr");
             Mark->SetMarksVisible(true);
         }
     }

@@ -130,6 +130,8 @@ const TStringList &AppCmdLineHelp()
         "   /surrogates N\t- AR(1) surrogates for the /spectrum 95 % level (default 1000; 0: the level for evenly "
         "spaced red noise)",
         "   /seed N      \t- Seed of the /spectrum surrogates (default 1)",
+        "   /figure file \t- With /compare or /spectrum, also writes the Analyse window's figure (.png .jpg .jpeg "
+        ".bmp .pdf .svg) at /size",
         "A switch given twice keeps its first value; /add and /columns are given once for each record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
@@ -139,7 +141,7 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure";
     return Parms;
 }
 

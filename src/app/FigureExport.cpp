@@ -1,6 +1,7 @@
 #include "FigureExport.h"
 #include "ViewSettings.h"
 
+#include "AnalyseWindow.h"
 #include "Analysis.h"
 #include "AppSettings.h"
 #include "MainWindow.h"
@@ -15,6 +16,8 @@
 #include <QByteArray>
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -158,6 +161,7 @@ void PrintError(const std::string &Message)
 struct TAnalysisChoices {
     TCompareSetup Compare;
     TSpectrumChoice Spectrum;
+    std::string FigureFileName; // "/figure FILE": the Analyse window's figure, at /size
 };
 
 std::string GivenText(const std::string &Text)
@@ -195,6 +199,12 @@ TAnalysisChoices ParseAnalysisChoices(const std::vector<std::string> &Arguments)
             throw EqxError("The switch /gridding needs auto, interpolate or mean; got nothing");
         C.Compare.Gridding = GriddingNamed(G);
     }
+    if (const std::string F = CmdLineSwitch(Arguments, "figure"); !F.empty()) {
+        if (F == NoValue)
+            throw EqxError("The switch /figure needs the name of the figure to write, as in /figure spectrum.png");
+        CheckExportFileName(F);
+        C.FigureFileName = F;
+    }
     if (const std::string V = CmdLineSwitch(Arguments, "ofac"); !V.empty())
         C.Spectrum.Ofac = SwitchNumber("ofac", V, false, "4");
     if (const std::string V = CmdLineSwitch(Arguments, "fmax"); !V.empty())
@@ -208,10 +218,37 @@ TAnalysisChoices ParseAnalysisChoices(const std::vector<std::string> &Arguments)
     return C;
 }
 
+// The Analyse window's page of the request, computed with the choices, written as a figure of
+// Width x Height pixels.
+void WriteAnalysisFigure(TForm1 &Form, const TAnalysisRequest &Request, const std::vector<TAnalysisSeries> &Series,
+                         const TAnalysisChoices &Choices, int Width, int Height)
+{
+    const auto IndexOf = [&Series](const std::string &Caption) {
+        return static_cast<int>(&FindAnalysisSeries(Series, Caption) - Series.data());
+    };
+    TAnalyseWindow &W = Form.Analyse();
+    const TSpectrumChoice &S = Choices.Spectrum;
+    W.Gridding_UIComboBox->setCurrentIndex(Choices.Compare.Gridding == icecore::analysis::TGridding::Auto          ? 0
+                                           : Choices.Compare.Gridding == icecore::analysis::TGridding::Interpolate ? 1
+                                                                                                                   : 2);
+    W.Ofac_UIEdit->setText(QString::number(S.Ofac, 'g', 17));
+    W.Fmax_UIEdit->setText(S.Fmax > 0 ? QString::number(S.Fmax, 'g', 17) : QString());
+    W.Surrogates_UIEdit->setText(QString::number(S.Surrogates));
+    W.Seed_UIEdit->setText(QString::number(S.Seed));
+    if (Request.Compare) {
+        W.ShowCompare(IndexOf(Request.Captions[0]), IndexOf(Request.Captions[1]));
+        W.ExportCompareFigure(Choices.FigureFileName, QSize(Width, Height));
+    } else {
+        W.ShowSpectrum(IndexOf(Request.Captions[0]));
+        W.ExportSpectrumFigure(Choices.FigureFileName, QSize(Width, Height));
+    }
+}
+
 // "/compare" or "/spectrum" on the started program's series, against the axis chosen: the
-// results on standard output, or the table written to FileName (then its name printed).
+// results on standard output, or the table written to FileName (then its name printed); with
+// "/figure" also the page's figure.
 void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName,
-                        const TAnalysisChoices &Choices)
+                        const TAnalysisChoices &Choices, int Width, int Height)
 {
     const std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
     const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
@@ -232,6 +269,10 @@ void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std
     if (!FileName.empty()) {
         WriteAnalysisCsv(FileName, Table);
         Report = FileName + "\n";
+    }
+    if (!Choices.FigureFileName.empty()) {
+        WriteAnalysisFigure(Form, Request, Series, Choices, Width, Height);
+        Report += "figure\t" + Choices.FigureFileName + "\n";
     }
     std::fputs(Report.c_str(), stdout);
     std::fflush(stdout);
@@ -314,6 +355,8 @@ TFigureOptions ParseAnalysisOptions(const std::vector<std::string> &Arguments)
                        Options.FileName + ")");
     if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
         ParseXAxis(Axis, Options);
+    if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
+        ParseSize(Size, Options);
     return Options;
 }
 
@@ -399,7 +442,7 @@ int RunExport(const std::vector<std::string> &Arguments)
     std::fflush(stderr);
     try {
         if (Analysis) {
-            RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName, Choices);
+            RunAnalysisRequest(*Windows.Form1, *Analysis, Options.FileName, Choices, Options.Width, Options.Height);
             return 0;
         }
         if (!Options.SettingsFileName.empty()) {

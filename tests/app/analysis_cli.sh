@@ -95,6 +95,16 @@ run /spectrum "Delta T (K)" /surrogates 0
 [ "$(value surrogates)" = "0" ] && value method | grep -q "for evenly spaced values" ||
   fail "/spectrum /surrogates 0: $(value surrogates) $(value method)"
 
+# /figure writes the page's figure at /size, beside the printed results.
+run /spectrum "Delta T (K)" /surrogates 50 /figure "$work/spectrum.png" /size 640x480
+[ "$?" -eq 0 ] || fail "/spectrum /figure: $(cat "$work/err.txt")"
+[ "$(value figure)" = "$work/spectrum.png" ] || fail "/spectrum /figure printed: $(tail -1 "$work/out.txt")"
+/usr/bin/python3 -c "import struct, sys; h = open(sys.argv[1], 'rb').read(24); \
+sys.exit(0 if h[:4] == b'\x89PNG' and struct.unpack('>II', h[16:24]) == (640, 480) else 1)" "$work/spectrum.png" ||
+  fail "/spectrum /figure /size 640x480: not a 640x480 PNG"
+run /compare "CO2 (ppmv)" "Delta T (K)" /figure "$work/compare.svg" /size 900x400
+[ "$?" -eq 0 ] && head -c 5 "$work/compare.svg" | grep -q "<?xml" || fail "/compare /figure: $(cat "$work/err.txt")"
+
 # A comparison says how each series was put on the grid; /gridding chooses.
 run /compare "CO2 (ppmv)" "Delta T (K)"
 value method | grep -q "series B: the mean of its values within each step" ||
@@ -122,6 +132,7 @@ The switch /surrogates needs a whole number from 0|/spectrum "Delta T (K)" /surr
 5 surrogates: give from 20|/spectrum "Delta T (K)" /surrogates 5
 The switch /fmax needs a number above 0|/spectrum "Delta T (K)" /fmax -1
 Gridding "sideways": give auto, interpolate or mean|/compare "CO2 (ppmv)" "Delta T (K)" /gridding sideways
+Cannot save bad.txt|/spectrum "Delta T (K)" /figure bad.txt
 CASES
 
 # Captions are matched exactly, then without regard to ASCII case.

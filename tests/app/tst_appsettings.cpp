@@ -55,7 +55,7 @@ void TestAppSettings::builtInText_isExact()
                                "   /ka [no]     ", "   /describe    ", "   /version     ",
                                "   /write-settings file", "   /compare A B ", "   /spectrum A  ",
                                "   /gridding how", "   /ofac X      ", "   /fmax F      ", "   /surrogates N",
-                               "   /seed N      "};
+                               "   /seed N      ", "   /figure file "};
     const std::size_t N = std::size(Own);
     QCOMPARE(H.size(), 3 + N + 2);
     QCOMPARE(H[0], std::string("Command line options:"));
@@ -84,7 +84,7 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure"));
     QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
