@@ -15,10 +15,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <cmath>
@@ -68,6 +70,7 @@ private slots:
     void spectrumChoices_data();
     void spectrumChoices();
     void spectrumMarks_labelledInTheirOwnColour();
+    void spectrumProgress_cancelled();
     void figureExport_sizeAndExtension_data();
     void figureExport_sizeAndExtension();
 };
@@ -348,6 +351,33 @@ void TestAnalyseWindow::spectrumMarks_labelledInTheirOwnColour()
     }
 }
 
+void TestAnalyseWindow::spectrumProgress_cancelled()
+{
+    TStarted P;
+    QVERIFY(StartProgram(P.W));
+    TAnalyseWindow &W = P.W.Form1->Analyse();
+    W.show();
+    // Far more surrogates than a moment's work: the progress dialog comes up, and its Cancel
+    // stops them.
+    W.Surrogates_UIEdit->setText("200000");
+    bool Seen = false;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (auto *Dialog = W.findChild<QProgressDialog *>("SpectrumProgress"); Dialog && Dialog->isVisible()) {
+            Seen = true;
+            Dialog->cancel();
+        }
+    });
+    Poll.start(50);
+    W.ShowSpectrum(5);
+    Poll.stop();
+    QVERIFY(Seen);
+    QVERIFY(!W.LastSpectrum().has_value());
+    QVERIFY2(W.SpectrumNumbers_UILabel->text().contains("spectrum cancelled after"),
+             qPrintable(W.SpectrumNumbers_UILabel->text()));
+    QVERIFY(P.Dialogs->Errors.empty());
+}
+
 void TestAnalyseWindow::figureExport_sizeAndExtension_data()
 {
     QTest::addColumn<bool>("compare");
@@ -390,6 +420,11 @@ void TestAnalyseWindow::figureExport_sizeAndExtension()
     const QImage Image(P.Dir.filePath(written));
     QVERIFY(!Image.isNull());
     QCOMPARE(Image.size(), pixels.isEmpty() ? Shown : pixels);
+    // A figure of the spectrum carries its legend.
+    if (!compare) {
+        const TqxFigureScope Figure(*W.Spectrum_UIChart);
+        QVERIFY(!W.Spectrum_UIChart->FigureLegendRect().isEmpty());
+    }
     // The page keeps its size and place.
     QCOMPARE((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->size(), Shown);
     QVERIFY((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->parentWidget() != nullptr);
