@@ -241,29 +241,25 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
         Fast.Powers(S.Y, S.SumSq, Grid.get(), P.Power.data());
         return P;
     }
-    const std::size_t Highest = First + Count - 1;
-    const std::size_t GridN = FftSize(std::max<std::size_t>(GridPointsPerPeriod * (Highest + 1), 4 * LagrangePoints));
+    // Any other first frequency: each value turned around by e^(-2 pi i F0 t) and complex
+    // transforms, read from index 0.
+    const std::size_t GridN = FftSize(std::max<std::size_t>(GridPointsPerPeriod * Count, 4 * LagrangePoints));
 
     TPeriodogram P;
     P.Frequency.resize(Count);
     P.Power.resize(Count);
     for (std::size_t K = 0; K < Count; ++K)
-        P.Frequency[K] = Real ? static_cast<double>(First + K) * Df : F0 + static_cast<double>(K) * Df;
+        P.Frequency[K] = F0 + static_cast<double>(K) * Df;
 
     // The value grid at the times' positions in a period 1 / Df; the grid of ones for the double
     // frequencies at doubled positions, so that both are read at the same index.
-    const std::size_t Doubles = Real ? 2 * (GridN / 2 + 1) : 2 * GridN;
+    const std::size_t Doubles = 2 * GridN;
     TFftwBuffer GridY = FftwDoubles(Doubles), GridOne = FftwDoubles(Doubles);
     TPlan Plan;
     {
         std::lock_guard<std::mutex> Lock(PlannerMutex());
-        const int Size = static_cast<int>(GridN);
-        if (Real)
-            Plan.Plan =
-                fftw_plan_dft_r2c_1d(Size, GridY.get(), reinterpret_cast<fftw_complex *>(GridY.get()), FFTW_ESTIMATE);
-        else
-            Plan.Plan = fftw_plan_dft_1d(Size, reinterpret_cast<fftw_complex *>(GridY.get()),
-                                         reinterpret_cast<fftw_complex *>(GridY.get()), FFTW_FORWARD, FFTW_ESTIMATE);
+        Plan.Plan = fftw_plan_dft_1d(static_cast<int>(GridN), reinterpret_cast<fftw_complex *>(GridY.get()),
+                                     reinterpret_cast<fftw_complex *>(GridY.get()), FFTW_FORWARD, FFTW_ESTIMATE);
     }
     if (!Plan.Plan)
         throw EAnalysisError("the FFT of " + std::to_string(GridN) + " points could not be planned");
@@ -272,33 +268,22 @@ TPeriodogram FastPeriodogram(const TSpectralSeries &S, double F0, double Df, std
         const double T = S.T[J];
         const TSpread Sy = SpreadWeights(GridPosition(T, Df, GridN));
         const TSpread S1 = SpreadWeights(GridPosition(2 * T, Df, GridN));
-        if (Real) {
-            Spread(GridY.get(), GridN, 1, Sy, S.Y[J]);
-            Spread(GridOne.get(), GridN, 1, S1, 1.0);
-        } else {
-            const double Phase = -TwoPi * std::fmod(F0 * T, 1.0);
-            const double Cos = std::cos(Phase), Sin = std::sin(Phase);
-            const double Cos2 = Cos * Cos - Sin * Sin, Sin2 = 2 * Sin * Cos;
-            Spread(GridY.get(), GridN, 2, Sy, S.Y[J] * Cos);
-            Spread(GridY.get() + 1, GridN, 2, Sy, S.Y[J] * Sin);
-            Spread(GridOne.get(), GridN, 2, S1, Cos2);
-            Spread(GridOne.get() + 1, GridN, 2, S1, Sin2);
-        }
+        const double Phase = -TwoPi * std::fmod(F0 * T, 1.0);
+        const double Cos = std::cos(Phase), Sin = std::sin(Phase);
+        const double Cos2 = Cos * Cos - Sin * Sin, Sin2 = 2 * Sin * Cos;
+        Spread(GridY.get(), GridN, 2, Sy, S.Y[J] * Cos);
+        Spread(GridY.get() + 1, GridN, 2, Sy, S.Y[J] * Sin);
+        Spread(GridOne.get(), GridN, 2, S1, Cos2);
+        Spread(GridOne.get() + 1, GridN, 2, S1, Sin2);
     }
     auto *OutY = reinterpret_cast<fftw_complex *>(GridY.get());
     auto *OutOne = reinterpret_cast<fftw_complex *>(GridOne.get());
-    if (Real) {
-        fftw_execute_dft_r2c(Plan.Plan, GridY.get(), OutY);
-        fftw_execute_dft_r2c(Plan.Plan, GridOne.get(), OutOne);
-    } else {
-        fftw_execute_dft(Plan.Plan, OutY, OutY);
-        fftw_execute_dft(Plan.Plan, OutOne, OutOne);
-    }
+    fftw_execute_dft(Plan.Plan, OutY, OutY);
+    fftw_execute_dft(Plan.Plan, OutOne, OutOne);
 
     // The forward transforms sum with e^(-i...): the sine sums are the imaginary parts negated.
     for (std::size_t K = 0; K < Count; ++K) {
-        const std::size_t I = First + K;
-        P.Power[K] = detail::PowerFromSums(N, OutY[I][0], -OutY[I][1], OutOne[I][0], -OutOne[I][1], S.SumSq);
+        P.Power[K] = detail::PowerFromSums(N, OutY[K][0], -OutY[K][1], OutOne[K][0], -OutOne[K][1], S.SumSq);
     }
     return P;
 }
