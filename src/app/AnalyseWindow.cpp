@@ -384,6 +384,9 @@ void TAnalyseWindow::FillCombos()
 
 void TAnalyseWindow::Reload()
 {
+    // The series stay as they are while a spectrum's surrogates read them.
+    if (FComputing)
+        return;
     FSeries = ChartAnalysisSeries(FForm.Chart1->Model());
     FAxis = AnalysisAxisFor(FForm.CurrentXQuantity());
     FillCombos();
@@ -421,6 +424,8 @@ void TAnalyseWindow::ShowSpectrum(int Series)
 
 void TAnalyseWindow::RunCompare()
 {
+    if (FComputing)
+        return;
     FCompare.reset();
     TChart &Scatter = Scatter_UIChart->Model();
     TChart &Lag = Lag_UIChart->Model();
@@ -489,6 +494,9 @@ void TAnalyseWindow::RunCompare()
 
 void TAnalyseWindow::RunSpectrum()
 {
+    // A click while the surrogates run (before their progress dialog shows) starts nothing.
+    if (FComputing)
+        return;
     FSpectrum.reset();
     TChart &Chart = Spectrum_UIChart->Model();
     ClearChart(Chart);
@@ -504,6 +512,11 @@ void TAnalyseWindow::RunSpectrum()
         Choice.Fmax = EditPositive(Fmax_UIEdit, "Highest frequency").value_or(0.0);
         Choice.Surrogates = static_cast<std::size_t>(EditWhole(Surrogates_UIEdit, "Surrogates").value_or(1000));
         Choice.Seed = EditWhole(Seed_UIEdit, "Seed").value_or(1);
+        FComputing = true;
+        struct TDone {
+            bool &Flag;
+            ~TDone() { Flag = false; }
+        } Done{FComputing};
         FSpectrum = ComputeSpectrum(this, S, FAxis, Choice);
     } catch (const an::EAnalysisCancelled &E) {
         SpectrumNumbers_UILabel->setText("No spectrum of " + Html(S.Caption) + ": " + Html(E.what()) + ".");

@@ -97,6 +97,7 @@ private:
 
     TForm1 &FForm;
     int FFigureFilterIndex = 1; // "All"
+    bool FComputing = false;    // a spectrum's surrogates are running
     std::vector<TAnalysisSeries> FSeries;
     TAnalysisAxis FAxis;
     std::optional<TCompareResult> FCompare;
