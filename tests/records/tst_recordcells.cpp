@@ -20,10 +20,13 @@ private slots:
     void infiniteValues();
     void textColumnsCountTheirCells_data();
     void textColumnsCountTheirCells();
+    void commentIsNoUnit_data();
+    void commentIsNoUnit();
     void longLines_data();
     void longLines();
     void recordIsNamed_data();
     void recordIsNamed();
+    void notesNameTheirColumn();
 };
 
 namespace {
@@ -31,11 +34,12 @@ namespace {
 using namespace recordtest;
 
 // The JSON-LD of an unzipped LiPD record with one table, FILE, of the columns depth (m) and v.
-std::string LipdJson(const std::string &Name, const std::string &Csv)
+std::string LipdJson(const std::string &Name, const std::string &Csv, const std::string &Unit = "ppm")
 {
     return R"({"dataSetName": ")" + Name + R"(", "paleoData": [{"measurementTable": [{"filename": ")" + Csv +
            R"(", "missingValue": "nan", "columns": [{"number": 1, "variableName": "depth", "units": "m"},
-              {"number": 2, "variableName": "v", "units": "ppm"}]}]}]})";
+              {"number": 2, "variableName": "v", "units": ")" +
+           Unit + R"("}]}]}]})";
 }
 
 // The files of a record in one format whose second column, v, holds Cells (one per row) beside
@@ -45,7 +49,7 @@ struct TFormatFiles {
     std::vector<std::pair<QString, std::string>> Files;
 };
 
-TFormatFiles RecordOf(const QString &Format, const std::vector<std::string> &Cells)
+TFormatFiles RecordOf(const QString &Format, const std::vector<std::string> &Cells, const std::string &Unit = "ppm")
 {
     std::string Rows;
     const auto Lines = [&](const std::string &Sep) {
@@ -56,22 +60,23 @@ TFormatFiles RecordOf(const QString &Format, const std::vector<std::string> &Cel
     };
     if (Format == "NOAA template")
         return {"r.txt",
-                {{"r.txt", "# Test record\n#------\n##depth\tdepth,,,m,,,,,N\n##v\tvalue,,,ppm,,,,,N\n"
-                           "#------\n# Missing_Values: -999\ndepth\tv\n" +
+                {{"r.txt", "# Test record\n#------\n##depth\tdepth,,,m,,,,,N\n##v\tvalue,,," + Unit +
+                               ",,,,,N\n"
+                               "#------\n# Missing_Values: -999\ndepth\tv\n" +
                                Lines("\t")}}};
     if (Format == "NOAA text")
-        return {
-            "r.txt",
-            {{"r.txt", "Test record, older text layout\n\nDATA:\n\nDepth     v\n  (m)   (ppm)\n" + Lines("      ")}}};
+        return {"r.txt",
+                {{"r.txt", "Test record, older text layout\n\nDATA:\n\nDepth     v\n  (m)   (" + Unit + ")\n" +
+                               Lines("      ")}}};
     if (Format == "PANGAEA")
         return {"r.tab",
-                {{"r.tab", "/* DATA DESCRIPTION:\nCitation:\tDoe, J (2024): Test\n*/\nDepth ice/snow [m]\tv [ppm]\n" +
-                               Lines("\t")}}};
+                {{"r.tab", "/* DATA DESCRIPTION:\nCitation:\tDoe, J (2024): Test\n*/\nDepth ice/snow [m]\tv [" + Unit +
+                               "]\n" + Lines("\t")}}};
     if (Format == "LiPD")
-        return {"r.jsonld", {{"r.jsonld", LipdJson("r", "r.csv")}, {"r.csv", Lines(",")}}};
+        return {"r.jsonld", {{"r.jsonld", LipdJson("r", "r.csv", Unit)}, {"r.csv", Lines(",")}}};
     if (Format == "CSV")
-        return {"r.csv", {{"r.csv", "depth (m),v (ppm)\n" + Lines(",")}}};
-    return {"r.tsv", {{"r.tsv", "depth (m)\tv (ppm)\n" + Lines("\t")}}};
+        return {"r.csv", {{"r.csv", "depth (m),v (" + Unit + ")\n" + Lines(",")}}};
+    return {"r.tsv", {{"r.tsv", "depth (m)\tv (" + Unit + ")\n" + Lines("\t")}}};
 }
 
 TRecord ReadIn(const QTemporaryDir &Dir, const TFormatFiles &F)
@@ -149,6 +154,26 @@ void TestRecordCells::textColumnsCountTheirCells()
     QCOMPARE(V->Role, TRecordRole::Text);
     QCOMPARE(V->Count(), std::size_t(6));
     QCOMPARE(V->Missing(), std::size_t(1));
+}
+
+void TestRecordCells::commentIsNoUnit_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const QString &Format : Formats)
+        QTest::newRow(qPrintable(Format)) << Format;
+}
+
+void TestRecordCells::commentIsNoUnit()
+{
+    QFETCH(QString, format);
+    QTemporaryDir Dir;
+    const TRecord R = ReadIn(Dir, RecordOf(format, {"1", "2", "3", "4", "5"}, "tentative"));
+    QVERIFY(!R.Tables.empty());
+    const TRecordTable &T = R.Tables.front();
+    QCOMPARE(T.Columns.size(), std::size_t(2));
+    QVERIFY2(QString::fromStdString(T.Columns[1].Name).startsWith("v"), T.Columns[1].Name.c_str());
+    QCOMPARE(QString::fromStdString(T.Columns[1].Unit), QString());
+    QCOMPARE(QString::fromStdString(T.Columns[0].Unit), QString("m"));
 }
 
 void TestRecordCells::longLines_data()
@@ -238,6 +263,18 @@ void TestRecordCells::recordIsNamed()
     QVERIFY(!R.Notes.empty());
     for (const std::string &Note : R.Notes)
         QVERIFY2(Note.rfind(": ", 0) != 0, Note.c_str());
+}
+
+void TestRecordCells::notesNameTheirColumn()
+{
+    // A column without a name in the header line, with a word among its numbers: the note
+    // names it by its place, as its name in the table does.
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("r.tsv"), "depth (m)\t\tv\n1\t5\t2\n2\tx\t3\n3\t6\t4\n");
+    const TRecord R = ReadIn(Dir, {"r.tsv", {}});
+    QVERIFY(!R.Tables.empty());
+    QCOMPARE(QString::fromStdString(R.Tables[0].Columns[1].Name), QString("column 2"));
+    QVERIFY2(AnyNoteHas(R, "column 2: 1 cell is not a number"), qPrintable(AllNotes(R)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordCells)

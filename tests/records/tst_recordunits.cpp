@@ -382,6 +382,10 @@ void TestRecordUnits::unitsOfTheFiles_data()
         {"Vostok co2 ice age", false, "yr BP", "Age of the ice", "", 2000},
         {"LR04 time", false, "ka", "Time", "", 2e6},
         {"LR04 MIS boundaries", false, "ka", "Age", "", 2e6},
+        // Where the column's unit does not say from when, the file's time unit does.
+        {"Time_Unit Years CE, unit yr", false, "yr", "age", "Years CE", -50},
+        {"Time_Unit cal yr BP, no unit", false, "", "depth_age", "cal yr BP", 2000},
+        {"Time_Unit years AD, unit ka", false, "ka", "age", "years AD", 1950 - 2e6},
         // Made by the tests and benchmarks.
         {"bench NOAA gas age", false, "yr BP", "age_gas", "", 2000},
         {"bench NOAA depth mm", true, "mm", "depth_mm", "", 2},
