@@ -386,10 +386,21 @@ void TestRecordUnits::unitsOfTheFiles_data()
         {"Time_Unit Years CE, unit yr", false, "yr", "age", "Years CE", -50},
         {"Time_Unit cal yr BP, no unit", false, "", "depth_age", "cal yr BP", 2000},
         {"Time_Unit years AD, unit ka", false, "ka", "age", "years AD", 1950 - 2e6},
-        // Made by the tests and benchmarks.
-        {"bench NOAA gas age", false, "yr BP", "age_gas", "", 2000},
-        {"bench NOAA depth mm", true, "mm", "depth_mm", "", 2},
+        // Made by the tests and benchmarks, and the fixtures of the tests.
+        {"bench_records composite gas age", false, "calendar years before present", "age_gas_calBP", "", 2000},
+        {"bench_goals record depth", true, "meters", "depth_m", "", 2000},
+        {"bench_goals record ice age", false, "calendar years before present", "age_ice_calBP", "", 2000},
+        {"bench_goals Vostok age", false, "yr BP", "Age of the ice", "", 2000},
+        {"bench_goals volcano age", false, "yr", "age", "", 2000},
         {"test core year CE", false, "year CE", "age_gas", "", -50},
+        {"fixture year Common Era", false, "year Common Era", "age_CO2", "", -50},
+        {"fixture years AD", false, "years AD", "age_ADbot", "", -50},
+        {"fixture thousand years before present", false, "thousand years before present", "Age", "", 2e6},
+        {"fixture years before 2000 AD", false, "years before 2000 AD", "Age", "", 1950},
+        {"fixture years before 1950", false, "years before 1950", "Ice age", "", 2000},
+        {"fixture a BP", false, "a BP", "Alter", "", 2000},
+        {"fixture age_ka", false, "", "age_ka", "", 2e6},
+        {"fixture depth_m", true, "", "depth_m", "", 2000},
         {"test column window age_calBP", false, "", "age_calBP", "", 2000},
     };
     for (const TCase &C : Cases)
