@@ -1,10 +1,12 @@
 // What every record a text reader gives must hold, whatever its input: a table's loaded
 // columns have one cell per row, numbers in number columns and texts in text columns only,
-// and names unique within the table. A broken rule aborts the fuzz run.
+// names unique within the table, and no infinite number (such cells are missing values). A
+// broken rule aborts the fuzz run.
 #pragma once
 
 #include "qxRecord.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -24,8 +26,11 @@ inline void CheckRecord(const TRecord &Record, const std::string &FileName)
                 std::abort();
             if (C.Role != TRecordRole::Age && C.AgeKind != TAgeKind::Unknown)
                 std::abort();
-            if (C.Count() + C.Missing() != T.Rows && C.Numeric())
+            if (C.Count() + C.Missing() != T.Rows)
                 std::abort();
+            for (const double V : C.Values)
+                if (std::isinf(V))
+                    std::abort();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "qxRecordReader.h"
+#include "qxRecordUnits.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,6 +25,36 @@ std::string Exact(double V)
     char Buffer[64];
     const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
     return std::string(Buffer, R.ptr);
+}
+
+// How the chart computes its x from a column's values: "1950 - value", "value × 1000 - 50".
+std::string Formula(const TUnitConversion &C)
+{
+    const double Size = std::fabs(C.Scale);
+    const std::string Term = Size == 1.0 ? std::string("value") : "value × " + Exact(Size);
+    if (C.Scale < 0)
+        return (C.Offset == 0 ? std::string("-") : Exact(C.Offset) + " - ") + Term;
+    if (C.Offset > 0)
+        return Term + " + " + Exact(C.Offset);
+    if (C.Offset < 0)
+        return Term + " - " + Exact(-C.Offset);
+    return Term;
+}
+
+// What the chart draws of a depth or age column on its x axis: its values converted to metres
+// or to years before 1950 (the file's time unit saying from when where the column does not).
+std::string XAxisNote(const TRecord &Record, std::size_t Table, const TRecordColumn &Col)
+{
+    const bool Depth = Col.Role == TRecordRole::Depth;
+    const TUnitConversion C =
+        Depth ? DepthToMetres(Col.Unit, Col.Name) : AgeToYearsBP(Col.Unit, Col.Name, Record.TimeUnit);
+    std::string Note = "column " + Col.Name + " of table " + std::to_string(Table + 1) + ": ";
+    if (!C.Known)
+        return Note + C.Note;
+    Note += std::string("drawn as ") + (Depth ? "depth in m" : "years before 1950 (BP)") + " = " + Formula(C);
+    if (!C.Note.empty())
+        Note += " (" + C.Note + ")";
+    return Note;
 }
 
 } // namespace
@@ -65,6 +96,11 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
     }
     for (const std::string &Note : Record.Notes)
         Item("note", Note);
+    for (std::size_t T = 0; T < Record.Tables.size(); ++T)
+        if (Record.Tables[T].Loaded)
+            for (const TRecordColumn &Col : Record.Tables[T].Columns)
+                if (Col.Role == TRecordRole::Depth || Col.Role == TRecordRole::Age)
+                    Item("note", XAxisNote(Record, T, Col));
     return Lines;
 }
 

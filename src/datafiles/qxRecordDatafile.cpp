@@ -17,12 +17,13 @@ bool IsAgeType(const std::string &XType)
     return SameTextAscii(XType, "Age_of_Ice") || SameTextAscii(XType, "Age_of_Air");
 }
 
-// How a column's values become the chart's x: depth in m, ages in years before 1950.
-TUnitConversion XConversion(const TRecordColumn &Column)
+// How a column's values become the chart's x: depth in m, ages in years before 1950 (the
+// file's time unit saying from when where the column does not).
+TUnitConversion XConversion(const TRecordColumn &Column, const std::string &FileTimeUnit)
 {
     if (Column.Role == TRecordRole::Depth)
         return DepthToMetres(Column.Unit, Column.Name);
-    return AgeToYearsBP(Column.Unit, Column.Name);
+    return AgeToYearsBP(Column.Unit, Column.Name, FileTimeUnit);
 }
 
 const char *AgeKindText(TAgeKind Kind)
@@ -97,7 +98,7 @@ std::string TqxRecordDatafile::FillNote(const std::string &XType) const
     std::string Note = "against " + C.Name;
     if (IsAgeType(XType))
         Note += std::string(" (") + AgeKindText(C.AgeKind) + ")";
-    const TUnitConversion Conv = XConversion(C);
+    const TUnitConversion Conv = XConversion(C, FRecord->TimeUnit);
     if (!Conv.Known)
         Note += ": " + Conv.Note;
     return Note;
@@ -194,7 +195,7 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
     Fill.YOffset = YOffset;
     if (X >= 0) {
         const TRecordColumn &XCol = Table().Columns[static_cast<std::size_t>(X)];
-        const TUnitConversion Conv = XConversion(XCol);
+        const TUnitConversion Conv = XConversion(XCol, FRecord->TimeUnit);
         Fill.XScale = Conv.Known ? Conv.Scale : 1.0;
         Fill.XShift = Conv.Known ? Conv.Offset : 0.0;
         Fill.Rows = std::min(XCol.Values.size(), ValueColumn().Values.size());

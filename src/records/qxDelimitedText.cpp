@@ -158,7 +158,14 @@ char DetectDelimiter(std::string_view Text)
     const std::size_t Start = HeaderStart(Text, LineNo);
     const std::string Name = "text";
     std::vector<std::string_view> Cells;
-    const std::string_view Head = Text.substr(Start, std::min<std::size_t>(Text.size() - Start, 1 << 16));
+    // The header and the ten rows after it decide, however long their lines (a header of
+    // thousands of columns); a quoted field that runs on past them is cut, which only makes a
+    // delimiter fail to split.
+    std::size_t HeadEnd = Start;
+    for (int Lines = 0; Lines < 12 && HeadEnd < Text.size(); ++Lines)
+        NextTextLine(Text, HeadEnd);
+    HeadEnd = std::max(HeadEnd, std::min(Text.size(), Start + (std::size_t(1) << 16)));
+    const std::string_view Head = Text.substr(Start, HeadEnd - Start);
     for (const char Delim : {'\t', ';', ','}) {
         TCsvReader R(Name, Head, Delim);
         try {

@@ -86,6 +86,11 @@ public:
     // The file's bytes; throws ERecordError naming it when it cannot be read.
     std::string Read(const std::string &Name)
     {
+        // (A member that declares more than a member may have is refused by ReadMember.)
+        if (const std::size_t Declared = DeclaredSize(Name);
+            Declared <= MaxMemberBytes && ReadSoFar + Declared > MaxRecordBytes)
+            throw ERecordError(Describe(Name) + ": the record's files together are larger than " +
+                               std::to_string(MaxRecordBytes >> 20) + " MB; not read");
         std::string Bytes = ReadMember(Name);
         ReadSoFar += Bytes.size();
         if (ReadSoFar > MaxRecordBytes)
@@ -98,6 +103,8 @@ public:
 
 protected:
     virtual std::string ReadMember(const std::string &Name) = 0;
+    // The size the file says it has before it is read (a zip member's header); 0 when unknown.
+    virtual std::size_t DeclaredSize(const std::string &) const { return 0; }
     void Add(std::string Name, std::size_t Id)
     {
         if (Index.emplace(Name, Id).second)
@@ -159,12 +166,36 @@ public:
     std::string Describe(const std::string &Name) const override { return FileName + ": " + Name; }
 
 protected:
+    std::size_t DeclaredSize(const std::string &Name) const override
+    {
+        zip_stat_t St;
+        zip_stat_init(&St);
+        if (zip_stat_index(Zip, IdOf(Name), 0, &St) != 0 || (St.valid & ZIP_STAT_SIZE) == 0)
+            return 0;
+        return St.size > MaxRecordBytes ? MaxRecordBytes + 1 : static_cast<std::size_t>(St.size);
+    }
+
     std::string ReadMember(const std::string &Name) override
     {
+        // The size the zip declares for the member is checked before anything is inflated, and
+        // inflating stops where the member passes it: a member that inflates to more than it
+        // declares is damaged or made to fill the memory, and is not read.
+        zip_stat_t St;
+        zip_stat_init(&St);
+        if (zip_stat_index(Zip, IdOf(Name), 0, &St) != 0)
+            throw ERecordError(Describe(Name) + ": cannot be read from the zip: " + zip_strerror(Zip));
+        std::size_t Limit = MaxMemberBytes;
+        if ((St.valid & ZIP_STAT_SIZE) != 0) {
+            if (St.size > MaxMemberBytes)
+                throw ERecordError(Describe(Name) + ": its header declares " + std::to_string(St.size >> 20) +
+                                   " MB, larger than " + std::to_string(MaxMemberBytes >> 20) + " MB; not read");
+            Limit = static_cast<std::size_t>(St.size);
+        }
         zip_file_t *F = zip_fopen_index(Zip, IdOf(Name), 0);
         if (F == nullptr)
             throw ERecordError(Describe(Name) + ": cannot be opened in the zip: " + zip_strerror(Zip));
         std::string Bytes;
+        Bytes.reserve(std::min<std::size_t>(Limit, std::size_t(64) << 20));
         char Buffer[65536];
         while (true) {
             const zip_int64_t Got = zip_fread(F, Buffer, sizeof Buffer);
@@ -175,8 +206,11 @@ protected:
             }
             if (Got == 0)
                 break;
-            if (Bytes.size() + static_cast<std::size_t>(Got) > MaxMemberBytes) {
+            if (Bytes.size() + static_cast<std::size_t>(Got) > Limit) {
                 zip_fclose(F);
+                if (Limit < MaxMemberBytes)
+                    throw ERecordError(Describe(Name) + ": inflates to more than the " + std::to_string(Limit) +
+                                       " bytes its header declares (a damaged zip); not read");
                 throw ERecordError(TooLarge(Describe(Name)));
             }
             Bytes.append(Buffer, static_cast<std::size_t>(Got));
@@ -220,8 +254,12 @@ std::vector<std::string> FolderFiles(const std::string &Folder)
 
 class TFolderFiles : public TLipdFiles {
 public:
-    explicit TFolderFiles(const std::string &Folder) : Folder(Folder)
+    // Named, when given, is a file of the folder that is taken as one of its files even where
+    // the folder is too large to be listed whole.
+    explicit TFolderFiles(const std::string &Folder, const std::string &Named = {}) : Folder(Folder)
     {
+        if (!Named.empty())
+            Add(Named, 0);
         for (std::string &Name : FolderFiles(Folder))
             Add(std::move(Name), 0);
     }
@@ -459,7 +497,8 @@ std::string PubCitation(const QJsonObject &Pub)
 std::string CleanUnit(std::string U)
 {
     const std::string L = Lowered(TrimBlanks(U));
-    if (L.empty() || L == "none" || L == "unitless" || L == "na" || L == "n/a" || L == "null" || L == "nan")
+    if (L.empty() || L == "none" || L == "unitless" || L == "na" || L == "n/a" || L == "null" || L == "nan" ||
+        IsCommentNotUnit(L))
         return {};
     return std::string(TrimBlanks(U));
 }
@@ -734,6 +773,11 @@ struct TReader {
                 if (Words.Count > 0)
                     Record.Notes.push_back("table \"" + Name + "\", column \"" + Col.Name + "\": " +
                                            WordsNote(Words, "line " + std::to_string(Csv.RowLines[Words.FirstRow])));
+                if (Words.Infinite > 0 && Col.Numeric())
+                    Record.Notes.push_back(
+                        "table \"" + Name + "\", column \"" + Col.Name + "\": " +
+                        InfiniteNote(Words, Files.Describe(Path) + ", line " +
+                                                std::to_string(Csv.RowLines[Words.FirstInfiniteRow])));
                 Table.Columns.push_back(std::move(Col));
             }
             if (Absent > 0)
@@ -887,10 +931,13 @@ std::string WithoutBareNonNumbers(const std::string &Json)
     return Out;
 }
 
-TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordReadOptions &Options)
+// Reads the record of Files from its JSON-LD file: Named where the user named one, else the
+// one FindJsonLd chooses.
+TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordReadOptions &Options,
+                 const std::string &Named = {})
 {
     std::vector<std::string> Others;
-    const std::string JsonLd = FindJsonLd(Files.Names(), Others);
+    const std::string JsonLd = Named.empty() ? FindJsonLd(Files.Names(), Others) : Named;
     if (JsonLd.empty())
         throw ERecordError(FileName + ": not a LiPD record: it holds no .jsonld file");
     TRecord Record;
@@ -937,6 +984,8 @@ TRecord ReadLipd(const std::string &FileName, TLipdFiles &Files, const TRecordRe
         std::string Stem = BaseName(FileName);
         if (EndsWithNoCase(Stem, ".lpd"))
             Stem.resize(Stem.size() - 4);
+        else if (EndsWithNoCase(Stem, ".jsonld"))
+            Stem.resize(Stem.size() - 7);
         Record.Title = Stem;
     }
     return Record;
@@ -972,5 +1021,18 @@ TRecord ReadLipdFolder(const std::string &Folder, const TRecordReadOptions &Opti
     if (!std::filesystem::is_directory(Folder, Ec))
         throw ERecordError("cannot read " + Folder + ": it is not a folder");
     TFolderFiles Files(Folder);
-    return ReadLipd(Folder, Files, Options);
+    // The record is named by the folder's own name, which a trailing "/" would hide.
+    std::string Name = Folder;
+    while (Name.size() > 1 && Name.back() == '/')
+        Name.pop_back();
+    return ReadLipd(Name, Files, Options);
+}
+
+TRecord ReadLipdJsonLd(const std::string &JsonLdFile, const TRecordReadOptions &Options)
+{
+    const std::size_t Slash = JsonLdFile.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? std::string(".") : JsonLdFile.substr(0, Slash + 1);
+    const std::string Name = Slash == std::string::npos ? JsonLdFile : JsonLdFile.substr(Slash + 1);
+    TFolderFiles Files(Folder, Name);
+    return ReadLipd(JsonLdFile, Files, Options, Name);
 }

@@ -112,7 +112,7 @@ bool ParseVariable(std::string_view Line, TVariable &V)
         V.What = std::string(Parts[0]);
     if (Parts.size() > 1)
         V.Material = std::string(Parts[1]);
-    if (Parts.size() > 3)
+    if (Parts.size() > 3 && !IsCommentNotUnit(Parts[3]))
         V.Unit = std::string(Parts[3]);
     // The C or N flag is the ninth component; shorter lines are read from their last "C" or
     // "N" component.

@@ -112,7 +112,8 @@ struct TParameter {
 };
 
 // Splits "Name [unit] (comment)" into its parts; the unit is the last bracketed group before
-// the comment, and is only a unit when a name comes before it ("[NH4]+" is a name).
+// the comment, and is only a unit when a name comes before it ("[NH4]+" is a name) and it is
+// no comment itself ("[tentative]").
 void SplitNameUnitComment(std::string_view Cell, std::string &Name, std::string &Unit, std::string &Comment)
 {
     Cell = TrimBlanks(Cell);
@@ -143,6 +144,11 @@ void SplitNameUnitComment(std::string_view Cell, std::string &Name, std::string 
                 if (I > 0 && (Cell[I - 1] == ' ' || Cell[I - 1] == '\t') && !Before.empty()) {
                     Unit = std::string(TrimBlanks(Cell.substr(I + 1, Cell.size() - I - 2)));
                     Cell = Before;
+                    // "[tentative]" comments on the values: no unit.
+                    if (IsCommentNotUnit(Unit)) {
+                        Comment = Comment.empty() ? Unit : Unit + "; " + Comment;
+                        Unit.clear();
+                    }
                 }
                 break;
             }

@@ -20,7 +20,8 @@ const char *RoleName(TRecordRole Role)
 std::size_t TRecordColumn::Count() const
 {
     if (!Numeric())
-        return 0;
+        return static_cast<std::size_t>(
+            std::count_if(Texts.begin(), Texts.end(), [](const std::string &T) { return !T.empty(); }));
     return static_cast<std::size_t>(
         std::count_if(Values.begin(), Values.end(), [](double V) { return !std::isnan(V); }));
 }
@@ -37,7 +38,7 @@ bool TRecordColumn::Range(double &Lo, double &Hi) const
 {
     bool Any = false;
     for (const double V : Values) {
-        if (std::isnan(V))
+        if (!std::isfinite(V))
             continue;
         if (!Any || V < Lo)
             Lo = V;

@@ -39,11 +39,11 @@ struct TRecordColumn {
     std::vector<std::string> Texts;       // one per row, for Role == Text only
 
     bool Numeric() const { return Role != TRecordRole::Text; }
-    // Numeric values read (not NaN).
+    // Numeric values read (not NaN); for a text column, its non-empty cells.
     std::size_t Count() const;
     // Missing cells (NaN values; for a text column, empty cells).
     std::size_t Missing() const;
-    // The least and greatest numeric value; false when there is none.
+    // The least and greatest finite numeric value; false when there is none.
     bool Range(double &Lo, double &Hi) const;
 };
 

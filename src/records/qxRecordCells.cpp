@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class TCell { Missing, Number, Word };
+enum class TCell { Missing, Number, Word, Infinite };
 
 } // namespace
 
@@ -32,6 +32,14 @@ TCellWords FillColumnCells(TRecordColumn &Column, const std::vector<std::string_
         if (ParseNumberCell(Cell, V)) {
             if (std::isnan(V) || (MissingIsNumber && V == MissingNumber))
                 continue;
+            if (std::isinf(V)) {
+                Kinds[R] = TCell::Infinite;
+                if (Words.Infinite++ == 0) {
+                    Words.FirstInfinite = std::string(Cell);
+                    Words.FirstInfiniteRow = R;
+                }
+                continue;
+            }
             Values[R] = V;
             Kinds[R] = TCell::Number;
             ++Numbers;
@@ -123,6 +131,29 @@ void MakeColumnNamesUnique(std::vector<TRecordColumn> &Columns)
     MakeNamesUnique(Names);
     for (std::size_t I = 0; I < Columns.size(); ++I)
         Columns[I].Name = std::move(Names[I]);
+}
+
+namespace {
+
+std::string Shortened(std::string First)
+{
+    if (First.size() > 40) {
+        std::size_t Cut = 40;
+        while (Cut > 0 && (static_cast<unsigned char>(First[Cut]) & 0xC0) == 0x80)
+            --Cut; // not inside a UTF-8 sequence
+        First = First.substr(0, Cut) + "...";
+    }
+    return First;
+}
+
+} // namespace
+
+std::string InfiniteNote(const TCellWords &Words, const std::string &Where)
+{
+    return (Words.Infinite == 1 ? std::string("1 cell that is infinite")
+                                : std::to_string(Words.Infinite) + " cells that are infinite") +
+           " (the first \"" + Shortened(Words.FirstInfinite) + "\", " + Where + ") " +
+           (Words.Infinite == 1 ? "is" : "are") + " read as missing";
 }
 
 std::string WordsNote(const TCellWords &Words, const std::string &Where)

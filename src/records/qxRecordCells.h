@@ -14,6 +14,9 @@ struct TCellWords {
     std::size_t Count = 0;    // cells that are neither empty, the missing-value token nor a number
     std::string First;        // the first of them
     std::size_t FirstRow = 0; // its row, counted from 0
+    std::size_t Infinite = 0; // cells that are infinite numbers ("inf", "1e400"): read as missing
+    std::string FirstInfinite;        // the first of them
+    std::size_t FirstInfiniteRow = 0; // its row, counted from 0
 };
 
 // Fills Column.Values (a numeric column) or Column.Texts (a text column, Role set to Text)
@@ -39,3 +42,7 @@ void MakeNamesUnique(std::vector<std::string> &Names);
 // "1 cell that is not a number (">modern", line 3) is read as missing" for a column's note;
 // Where says where the first one is.
 std::string WordsNote(const TCellWords &Words, const std::string &Where);
+
+// "2 cells that are infinite (the first "inf", line 4) are read as missing"; Where says where
+// the first one is.
+std::string InfiniteNote(const TCellWords &Words, const std::string &Where);

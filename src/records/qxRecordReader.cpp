@@ -16,6 +16,21 @@ constexpr const char *LookedFor =
     "export (\"/* DATA DESCRIPTION:\"), a LiPD file (a zip or folder with a .jsonld file), a CSV "
     "or TSV table with one header line, and a text table under a line of column titles";
 
+bool IsJsonLdName(const std::string &FileName)
+{
+    constexpr std::string_view Ext = ".jsonld";
+    if (FileName.size() <= Ext.size())
+        return false;
+    for (std::size_t I = 0; I < Ext.size(); ++I) {
+        char C = FileName[FileName.size() - Ext.size() + I];
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+        if (C != Ext[I])
+            return false;
+    }
+    return true;
+}
+
 void CheckTables(const TRecord &Record)
 {
     for (const TRecordTable &T : Record.Tables)
@@ -38,15 +53,12 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
         CheckTables(Record);
         return Record;
     }
-    // The JSON-LD file of an unzipped LiPD record stands for its folder, which holds the tables.
-    if (FileName.size() > 7 && std::string_view(FileName).substr(FileName.size() - 7) == ".jsonld") {
-        const auto Slash = FileName.rfind('/');
-        const std::string Folder = Slash == std::string::npos ? std::string(".") : FileName.substr(0, Slash + 1);
-        if (IsLipdFolder(Folder)) {
-            TRecord Record = ReadLipdFolder(Folder, Options);
-            CheckTables(Record);
-            return Record;
-        }
+    // The JSON-LD file of an unzipped LiPD record is read as named; its folder holds the tables
+    // it names.
+    if (IsJsonLdName(FileName) && ::stat(FileName.c_str(), &St) == 0 && S_ISREG(St.st_mode)) {
+        TRecord Record = ReadLipdJsonLd(FileName, Options);
+        CheckTables(Record);
+        return Record;
     }
     TRecordFileBytes File(FileName);
     const std::string_view Bytes = File.View();

@@ -36,3 +36,6 @@ TRecord ReadLipdZip(const std::string &FileName, std::string_view Bytes, const T
 // A folder holding a LiPD record's .jsonld file and its CSV tables.
 bool IsLipdFolder(const std::string &Folder);
 TRecord ReadLipdFolder(const std::string &Folder, const TRecordReadOptions &Options);
+// The .jsonld file of an unzipped LiPD record, read as it is named (not another .jsonld file
+// beside it), its CSV tables from its folder.
+TRecord ReadLipdJsonLd(const std::string &JsonLdFile, const TRecordReadOptions &Options);

@@ -747,7 +747,7 @@ TNameUnit SplitNameUnit(std::string_view Title)
         if (Depth == 0 && I > 0) {
             const std::string_view Name = TrimBlanks(Title.substr(0, I));
             const std::string_view Unit = TrimBlanks(Title.substr(I + 1, Title.size() - I - 2));
-            if (!Name.empty()) {
+            if (!Name.empty() && !IsCommentNotUnit(Unit)) {
                 Out.Name = std::string(Name);
                 Out.Unit = std::string(Unit);
                 return Out;
@@ -756,6 +756,41 @@ TNameUnit SplitNameUnit(std::string_view Title)
     }
     Out.Name = std::string(Title);
     return Out;
+}
+
+bool IsCommentNotUnit(std::string_view Text)
+{
+    static constexpr std::string_view Comments[] = {
+        "tentative",  "preliminary",  "provisional",  "estimated",    "estimate",    "est",     "approximate",
+        "approx",     "interpolated", "extrapolated", "corrected",    "uncorrected", "raw",     "smoothed",
+        "calculated", "measured",     "modelled",     "modeled",      "filtered",    "revised", "final",
+        "preferred",  "recommended",  "unpublished",  "see",          "notes",       "note",    "below",
+        "above",      "text",         "uncertain",    "questionable", "doubtful",    "assumed", "inferred",
+        "derived",    "original",     "new",          "old",          "updated",     "version"};
+    std::string Word;
+    bool Any = false;
+    const auto Check = [&]() {
+        if (Word.empty())
+            return true;
+        Any = true;
+        for (const std::string_view C : Comments)
+            if (Word == C)
+                return true;
+        return false;
+    };
+    for (const char Ch : Text) {
+        const char L = (Ch >= 'A' && Ch <= 'Z') ? static_cast<char>(Ch - 'A' + 'a') : Ch;
+        if (L >= 'a' && L <= 'z') {
+            Word += L;
+        } else if (L == ' ' || L == '\t' || L == ',' || L == ';' || L == '.' || L == '?' || L == '!' || L == '-') {
+            if (!Check())
+                return false;
+            Word.clear();
+        } else {
+            return false; // digits and signs belong to units
+        }
+    }
+    return Check() && Any;
 }
 
 bool EqualNoCase(std::string_view A, std::string_view B)
@@ -839,7 +874,7 @@ std::string UnitFromDescription(std::string_view Description)
         const bool SaysError =
             Last.find("error") != std::string_view::npos || Last.find("sigma") != std::string_view::npos ||
             Last.find("deviation") != std::string_view::npos || Last.find("uncertainty") != std::string_view::npos;
-        if (!SaysError && UnitLike(Last))
+        if (!SaysError && UnitLike(Last) && !IsCommentNotUnit(Last))
             return std::string(Last);
     }
     return {};

@@ -147,11 +147,17 @@ bool ParseDecimalCommaNumber(std::string_view Cell, double &Value);
 // "Temperature (C)" gives "Temperature" and "C", "d18O [per mil SMOW]" gives "d18O" and
 // "per mil SMOW". A title without such brackets is all name; so is a title that is only
 // brackets.
+// A comment in the brackets ("Age (tentative)", "CO2 (preliminary)") is no unit: the title
+// is then all name.
 struct TNameUnit {
     std::string Name;
     std::string Unit;
 };
 TNameUnit SplitNameUnit(std::string_view Title);
+
+// Whether a text in a unit's place is a comment on the values ("tentative", "preliminary",
+// "estimated", "see notes"), not a unit: each of its words is such a word.
+bool IsCommentNotUnit(std::string_view Text);
 
 // Text compared letter by letter without regard to ASCII case.
 bool EqualNoCase(std::string_view A, std::string_view B);

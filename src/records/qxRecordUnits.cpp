@@ -68,7 +68,7 @@ void EraseAll(std::string &S, std::string_view What)
 
 // ---- Ages ----
 
-enum class TEpoch { None, BP, B2k, CE };
+enum class TEpoch { None, BP, B2k, CE, BC };
 
 // A time unit read from its words: how many years one unit is and the year it counts from.
 struct TAgeUnit {
@@ -84,8 +84,13 @@ struct TWord {
 
 // Each word is tried in turn; a unit reads as the word whose rest is a known epoch, which one
 // reading at most is ("years" is not "y" + "ears", since "ears" is none).
-constexpr std::array<TWord, 22> TimeWords = {{
+constexpr std::array<TWord, 28> TimeWords = {{
+    {"thousandsofyears", 1000},
     {"thousandyears", 1000},
+    {"thousandyear", 1000},
+    {"millionsofyears", 1e6},
+    {"millionyears", 1e6},
+    {"kiloannum", 1000},
     {"kiloyears", 1000},
     {"kyears", 1000},
     {"kyear", 1000},
@@ -113,8 +118,8 @@ std::optional<TEpoch> EpochOf(std::string_view S)
 {
     if (S.empty())
         return TEpoch::None;
-    static constexpr std::array<std::string_view, 6> Bp = {"bp",         "bp1950",        "b1950",
-                                                           "before1950", "beforepresent", "ago"};
+    static constexpr std::array<std::string_view, 9> Bp = {"bp",  "bp1950",   "b1950",    "before1950", "beforepresent",
+                                                           "ago", "bpad1950", "bp1950ad", "bpce1950"};
     for (const std::string_view E : Bp)
         if (S == E)
             return TEpoch::BP;
@@ -125,6 +130,8 @@ std::optional<TEpoch> EpochOf(std::string_view S)
     for (const std::string_view E : Ce)
         if (S == E)
             return TEpoch::CE;
+    if (S == "bc" || S == "bce")
+        return TEpoch::BC;
     return std::nullopt;
 }
 
@@ -213,6 +220,11 @@ TUnitConversion FromAgeUnit(const TAgeUnit &U, TEpoch Epoch)
     case TEpoch::CE:
         C.Scale = -U.Years;
         C.Offset = 1950;
+        break;
+    case TEpoch::BC:
+        // 1 BC is the year before AD 1: there is no year 0 between them.
+        C.Scale = U.Years;
+        C.Offset = 1949;
         break;
     }
     if (U.Radiocarbon)
@@ -314,27 +326,53 @@ TUnitConversion DepthToMetres(std::string_view Unit, std::string_view ColumnName
     return C;
 }
 
-TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName)
+namespace {
+
+// An age unit's words run together, its qualifiers ("cal", "14C") removed and its spelled-out
+// phrases shortened ("before present" to "bp", "Common Era" to "ce"), ready for
+// ParseCompactAge. A leading word that names the quantity ("age (yr BP)", "Time [ka]") is
+// not part of the unit.
+std::string CompactAgeUnit(std::string_view Unit, bool &Radiocarbon)
 {
+    std::vector<std::string> W = Words(BracketedUnit(Unit));
+    while (W.size() > 1 && (W.front() == "age" || W.front() == "ages" || W.front() == "time" || W.front() == "date"))
+        W.erase(W.begin());
     std::string Compact;
-    for (const std::string &W : Words(BracketedUnit(Unit)))
-        Compact += W;
-    bool Radiocarbon = false;
+    for (const std::string &Word : W)
+        Compact += Word;
     Compact = StripQualifiers(std::move(Compact), Radiocarbon);
-    // Written out: "years before year 1950", "years before present", "yr before 2000 AD".
-    for (const auto &[Long, Short] : {std::pair<std::string_view, std::string_view>{"beforeyear1950ad", "bp"},
-                                      {"beforeyear1950", "bp"},
-                                      {"before1950ad", "bp"},
-                                      {"before1950", "bp"},
-                                      {"beforepresent", "bp"},
-                                      {"beforeyear2000ad", "b2k"},
-                                      {"beforeyear2000", "b2k"},
-                                      {"before2000ad", "b2k"},
-                                      {"before2000", "b2k"}})
-        if (const auto At = Compact.find(Long); At != std::string::npos) {
+    // Written out: "years before year 1950", "years before present", "yr before 2000 AD",
+    // "year Common Era", "years Anno Domini". Longer phrases first, each replaced once.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> Phrases = {{
+        {"beforecommonera", "bce"},
+        {"commonera", "ce"},
+        {"annodomini", "ad"},
+        {"beforechrist", "bc"},
+        {"beforeyear1950ad", "bp"},
+        {"beforetheyear1950", "bp"},
+        {"beforeyear1950", "bp"},
+        {"beforead1950", "bp"},
+        {"before1950ad", "bp"},
+        {"before1950", "bp"},
+        {"beforepresent", "bp"},
+        {"beforeyear2000ad", "b2k"},
+        {"beforeyear2000", "b2k"},
+        {"beforead2000", "b2k"},
+        {"before2000ad", "b2k"},
+        {"before2000", "b2k"},
+    }};
+    for (const auto &[Long, Short] : Phrases)
+        if (const auto At = Compact.find(Long); At != std::string::npos)
             Compact.replace(At, Long.size(), Short);
-            break;
-        }
+    return Compact;
+}
+
+} // namespace
+
+TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName, std::string_view FileTimeUnit)
+{
+    bool Radiocarbon = false;
+    const std::string Compact = CompactAgeUnit(Unit, Radiocarbon);
     std::optional<TAgeUnit> U = ParseCompactAge(Compact);
     if (U)
         U->Radiocarbon = Radiocarbon;
@@ -361,6 +399,21 @@ TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName)
         TUnitConversion C = FromAgeUnit(Taken, Taken.Epoch);
         AppendNote(C, Given + "; from when is read from the column's name " + Quoted(ColumnName));
         return C;
+    }
+    // The file's time unit ("Time_Unit: Years CE" of a NOAA header) says from when where the
+    // column does not.
+    if (!FileTimeUnit.empty()) {
+        bool FileRadiocarbon = false;
+        const std::optional<TAgeUnit> F = ParseCompactAge(CompactAgeUnit(FileTimeUnit, FileRadiocarbon));
+        if (F && F->Epoch != TEpoch::None) {
+            TAgeUnit Taken = *F;
+            if (U)
+                Taken.Years = U->Years;
+            Taken.Radiocarbon = FileRadiocarbon || (U && U->Radiocarbon);
+            TUnitConversion C = FromAgeUnit(Taken, Taken.Epoch);
+            AppendNote(C, Given + "; from when is read from the file's time unit " + Quoted(FileTimeUnit));
+            return C;
+        }
     }
     if (U && U->Years != 1)
         return FromAgeUnit(*U, TEpoch::BP); // "ka", "kyr", "Ma" alone count back from 1950

@@ -19,10 +19,15 @@ struct TUnitConversion {
 // unit is empty, a unit at the end of the column's name ("depth_m", "depth_cm") is used.
 TUnitConversion DepthToMetres(std::string_view Unit, std::string_view ColumnName = {});
 
-// Age units: years before 1950 (yr BP, cal BP, calBP, a BP, BP, years BP), thousands of years
-// (ka, ka BP, kyr BP, ky BP, kyr), millions (Ma), years before 2000 (b2k, yr b2k, ka b2k: 50
-// years more than BP) and calendar years (CE, AD, a AD/CE, year, yr AD, year CE: BP = 1950 -
-// year). Radiocarbon years (yr14C BP, 14C ka BP) are taken as years BP with a note saying so.
-// Where the unit is empty or only says "years", the column's name decides (age_CE, age_calBP,
-// gas_ageBP, age_ADbot, year).
-TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName = {});
+// Age units: years before 1950 (yr BP, cal BP, calBP, a BP, BP, years BP, years before 1950,
+// years before present), thousands of years (ka, ka BP, kyr BP, ky BP, kyr), millions (Ma),
+// years before 2000 (b2k, yr b2k, ka b2k, years before 2000 AD: 50 years more than BP),
+// calendar years (CE, AD, C.E., a AD/CE, BCE/CE, year, yr AD, year CE, year Common Era,
+// calendar year AD: BP = 1950 - year) and years BC (BP = 1949 + year). A word naming the
+// quantity before the unit ("age (yr BP)") is passed over. Radiocarbon years (yr14C BP, 14C
+// ka BP) are taken as years BP with a note saying so. Where the unit is empty or does not say
+// from when ("years", "ka"), the column's name decides (age_CE, age_calBP, gas_ageBP,
+// age_ADbot), else the file's time unit (FileTimeUnit, "Years CE"), else a name that is only
+// "year" (calendar years); failing all, years before 1950.
+TUnitConversion AgeToYearsBP(std::string_view Unit, std::string_view ColumnName = {},
+                             std::string_view FileTimeUnit = {});

@@ -128,6 +128,11 @@ void TCellTable::AddOtherCell(TColumnCells &C, std::string_view Cell)
         if (std::isnan(V) || MissingNumber(V)) {
             Put(C, NAN);
             ++C.Missing;
+        } else if (std::isinf(V)) {
+            Put(C, NAN);
+            ++C.Missing;
+            if (C.NonFinite++ == 0)
+                C.FirstNonFinite = std::string(T.substr(0, 40));
         } else {
             Put(C, V);
             ++C.Numbers;
@@ -166,6 +171,10 @@ void TCellTable::Append(TCellTable &Later)
         TColumnValues().swap(L.Values);
         if (C.Words == 0)
             C.FirstWord = std::move(L.FirstWord);
+        if (C.NonFinite == 0)
+            C.FirstNonFinite = std::move(L.FirstNonFinite);
+        C.NonFinite += L.NonFinite;
+        L.NonFinite = 0;
         C.Numbers += L.Numbers;
         C.Words += L.Words;
         C.Missing += L.Missing;
@@ -232,12 +241,14 @@ void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, co
     for (std::size_t I = 0; I < Cols.size() && I < Table.Columns.size(); ++I) {
         TColumnCells &C = Cols[I];
         TRecordColumn &Out = Table.Columns[I];
+        // A column without a name is named by its place, as MakeColumnNamesUnique does later.
+        const std::string Column = "column " + (Out.Name.empty() ? std::to_string(I + 1) : Out.Name);
         if (C.Text) {
             Out.Role = TRecordRole::Text;
             Out.Texts = std::move(C.Texts);
             Out.Values.clear();
             if (!C.DeclaredText && C.Numbers > 0)
-                Notes.push_back("column " + Out.Name + In + " is read as text: " + std::to_string(C.Words) +
+                Notes.push_back(Column + In + " is read as text: " + std::to_string(C.Words) +
                                 " of its cells are not numbers");
             continue;
         }
@@ -245,11 +256,14 @@ void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, co
         if (Out.Role == TRecordRole::Text)
             Out.Role = TRecordRole::Value;
         if (C.DeclaredText)
-            Notes.push_back("column " + Out.Name + In + " is declared as text but holds numbers: read as numbers");
+            Notes.push_back(Column + In + " is declared as text but holds numbers: read as numbers");
         if (C.Words > 0)
-            Notes.push_back("column " + Out.Name + In + ": " + std::to_string(C.Words) +
-                            (C.Words == 1 ? " cell is" : " cells are") + " not a number (such as \"" + C.FirstWord +
-                            "\") and read as missing");
+            Notes.push_back(Column + In + ": " + std::to_string(C.Words) + (C.Words == 1 ? " cell is" : " cells are") +
+                            " not a number (such as \"" + C.FirstWord + "\") and read as missing");
+        if (C.NonFinite > 0)
+            Notes.push_back(Column + In + ": " + std::to_string(C.NonFinite) +
+                            (C.NonFinite == 1 ? " cell is" : " cells are") + " infinite (such as \"" +
+                            C.FirstNonFinite + "\") and read as missing");
     }
     if (LongRows > 0)
         Notes.push_back(std::to_string(LongRows) + (LongRows == 1 ? " row" : " rows") + In +

@@ -108,8 +108,8 @@ public:
             } else {
                 if (!ParsePlainDecimal(Q, End, RowValues[I])) {
                     const auto R = fast_float::from_chars(Q, End, RowValues[I]);
-                    if (R.ec != std::errc() || std::isnan(RowValues[I]))
-                        return false;
+                    if (R.ec != std::errc() || !std::isfinite(RowValues[I]))
+                        return false; // infinities and NaN are counted the general way
                     Q = R.ptr;
                 }
                 AnyCell = true;
@@ -182,7 +182,8 @@ public:
 
     // Moves the values and texts into Table's columns (which must be as many, named), marks
     // the text columns, and notes what the reader should know: words read as missing cells in
-    // a number column, a column read otherwise than declared, rows longer than the header.
+    // a number column, infinite numbers ("inf", "1e400") read as missing, a column read
+    // otherwise than declared, rows longer than the header.
     // Where names the table in the notes ("table 2"); empty for a file's only table.
     void Finish(TRecordTable &Table, std::vector<std::string> &Notes, const std::string &Where);
 
@@ -194,7 +195,9 @@ private:
         std::size_t Numbers = 0;
         std::size_t Words = 0;
         std::size_t Missing = 0;
+        std::size_t NonFinite = 0; // "inf", "-Infinity", "1e400" cells: read as missing
         std::string FirstWord;
+        std::string FirstNonFinite;
         bool Text = false;
         bool DeclaredText = false;
     };
@@ -224,7 +227,7 @@ private:
         // Most cells are plain numbers with nothing around them.
         if (!Cell.empty()) {
             const auto R = fast_float::from_chars(Cell.data(), Cell.data() + Cell.size(), V);
-            if (R.ec == std::errc() && R.ptr == Cell.data() + Cell.size() && !std::isnan(V) && !MissingNumber(V)) {
+            if (R.ec == std::errc() && R.ptr == Cell.data() + Cell.size() && std::isfinite(V) && !MissingNumber(V)) {
                 Put(C, V);
                 ++C.Numbers;
                 return;

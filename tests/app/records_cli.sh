@@ -46,7 +46,7 @@ expected=$(printf '%s\n' 'format	NOAA template' 'title	Test core CO2' 'site	Test
   'table	1	data	data	3	loaded' \
   'column	1	1	age_gas	year CE	age	3	0	1700	1900' \
   'column	1	2	co2	ppm	value	2	1	280.5	290' \
-  'column	1	3	note		text	0	0		')
+  'column	1	3	note		text	3	0		')
 got=$(grep -v '^note' "$work/out.txt")
 [ "$got" = "$expected" ] || fail "/describe printed:
 $got
@@ -103,6 +103,28 @@ if [ -d "$archive" ]; then
     /stacked /size 1200x1500 /export "$work/epica.png"
   [ $? -eq 0 ] || fail "the Vostok and EPICA figure: $(cat "$work/err.txt")"
   [ -s "$work/epica.png" ] || fail "the Vostok and EPICA figure was not written"
+
+  # Law Dome's CO2 gives its ages in years of the Common Era: drawn as years before 1950.
+  law="$archive/noaa-template/law2018co2.txt"
+  run /describe "$law"
+  [ $? -eq 0 ] || fail "/describe law2018co2.txt: $(cat "$work/err.txt")"
+  grep -qP '^note\tcolumn age_CO2 of table 1: drawn as years before 1950 \(BP\) = 1950 - value' "$work/out.txt" ||
+    fail "/describe law2018co2.txt does not say how its gas age is drawn: $(grep '^note' "$work/out.txt")"
+  run /data "$work" /xaxis air /add "$law" /columns CO2ppm /export "$work/law.csv"
+  [ $? -eq 0 ] || fail "law2018co2.txt as a CSV table: $(cat "$work/err.txt")"
+  python3 - "$law" "$work/law.csv" <<'PY' || fail "the Law Dome CO2 is not drawn at 1950 - year"
+import csv, sys
+lines = [l.rstrip("\r\n") for l in open(sys.argv[1], encoding="utf-8") if not l.startswith("#")]
+head = lines[0].split("\t")
+age, co2 = head.index("age_CO2"), head.index("CO2ppm")
+want = sorted((1950 - float(r.split("\t")[age]), float(r.split("\t")[co2])) for r in lines[1:] if r.strip())
+rows = list(csv.reader(open(sys.argv[2], encoding="utf-8")))
+y = next(i for i, h in enumerate(rows[0]) if h.startswith("CO2ppm"))
+assert rows[0][y - 1].startswith("Age of Air (yr BP)"), rows[0][y - 1]
+got = sorted((float(r[y - 1]), float(r[y])) for r in rows[1:] if r[y - 1] and r[y])
+assert len(got) == len(want) and all(abs(a - c) < 1e-9 and abs(b - d) < 1e-9 for (a, b), (c, d) in zip(got, want)), (got[:3], want[:3])
+assert min(x for x, _ in got) < 0, "the years after 1950 are not negative ages"
+PY
 else
   echo "the published archive files are not at $archive: their checks are left out"
 fi

@@ -441,7 +441,7 @@ void TestRecords::describeLines()
     QVERIFY2(Lines.contains("site\tTest Dome"), qPrintable(Lines.join('\n')));
     QVERIFY2(Lines.contains("column\t1\t3\tco2\tppm\tvalue\t3\t1\t275\t290"), qPrintable(Lines.join('\n')));
     QVERIFY2(Lines.contains("column\t1\t1\tdepth_cm\tcm\tdepth\t4\t0\t100\t400"), qPrintable(Lines.join('\n')));
-    QVERIFY2(Lines.contains("column\t1\t5\tnote\t\ttext\t0\t0\t\t"), qPrintable(Lines.join('\n')));
+    QVERIFY2(Lines.contains("column\t1\t5\tnote\t\ttext\t4\t0\t\t"), qPrintable(Lines.join('\n')));
 }
 
 void TestRecords::columnWindowOffersNumericColumns()

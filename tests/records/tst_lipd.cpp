@@ -39,6 +39,10 @@ private slots:
     void brokenRecords();
     void damagedMember();
     void folderRefusesPathsOutside();
+    void namedJsonLdIsRead_data();
+    void namedJsonLdIsRead();
+    void zipBombs_data();
+    void zipBombs();
 };
 
 namespace {
@@ -859,6 +863,96 @@ void TestLipd::folderRefusesPathsOutside()
     } catch (const ERecordError &E) {
         QVERIFY2(QString(E.what()).contains(Dir.filePath("nothing")), E.what());
     }
+}
+
+void TestLipd::namedJsonLdIsRead_data()
+{
+    // Two records' JSON-LD files in one folder, each with a table of its own: the one named is
+    // read, whichever it is, and no other is looked for.
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a.jsonld") << "a.jsonld" << 2;
+    QTest::newRow("b.jsonld") << "b.jsonld" << 3;
+    QTest::newRow("c.JSONLD") << "c.JSONLD" << 4;
+}
+
+void TestLipd::namedJsonLdIsRead()
+{
+    QFETCH(QString, named);
+    QFETCH(int, rows);
+    QTemporaryDir Dir;
+    const auto Record = [&](const QString &Name, const std::string &Csv, const std::string &Rows) {
+        testutil::WriteFile(Dir.filePath(Name), R"({"dataSetName": ")" + Csv +
+                                                    R"(", "paleoData": [{"measurementTable": [{"filename": ")" + Csv +
+                                                    R"(.csv", "columns": [{"number": 1, "variableName": "x"}]}]}]})");
+        testutil::WriteFile(Dir.filePath(QString::fromStdString(Csv) + ".csv"), Rows);
+    };
+    Record("a.jsonld", "a", "1\n2\n");
+    Record("b.jsonld", "b", "1\n2\n3\n");
+    Record("c.JSONLD", "c", "1\n2\n3\n4\n");
+    const TRecord R = ReadRecordFile(Dir.filePath(named).toStdString());
+    QCOMPARE(QString::fromStdString(R.FileName), Dir.filePath(named));
+    QCOMPARE(R.Tables.size(), std::size_t(1));
+    QCOMPARE(R.Tables[0].Rows, std::size_t(rows));
+    QVERIFY2(!AnyNoteHas(R, ".jsonld"), qPrintable(AllNotes(R)));
+    // A .jsonld file that is not there is named as missing, not replaced by one beside it.
+    const std::optional<QString> Missing = ErrorOf([&] { ReadRecordFile(Dir.filePath("gone.jsonld").toStdString()); });
+    QVERIFY(Missing.has_value());
+    QVERIFY2(Missing->contains("gone.jsonld"), qPrintable(*Missing));
+}
+
+namespace {
+
+// Sets the uncompressed size of every member in a zip's local and central headers.
+void DeclareSize(std::string &Zip, std::uint32_t Size)
+{
+    const auto Put = [&](std::size_t At) {
+        for (int B = 0; B < 4; ++B)
+            Zip[At + static_cast<std::size_t>(B)] = static_cast<char>((Size >> (8 * B)) & 0xFF);
+    };
+    for (std::size_t At = Zip.find("PK\x03\x04"); At != std::string::npos; At = Zip.find("PK\x03\x04", At + 4))
+        Put(At + 22);
+    for (std::size_t At = Zip.find("PK\x01\x02"); At != std::string::npos; At = Zip.find("PK\x01\x02", At + 4))
+        Put(At + 24);
+}
+
+} // namespace
+
+void TestLipd::zipBombs_data()
+{
+    // A metadata member of 4 MB of blanks, which deflates to a few kilobytes.
+    QTest::addColumn<quint32>("declared"); // the size its headers are made to declare
+    QTest::addColumn<bool>("damaged");     // its deflated bytes spoilt as well
+    QTest::addColumn<QString>("message");
+    QTest::newRow("declares 4 GB") << quint32(0xFFFFFF00u) << false << "declares 4095 MB";
+    // Refused before a byte is inflated: the spoilt bytes are never seen.
+    QTest::newRow("declares 4 GB, damaged") << quint32(0xFFFFFF00u) << true << "declares 4095 MB";
+    QTest::newRow("declares 600 MB") << quint32(600u << 20) << false << "declares 600 MB";
+    // A member that inflates past what it declares is stopped there.
+    QTest::newRow("declares 1000 bytes") << quint32(1000) << false << "more than the 1000 bytes";
+}
+
+void TestLipd::zipBombs()
+{
+    QFETCH(quint32, declared);
+    QFETCH(bool, damaged);
+    QFETCH(QString, message);
+    std::string Json = "{\"dataSetName\": \"bomb\"" + std::string(std::size_t(4) << 20, ' ') + "}";
+    std::string Zip = MakeZip({{"bag/data/metadata.jsonld", Json}});
+    QVERIFY(Zip.size() < (std::size_t(1) << 20));
+    DeclareSize(Zip, declared);
+    if (damaged) {
+        const std::size_t Data = Zip.find("metadata.jsonld") + 15;
+        for (std::size_t I = Data; I < Data + 64; ++I)
+            Zip[I] = static_cast<char>(0xFF);
+    }
+    QTemporaryDir Dir;
+    testutil::WriteFile(Dir.filePath("bomb.lpd"), Zip);
+    const std::optional<QString> What = ErrorOf([&] { ReadRecordFile(Dir.filePath("bomb.lpd").toStdString()); });
+    QVERIFY2(What.has_value(), "no error");
+    QVERIFY2(What->contains("bomb.lpd: bag/data/metadata.jsonld") && What->contains(message) &&
+                 What->contains("not read"),
+             qPrintable(*What));
 }
 
 QTEST_GUILESS_MAIN(TestLipd)

@@ -96,7 +96,7 @@ void TestNoaaTemplate::publishedColumns_data()
                     << "value" << U << 432 << 1 << 188.88 << 311.58;
     Row("wais notes") << Wais << 0 << 1 << 433 << "notes"
                       << ""
-                      << "text" << U << 0 << 1 << qQNaN() << qQNaN();
+                      << "text" << U << 432 << 1 << qQNaN() << qQNaN();
     const QString Edc3 = "edc3-composite-co2-2008-noaa_bom-crlf.txt";
     Row("edc3 age") << Edc3 << 0 << 1 << 1096 << "gas_ageBP"
                     << "calendar year before present"
@@ -131,7 +131,7 @@ void TestNoaaTemplate::publishedColumns_data()
                                    << "value" << U << 5 << 1 << 51.0 << 135.5;
     Row("khider chronology lab") << Khider << 1 << 2 << 6 << "Labcode"
                                  << ""
-                                 << "text" << U << 0 << 0 << qQNaN() << qQNaN();
+                                 << "text" << U << 6 << 0 << qQNaN() << qQNaN();
     const QString Law12 = "law2012d18o.txt";
     Row("law2012 age") << Law12 << 0 << 1 << 1823 << "age_CE"
                        << "year CE"
@@ -142,7 +142,7 @@ void TestNoaaTemplate::publishedColumns_data()
     const QString Law18 = "law2018co2.txt";
     Row("law2018 sample") << Law18 << 0 << 1 << 321 << "SampleID"
                           << ""
-                          << "text" << U << 0 << 0 << qQNaN() << qQNaN();
+                          << "text" << U << 321 << 0 << qQNaN() << qQNaN();
     Row("law2018 ice age") << Law18 << 0 << 1 << 321 << "age_ice"
                            << "year Common Era"
                            << "age" << I << 299 << 22 << 94.0 << 1948.0;

@@ -240,6 +240,16 @@ void TestRecordText::splitNameUnit_data()
     QTest::newRow("bracket not last") << "Age (ka) model"
                                       << "Age (ka) model"
                                       << "";
+    // A comment on the values in a unit's place is no unit.
+    QTest::newRow("comment") << "Age (tentative)"
+                             << "Age (tentative)"
+                             << "";
+    QTest::newRow("comments") << "CO2 [preliminary, see notes]"
+                              << "CO2 [preliminary, see notes]"
+                              << "";
+    QTest::newRow("inch is a unit") << "Depth (in)"
+                                    << "Depth"
+                                    << "in";
 }
 
 void TestRecordText::splitNameUnit()
@@ -277,6 +287,10 @@ void TestRecordText::unitFromDescription_data()
                                          << "";
     QTest::newRow("year in brackets mid-text") << "Gas Age as deduced from the Barnola et al. (1991) model"
                                                << "";
+    QTest::newRow("comment in brackets") << "Calibrated age (tentative)"
+                                         << "";
+    QTest::newRow("comment after a comma") << "Calibrated age, tentative"
+                                           << "";
 }
 
 void TestRecordText::unitFromDescription()
