@@ -156,12 +156,19 @@ void PrintError(const std::string &Message)
 // results on standard output, or the table written to FileName (then its name printed).
 void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName)
 {
-    const std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
+    std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
+    for (std::size_t I = 0; I < Series.size(); ++I)
+        Series[I].XName = Form.SeriesAnalysisXName(static_cast<int>(I));
     const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
     std::string Report, Table;
     if (Request.Compare) {
-        const TCompareResult R = CompareSeries(FindAnalysisSeries(Series, Request.Captions[0]),
-                                               FindAnalysisSeries(Series, Request.Captions[1]), Axis);
+        const TAnalysisSeries &A = FindAnalysisSeries(Series, Request.Captions[0]);
+        const TAnalysisSeries &B = FindAnalysisSeries(Series, Request.Captions[1]);
+        const TCompareResult R = CompareSeries(A, B, Axis);
+        // Two series on different x are compared as drawn: say it.
+        if (R.XNameA != R.XNameB)
+            std::fprintf(stderr, "warning: \"%s\" is compared on its %s, \"%s\" on its %s\n", A.Caption.c_str(),
+                         R.XNameA.c_str(), B.Caption.c_str(), R.XNameB.c_str());
         Report = CompareReport(R);
         if (!FileName.empty())
             Table = CompareCsv(R);
