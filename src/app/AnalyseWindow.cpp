@@ -355,8 +355,8 @@ void TAnalyseWindow::RunCompare()
         " " + Html(LagUnit) + " added to A's " + Html(R.XNameA) + " (lags " + Html(Short(R.LagMin / LagScale)) +
         " to " + Html(Short(R.LagMax / LagScale)) + " by " + Html(Short(R.LagStep / LagScale)) + " " +
         Html(LagUnit) + ").");
-    CompareMethod_UILabel->setText(ToScreenText("Grid: " + R.Grid.Method + " (" + R.XNames() + " in " +
-                                                FAxis.LagUnit + ")."));
+    CompareMethod_UILabel->setText(
+        ToScreenText("Grid: " + R.Grid.Method + " (" + R.XNames() + " in " + FAxis.LagUnit + ")."));
 }
 
 void TAnalyseWindow::RunSpectrum()

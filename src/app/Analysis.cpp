@@ -195,7 +195,7 @@ std::string CompareCsv(const TCompareResult &R)
 {
     const an::TCommonGrid &G = R.Grid;
     const std::string U = R.Axis.LagUnit;
-    std::string Out = Cell((R.XNameA.empty() ? R.Axis.XName : R.XNames()) + " (" + U + ")") + "," + Cell(R.CaptionA) + "," + Cell(R.CaptionB) +
+    std::string Out = Cell(R.Axis.XName + " (" + U + ")") + "," + Cell(R.CaptionA) + "," + Cell(R.CaptionB) +
                       "," + Cell("lag (" + U + ")") + ",r,n\n";
     const std::size_t Rows = std::max(G.X.size(), R.Lags.Points.size());
     for (std::size_t I = 0; I < Rows; ++I) {

@@ -126,7 +126,8 @@ const TStringList &AppCmdLineHelp()
         "gridded pairs and the lag curve",
         "   /spectrum A  \t- Prints the Lomb-Scargle periodogram's peaks above red noise of the series captioned A "
         "and ends; with /export FILE.csv writes the periodogram",
-        "A switch given twice keeps its first value; /add, /columns, /xcolumn and /xunit are given once for each record.",
+        "A switch given twice keeps its first value; /add, /columns, /xcolumn and /xunit are given once for each "
+        "record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
     };

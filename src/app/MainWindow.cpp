@@ -792,11 +792,31 @@ std::shared_ptr<const TRecord> ReadRecordOffWindow(QWidget *Window, const std::s
     return Record;
 }
 
-} // namespace
-
-namespace {
+// Where gives the place of a settings key, for the choice read from the settings file.
 void ApplyRecordXChoice(TqxRecordDatafile &File, const TRecordXChoice &X,
-                        const std::function<std::string(const char *Key)> &Where);
+                        const std::function<std::string(const char *Key)> &Where)
+{
+    auto Place = [&Where](const char *Key) { return Where ? Where(Key) + ": " : std::string(); };
+    if (!X.Column.empty()) {
+        const int Column = File.NumericColumnNamed(X.Column);
+        if (Column < 0) {
+            std::string Names;
+            for (const TRecordColumn &C : File.Table().Columns)
+                if (C.Numeric() && &C != &File.ValueColumn())
+                    Names += (Names.empty() ? "" : ", ") + C.Name;
+            throw EqxError(Place("XColumn") + File.Record().FileName + ": no numeric column \"" + X.Column +
+                           "\" to draw " + File.ValueColumn().Name + " against; the numeric columns of its table are " +
+                           (Names.empty() ? std::string("none") : Names));
+        }
+        File.SetXChoice(Column);
+    }
+    try {
+        File.SetXUnit(X.Unit);
+    } catch (const EqxError &E) {
+        throw EqxError(Place("XUnit") + E.Message());
+    }
+}
+
 } // namespace
 
 bool TForm1::AddRecordFile(const std::string &FileName)
@@ -913,35 +933,6 @@ std::pair<std::shared_ptr<const TRecord>, std::vector<TRecordColumnRef>> RecordW
 
 } // namespace
 
-namespace {
-
-// Where gives the place of a settings key, for the choice read from the settings file.
-void ApplyRecordXChoice(TqxRecordDatafile &File, const TRecordXChoice &X,
-                        const std::function<std::string(const char *Key)> &Where)
-{
-    auto Place = [&Where](const char *Key) { return Where ? Where(Key) + ": " : std::string(); };
-    if (!X.Column.empty()) {
-        const int Column = File.NumericColumnNamed(X.Column);
-        if (Column < 0) {
-            std::string Names;
-            for (const TRecordColumn &C : File.Table().Columns)
-                if (C.Numeric() && &C != &File.ValueColumn())
-                    Names += (Names.empty() ? "" : ", ") + C.Name;
-            throw EqxError(Place("XColumn") + File.Record().FileName + ": no numeric column \"" + X.Column +
-                           "\" to draw " + File.ValueColumn().Name + " against; the numeric columns of its table are " +
-                           (Names.empty() ? std::string("none") : Names));
-        }
-        File.SetXChoice(Column);
-    }
-    try {
-        File.SetXUnit(X.Unit);
-    } catch (const EqxError &E) {
-        throw EqxError(Place("XUnit") + E.Message());
-    }
-}
-
-} // namespace
-
 void TForm1::AddStartRecords()
 {
     // "[Record N]": File, Columns, Caption, Color, Display. A relative file name counts from
@@ -969,12 +960,12 @@ void TForm1::AddStartRecords()
             TRecordSeriesSetup One = Setup;
             // "Caption" names the first column, "Caption2", "Caption3", ... the others; the
             // colour is the first column's, the others take their own.
-            One.Caption = qxINI_File1->ReadString(Section, I == 0 ? std::string("Caption") : "Caption" + std::to_string(I + 1));
+            One.Caption =
+                qxINI_File1->ReadString(Section, I == 0 ? std::string("Caption") : "Caption" + std::to_string(I + 1));
             if (I > 0)
                 One.ColorGiven = false;
-            AddRecordColumn(Record, Refs[I], One, X, [this, &Section](const char *Key) {
-                return qxINI_File1->ValuePlace(Section, Key);
-            });
+            AddRecordColumn(Record, Refs[I], One, X,
+                            [this, &Section](const char *Key) { return qxINI_File1->ValuePlace(Section, Key); });
         }
     }
     for (const TRecordArgument &A : RecordArguments(ProgramArguments())) {
@@ -1007,8 +998,7 @@ std::vector<std::string> TForm1::Problems() const
         if (!R.RecordFile || !S || !S->Active() || S->Count() == 0)
             continue;
         if (const std::string P = R.RecordFile->XUnitProblem(XType); !P.empty())
-            Result.push_back(ExtractFileName(R.RecordFile->Record().FileName) + ": " +
-                             SeriesCaption(*S, I) + ": " + P);
+            Result.push_back(ExtractFileName(R.RecordFile->Record().FileName) + ": " + SeriesCaption(*S, I) + ": " + P);
     }
     // What the readers noticed in the added records, once per record.
     std::vector<const TRecord *> Said;

@@ -5,8 +5,8 @@
 #include "qxFileUtil.h"
 #include "qxRecordDatafile.h"
 
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -172,8 +172,8 @@ bool IndexLikeColumn(const TRecordColumn &Column)
     // A word that names a running number or a label wherever it stands ("Bag", "sample_id",
     // "Lab code"), or a name that is nothing but a number's word ("No.", "N", "#").
     for (const std::string &Word : W)
-        if (Is(Word, {"bag", "index", "idx", "id", "labcode", "lab", "code", "specimen", "sample", "samples", "row", "seq",
-                      "sequence", "label"}))
+        if (Is(Word, {"bag", "index", "idx", "id", "labcode", "lab", "code", "specimen", "sample", "samples", "row",
+                      "seq", "sequence", "label"}))
             return true;
     return W.size() == 1 && Is(W.front(), {"no", "nr", "num", "number", "n", "count"});
 }
@@ -341,7 +341,8 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
             continue;
         for (const TRecordColumn &Col : Table.Columns) {
             if ((Col.Role != TRecordRole::Age && Col.Role != TRecordRole::Depth) || Col.Count() == 0 ||
-                std::any_of(XNames.begin(), XNames.end(), [&Col](const std::string &N) { return SameTextAscii(N, Col.Name); }))
+                std::any_of(XNames.begin(), XNames.end(),
+                            [&Col](const std::string &N) { return SameTextAscii(N, Col.Name); }))
                 continue;
             XNames.push_back(Col.Name);
             std::string Text = Col.Name + (Col.Unit.empty() ? std::string() : " (" + Col.Unit + ")");

@@ -493,8 +493,9 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
             W.Put(Section, "Caption", Series->Identifier(), File.DefaultCaption(), true);
             W.Put(Section, "Color", ColorText(Series->SeriesColor()), std::string(), true);
             // What the column is drawn against, where the user chose it.
-            const std::string XColumn =
-                File.XChoice() >= 0 ? File.Table().Columns[static_cast<std::size_t>(File.XChoice())].Name : std::string();
+            const std::string XColumn = File.XChoice() >= 0
+                                            ? File.Table().Columns[static_cast<std::size_t>(File.XChoice())].Name
+                                            : std::string();
             W.Put(Section, "XColumn", XColumn, std::string(), true);
             W.Put(Section, "XUnit", File.XUnit(), std::string(), true);
             // The section holds this one column: captions of further columns it held are dropped.

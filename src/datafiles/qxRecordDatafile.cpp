@@ -196,10 +196,10 @@ std::string TqxRecordDatafile::FillNote(const std::string &XType) const
         if (Other == C.Name)
             Note = "on " + C.Name + ", the x column chosen";
         else
-            Note = "on " + Other + " (" + C.Name + "): " +
-                   (Chosen ? std::string("the x column chosen")
-                           : "no " + std::string(SameTextAscii(XType, "Age_of_Ice") ? "ice" : "gas") +
-                                 " age in its file");
+            Note =
+                "on " + Other + " (" + C.Name + "): " +
+                (Chosen ? std::string("the x column chosen")
+                        : "no " + std::string(SameTextAscii(XType, "Age_of_Ice") ? "ice" : "gas") + " age in its file");
     } else {
         Note = "against " + C.Name;
         if (IsAgeType(XType))

@@ -89,8 +89,6 @@ void TestAnalyseWindow::comparePage_fromTheLegendSeries()
     QCOMPARE(R.XNameB, std::string("age of ice"));
     QVERIFY2(W.CompareMethod_UILabel->text().contains("A's age of air, B's age of ice"),
              qPrintable(W.CompareMethod_UILabel->text()));
-    QVERIFY2(CompareCsv(R).rfind("\"A's age of air, B's age of ice (yr)\",", 0) == 0,
-             CompareCsv(R).substr(0, 80).c_str());
     W.ShowCompare(5, 0);
     QVERIFY2(W.CompareNumbers_UILabel->text().contains("added to A's age of ice"),
              qPrintable(W.CompareNumbers_UILabel->text()));

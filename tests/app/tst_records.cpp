@@ -104,10 +104,7 @@ const char *const OddUnitRecord = "age (foo),v (ppm)\n"
                                   "2,20\n";
 
 struct TFolder : TSampleFolder {
-    TFolder()
-        : TSampleFolder({{"core.txt", TemplateRecord}, {"dated.csv", DatedRecord}, {"odd.csv", OddUnitRecord}})
-    {
-    }
+    TFolder() : TSampleFolder({{"core.txt", TemplateRecord}, {"dated.csv", DatedRecord}, {"odd.csv", OddUnitRecord}}) {}
 };
 
 // Answers the column choice with the columns named, and remembers what it was offered.
