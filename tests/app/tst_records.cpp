@@ -1061,6 +1061,12 @@ void TestRecords::columnWindowCoordinatesAndIndexColumns()
     const QString Info = Dialog->findChild<QLabel *>("RecordInfo_UILabel")->text();
     QVERIFY2(Info.contains(QString::fromUtf8("66.73\u00B0 S, 0.5\u00B0 W")), qPrintable(Info));
     QCOMPARE(CoordinatesText(12.5, 100), std::string("12.5\u00B0 N, 100\u00B0 E"));
+    // Its "Draw against" offers the age and depth columns; the record's own choice at first.
+    auto *XColumn = Dialog->findChild<QComboBox *>("XColumn_UIComboBox");
+    QCOMPARE(XColumn->count(), 4);
+    QCOMPARE(RecordXChoiceOf(Dialog.get()).Column, std::string());
+    XColumn->setCurrentIndex(XColumn->findData("age_14C"));
+    QCOMPARE(RecordXChoiceOf(Dialog.get()).Column, std::string("age_14C"));
     // The published EPICA Dome C record's bag number is not checked either.
     const QString Edc = QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive/noaa-legacy/edc3deuttemp2007_utf8.txt");
     if (!QFile::exists(Edc))
