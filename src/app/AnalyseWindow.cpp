@@ -388,6 +388,8 @@ void TAnalyseWindow::Reload()
     if (FComputing)
         return;
     FSeries = ChartAnalysisSeries(FForm.Chart1->Model());
+    for (std::size_t I = 0; I < FSeries.size(); ++I)
+        FSeries[I].XName = FForm.SeriesAnalysisXName(static_cast<int>(I));
     FAxis = AnalysisAxisFor(FForm.CurrentXQuantity());
     FillCombos();
     const QString Unit = QString::fromStdString(FAxis.LagUnit);
@@ -485,11 +487,12 @@ void TAnalyseWindow::RunCompare()
         "<b>r = " + Html(Short(C.R)) + "</b>, r² = " + Html(Short(C.R2)) + ", n = " + QString::number(C.N) +
         "; lag-1 autocorrelations " + Html(Short(C.Rho1)) + " (A) and " + Html(Short(C.Rho2)) +
         " (B): effective n = " + Html(Short(C.NEff)) + ", <b>" + Html(Significance) + "</b> (two-sided). " +
-        "Largest r = " + Html(Short(R.Lags.RBestLag)) + " at a lag of " + Html(Short(R.Lags.BestLag / LagScale)) + " " +
-        Html(LagUnit) + " added to A's " + Html(FAxis.XName) + " (lags " + Html(Short(R.LagMin / LagScale)) + " to " +
-        Html(Short(R.LagMax / LagScale)) + " by " + Html(Short(R.LagStep / LagScale)) + " " + Html(LagUnit) + ").");
+        "Largest r = " + Html(Short(R.Lags.RBestLag)) + " at a lag of " + Html(Short(R.Lags.BestLag / LagScale)) +
+        " " + Html(LagUnit) + " added to A's " + Html(R.XNameA) + " (lags " + Html(Short(R.LagMin / LagScale)) +
+        " to " + Html(Short(R.LagMax / LagScale)) + " by " + Html(Short(R.LagStep / LagScale)) + " " +
+        Html(LagUnit) + ").");
     CompareMethod_UILabel->setText(
-        ToScreenText("Grid: " + R.Grid.Method + " (" + FAxis.XName + " in " + FAxis.LagUnit + ")."));
+        ToScreenText("Grid: " + R.Grid.Method + " (" + R.XNames() + " in " + FAxis.LagUnit + ")."));
 }
 
 void TAnalyseWindow::RunSpectrum()

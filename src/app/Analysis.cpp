@@ -126,6 +126,8 @@ TCompareResult CompareSeries(const TAnalysisSeries &A, const TAnalysisSeries &B,
     R.CaptionA = A.Label.empty() ? A.Caption : A.Label;
     R.CaptionB = B.Label.empty() ? B.Caption : B.Label;
     R.Axis = Axis;
+    R.XNameA = A.XName.empty() ? Axis.XName : A.XName;
+    R.XNameB = B.XName.empty() ? Axis.XName : B.XName;
     R.LagMin = Setup.LagMin.value_or(Axis.Age ? -5000.0 : -50.0);
     R.LagMax = Setup.LagMax.value_or(Axis.Age ? 5000.0 : 50.0);
     R.LagStep = Setup.LagStep.value_or(Axis.Age ? 100.0 : 1.0);
@@ -155,6 +157,8 @@ TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &
     TSpectrumResult R;
     R.Caption = S.Label.empty() ? S.Caption : S.Label;
     R.Axis = Axis;
+    if (!S.XName.empty())
+        R.Axis.XName = S.XName;
     // The x in the unit of the periods (years to kyr): frequencies in cycles per kyr.
     std::vector<double> X(S.X.size());
     for (std::size_t I = 0; I < X.size(); ++I)

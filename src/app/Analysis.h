@@ -24,6 +24,9 @@ struct TAnalysisSeries {
     std::string Caption;
     std::string Label;
     std::vector<double> X, Y;
+    // The x it is drawn on where that is not the axis choice's ("age of ice" for a series
+    // without an age of air, against the age of air); empty: the axis'.
+    std::string XName;
 };
 
 // Every series of the chart, in the legend's order (the seven, then the added records).
@@ -59,6 +62,9 @@ icecore::analysis::TGridding GriddingNamed(const std::string &Name);
 struct TCompareResult {
     std::string CaptionA, CaptionB; // the series' labels (captions with their scaling)
     TAnalysisAxis Axis;
+    std::string XNameA, XNameB; // the x each series is on ("age of air"; the axis' unless it says otherwise)
+    // The x of both, or where they differ, of each ("A's age of air, B's age of ice").
+    std::string XNames() const { return XNameA == XNameB ? XNameA : "A's " + XNameA + ", B's " + XNameB; }
     double LagMin = 0, LagMax = 0, LagStep = 0;
     icecore::analysis::TCommonGrid Grid;
     icecore::analysis::TCorrelation Correlation;

@@ -110,6 +110,10 @@ const TStringList &AppCmdLineHelp()
         "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
         "may be given several times",
         "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
+        "   /xcolumn name\t- The column the series of the /add before it are drawn against on the ages (a depth "
+        "column: on depth)",
+        "   /xunit unit  \t- The unit of the x values of the /add before it where the file's is not read (yr BP, "
+        "ka BP, years CE, yr b2k, m, cm)",
         "   /ka [no]     \t- Labels age axes in thousands of years (ka BP) instead of years (no: in years); "
         "without it the settings key AgeLabels decides",
         "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
@@ -132,7 +136,8 @@ const TStringList &AppCmdLineHelp()
         "   /seed N      \t- Seed of the /spectrum surrogates (default 1)",
         "   /figure file \t- With /compare or /spectrum, also writes the Analyse window's figure (.png .jpg .jpeg "
         ".bmp .pdf .svg) at /size",
-        "A switch given twice keeps its first value; /add and /columns are given once for each record.",
+        "A switch given twice keeps its first value; /add, /columns, /xcolumn and /xunit are given once for each "
+        "record.",
         "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
         "--name=value, as in --data=/srv.",
     };
@@ -141,13 +146,13 @@ const TStringList &AppCmdLineHelp()
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure";
+    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/xcolumn;/xunit;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure";
     return Parms;
 }
 
 const std::string &AppCmdLineRepeatable()
 {
-    static const std::string Parms = "/add;/columns";
+    static const std::string Parms = "/add;/columns;/xcolumn;/xunit";
     return Parms;
 }
 
@@ -163,7 +168,7 @@ std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arg
         if (SameTextAscii(Name, "add")) {
             if (NoValue)
                 throw EqxError("The switch /add needs the file of a record, as in /add FILE");
-            Result.push_back({Value, {}});
+            Result.push_back({Value, {}, {}, {}});
         } else if (SameTextAscii(Name, "columns")) {
             if (Result.empty())
                 throw EqxError(
@@ -174,6 +179,20 @@ std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arg
                 throw EqxError("/columns is given twice for " + Result.back().File +
                                ": name all its columns in one list");
             Result.back().Columns = Value;
+        } else if (SameTextAscii(Name, "xcolumn") || SameTextAscii(Name, "xunit")) {
+            const bool Column = SameTextAscii(Name, "xcolumn");
+            const std::string Switch = Column ? "/xcolumn" : "/xunit";
+            if (Result.empty())
+                throw EqxError("The switch " + Switch + " is for the /add before it: write /add FILE " + Switch +
+                               (Column ? " NAME" : " UNIT"));
+            if (NoValue)
+                throw EqxError("The switch " + Switch +
+                               (Column ? " needs the name of a column, as in /xcolumn age_calBP"
+                                       : " needs a unit, as in /xunit \"yr BP\""));
+            std::string &Held = Column ? Result.back().XColumn : Result.back().XUnit;
+            if (!Held.empty())
+                throw EqxError(Switch + " is given twice for " + Result.back().File);
+            Held = Value;
         }
     }
     return Result;

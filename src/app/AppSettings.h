@@ -12,7 +12,7 @@ const TStringList &AppDefaultSettingsText();
 const TStringList &AppCmdLineHelp();
 // The switches the program knows, as the settings component's CmdLineParms lists them.
 const std::string &AppCmdLineParms();
-// The switches that may be given more than once ("/add" and "/columns").
+// The switches that may be given more than once ("/add" and those that follow it).
 const std::string &AppCmdLineRepeatable();
 
 // An archive record named on the command line: "/add FILE", with the "/columns LIST" that
@@ -20,9 +20,11 @@ const std::string &AppCmdLineRepeatable();
 struct TRecordArgument {
     std::string File;
     std::string Columns;
+    std::string XColumn; // "/xcolumn NAME": the column its series are drawn against on the ages
+    std::string XUnit;   // "/xunit UNIT": the unit of x values whose unit the file does not give readably
 };
 // The records of a command line in the order given. Raises EqxError for /add without a file,
-// /columns without a list, before any /add, or twice for one /add.
+// /columns, /xcolumn or /xunit without a value, before any /add, or twice for one /add.
 std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arguments);
 
 // Gives the settings component the properties the main window sets on it.

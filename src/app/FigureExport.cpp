@@ -250,12 +250,19 @@ void WriteAnalysisFigure(TForm1 &Form, const TAnalysisRequest &Request, const st
 void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std::string &FileName,
                         const TAnalysisChoices &Choices, int Width, int Height)
 {
-    const std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
+    std::vector<TAnalysisSeries> Series = ChartAnalysisSeries(Form.Chart1->Model());
+    for (std::size_t I = 0; I < Series.size(); ++I)
+        Series[I].XName = Form.SeriesAnalysisXName(static_cast<int>(I));
     const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
     std::string Report, Table;
     if (Request.Compare) {
-        const TCompareResult R = CompareSeries(FindAnalysisSeries(Series, Request.Captions[0]),
-                                               FindAnalysisSeries(Series, Request.Captions[1]), Axis, Choices.Compare);
+        const TAnalysisSeries &A = FindAnalysisSeries(Series, Request.Captions[0]);
+        const TAnalysisSeries &B = FindAnalysisSeries(Series, Request.Captions[1]);
+        const TCompareResult R = CompareSeries(A, B, Axis, Choices.Compare);
+        // Two series on different x are compared as drawn: say it.
+        if (R.XNameA != R.XNameB)
+            std::fprintf(stderr, "warning: \"%s\" is compared on its %s, \"%s\" on its %s\n", A.Caption.c_str(),
+                         R.XNameA.c_str(), B.Caption.c_str(), R.XNameB.c_str());
         Report = CompareReport(R);
         if (!FileName.empty())
             Table = CompareCsv(R);

@@ -502,6 +502,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     connect(Stacked_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
     connect(StackUnscaled_UICheckBox, &QCheckBox::toggled, this, [this, StackChanged] { Guarded(StackChanged, this); });
     Chart1->SeriesXCaption = [this](int Index) { return SeriesXCaption(Index); };
+    Chart1->SeriesFigureNote = [this](int Index) { return SeriesFigureNote(Index); };
     connect(AddRecord_UIButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { AddRecord_UIButtonClick(AddRecord_UIButton); }, this); });
     BuildMenuBar(Layout);
@@ -791,6 +792,31 @@ std::shared_ptr<const TRecord> ReadRecordOffWindow(QWidget *Window, const std::s
     return Record;
 }
 
+// Where gives the place of a settings key, for the choice read from the settings file.
+void ApplyRecordXChoice(TqxRecordDatafile &File, const TRecordXChoice &X,
+                        const std::function<std::string(const char *Key)> &Where)
+{
+    auto Place = [&Where](const char *Key) { return Where ? Where(Key) + ": " : std::string(); };
+    if (!X.Column.empty()) {
+        const int Column = File.NumericColumnNamed(X.Column);
+        if (Column < 0) {
+            std::string Names;
+            for (const TRecordColumn &C : File.Table().Columns)
+                if (C.Numeric() && &C != &File.ValueColumn())
+                    Names += (Names.empty() ? "" : ", ") + C.Name;
+            throw EqxError(Place("XColumn") + File.Record().FileName + ": no numeric column \"" + X.Column +
+                           "\" to draw " + File.ValueColumn().Name + " against; the numeric columns of its table are " +
+                           (Names.empty() ? std::string("none") : Names));
+        }
+        File.SetXChoice(Column);
+    }
+    try {
+        File.SetXUnit(X.Unit);
+    } catch (const EqxError &E) {
+        throw EqxError(Place("XUnit") + E.Message());
+    }
+}
+
 } // namespace
 
 bool TForm1::AddRecordFile(const std::string &FileName)
@@ -801,19 +827,20 @@ bool TForm1::AddRecordFile(const std::string &FileName)
     if (FClosed)
         return false;
     std::vector<TRecordColumnRef> Chosen;
-    TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen);
+    TRecordXChoice X;
+    TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen, &X);
     if (Choice == TColumnChoice::LoadListed) {
         // Once more with every table read.
         Options.LoadEnsembles = true;
         Record = ReadRecordOffWindow(this, FileName, Options);
         if (FClosed)
             return false;
-        Choice = ChooseRecordColumns(this, *Record, Chosen);
+        Choice = ChooseRecordColumns(this, *Record, Chosen, &X);
     }
     if (Choice != TColumnChoice::Chosen)
         return false;
     for (const TRecordColumnRef Ref : Chosen)
-        AddRecordColumn(Record, Ref, {});
+        AddRecordColumn(Record, Ref, {}, X);
     // Shown series changed: the horizontal axes span them all again.
     Chart1->Model().BottomAxis().SetAutomatic(true);
     Chart1->Model().TopAxis().SetAutomatic(true);
@@ -822,9 +849,11 @@ bool TForm1::AddRecordFile(const std::string &FileName)
 }
 
 int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecordColumnRef Ref,
-                            const TRecordSeriesSetup &Setup)
+                            const TRecordSeriesSetup &Setup, const TRecordXChoice &X,
+                            const std::function<std::string(const char *Key)> &Where)
 {
     auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
+    ApplyRecordXChoice(*File, X, Where);
     auto *Legend = new TqxLegendElement(Panel3);
     Legend->setObjectName(
         QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
@@ -924,15 +953,19 @@ void TForm1::AddStartRecords()
                 throw EConvertError(qxINI_File1->ValuePlace(Section, "Color") + ": " + E.Message());
             }
         }
-        const std::string Caption = qxINI_File1->ReadString(Section, "Caption");
+        TRecordXChoice X;
+        X.Column = qxINI_File1->ReadString(Section, "XColumn");
+        X.Unit = qxINI_File1->ReadString(Section, "XUnit");
         for (std::size_t I = 0; I < Refs.size(); ++I) {
             TRecordSeriesSetup One = Setup;
-            // The caption and colour name the first column; the others take their own.
-            if (I == 0)
-                One.Caption = Caption;
-            else
+            // "Caption" names the first column, "Caption2", "Caption3", ... the others; the
+            // colour is the first column's, the others take their own.
+            One.Caption =
+                qxINI_File1->ReadString(Section, I == 0 ? std::string("Caption") : "Caption" + std::to_string(I + 1));
+            if (I > 0)
                 One.ColorGiven = false;
-            AddRecordColumn(Record, Refs[I], One);
+            AddRecordColumn(Record, Refs[I], One, X,
+                            [this, &Section](const char *Key) { return qxINI_File1->ValuePlace(Section, Key); });
         }
     }
     for (const TRecordArgument &A : RecordArguments(ProgramArguments())) {
@@ -940,7 +973,7 @@ void TForm1::AddStartRecords()
         if (Refs.empty())
             throw EqxError(A.File + ": no value column to chart (name one with /columns)");
         for (const TRecordColumnRef Ref : Refs)
-            AddRecordColumn(Record, Ref, {});
+            AddRecordColumn(Record, Ref, {}, {A.XColumn, A.XUnit});
     }
 }
 
@@ -957,6 +990,16 @@ std::vector<std::string> TForm1::Problems() const
         if (File)
             if (std::string P = File->IgnoredRowsText(); !P.empty())
                 Result.push_back(std::move(P));
+    // A shown record column whose x unit was not read is drawn as given: say so.
+    const std::string XType = CurrentXQuantity();
+    for (int I = 0; I < static_cast<int>(ChartTools->SeriesList.size()); ++I) {
+        const T_qx_Series_Record &R = *ChartTools->SeriesList[static_cast<std::size_t>(I)];
+        const TLineSeries *S = Chart1 ? Chart1->Model().Series(I) : nullptr;
+        if (!R.RecordFile || !S || !S->Active() || S->Count() == 0)
+            continue;
+        if (const std::string P = R.RecordFile->XUnitProblem(XType); !P.empty())
+            Result.push_back(ExtractFileName(R.RecordFile->Record().FileName) + ": " + SeriesCaption(*S, I) + ": " + P);
+    }
     // What the readers noticed in the added records, once per record.
     std::vector<const TRecord *> Said;
     for (const auto &R : ChartTools->SeriesList) {
@@ -1011,10 +1054,59 @@ std::string TForm1::SeriesXQuantityName(int Index) const
 
 std::string TForm1::SeriesXCaption(int Index) const
 {
-    const std::string Name = SeriesXQuantityName(Index);
+    std::string Name = SeriesXQuantityName(Index);
     if (Name.empty())
         return {};
-    return Name + (Name == XQuantityNames[0] ? " (m)" : " (yr BP)");
+    std::string Unit = Name == XQuantityNames[0] ? " (m)" : " (yr BP)";
+    // An added record's column names the column it is drawn against, and a unit not read.
+    if (ChartTools && ChartTools->IsRecordSeries(Index)) {
+        const TqxRecordDatafile &File = *ChartTools->SeriesList[static_cast<std::size_t>(Index)]->RecordFile;
+        const std::string XType = CurrentXQuantity();
+        if (const int X = File.XColumn(XType); X >= 0) {
+            const TRecordColumn &C = File.Table().Columns[static_cast<std::size_t>(X)];
+            if (Name.find('[') == std::string::npos)
+                Name += " [" + C.Name + "]";
+            if (!File.XUnitProblem(XType).empty())
+                Unit = " (" + (C.Unit.empty() ? std::string("no unit") : C.Unit) + ", not converted)";
+        }
+    }
+    return Name + Unit;
+}
+
+std::string TForm1::SeriesFigureNote(int Index) const
+{
+    if (!ChartTools || Index < 0 || Index >= static_cast<int>(ChartTools->SeriesList.size()))
+        return {};
+    const T_qx_Series_Record &R = *ChartTools->SeriesList[static_cast<std::size_t>(Index)];
+    const std::string XType = CurrentXQuantity();
+    if (!R.RecordFile)
+        return R.Datafile ? R.Datafile->FillNote(XType) : std::string();
+    const TqxRecordDatafile &File = *R.RecordFile;
+    std::string Note;
+    if (!File.OtherXKind(XType).empty()) {
+        Note = File.FillNote(XType);
+        Note = Note.substr(0, Note.find(": x unit not read"));
+    }
+    if (!File.XUnitProblem(XType).empty())
+        Note += std::string(Note.empty() ? "" : "; ") + "x unit not read, drawn as given";
+    return Note;
+}
+
+std::string TForm1::SeriesAnalysisXName(int Index) const
+{
+    const int Item = RadioGroup1->ItemIndex();
+    if (Item < 0 || Item >= static_cast<int>(std::size(XQuantityNames)))
+        return {};
+    const std::string Name = SeriesXQuantityName(Index);
+    if (Name.empty() || Name == XQuantityNames[Item])
+        return {};
+    // "Age of Ice" as the texts name it ("age of ice"); a record's "Gas age [age_gas]" so too.
+    std::string Lower = Name;
+    const auto End = std::min(Lower.find('['), Lower.size());
+    for (std::size_t I = 0; I < End; ++I)
+        if (Lower[I] >= 'A' && Lower[I] <= 'Z')
+            Lower[I] = static_cast<char>(Lower[I] - 'A' + 'a');
+    return Lower;
 }
 
 void TForm1::RefreshOneSeries(int Index)

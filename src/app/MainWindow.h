@@ -119,8 +119,15 @@ public:
     void UpdateStatus();
     // The name of the quantity a series is drawn against ("Age of Ice"), for the readout.
     std::string SeriesXQuantityName(int Index) const;
-    // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table.
+    // The same with its unit ("Age of Ice (yr BP)"), for the plotted data table; an added
+    // record's names the column it is drawn against ("Age of Air [age_gas] (yr BP)").
     std::string SeriesXCaption(int Index) const;
+    // What a figure's legend adds to a series' caption: that it is drawn on another x than the
+    // axis choice names ("on ice age: no air age in its file"), that its x unit was not read.
+    std::string SeriesFigureNote(int Index) const;
+    // The x a series is drawn on, for the Analyse texts, where it is not the axis choice's
+    // ("age of ice" for Delta T against the age of air); else empty.
+    std::string SeriesAnalysisXName(int Index) const;
 
     // The chart title's font at start.
     static TChartFont ChartTitleFont();
@@ -141,8 +148,12 @@ public:
     bool AddRecordFile(const std::string &FileName);
     // Adds column Ref of a record read before as a series after the others, with a legend
     // entry of its own; gives the series' index.
+    // X chooses what it is drawn against (the x column by name, the unit of x values whose
+    // unit is not read); raises EqxError naming the file for an x column it does not have or
+    // a unit that cannot be read, after Where's place of the key that gives it, if any.
     int AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecordColumnRef Ref,
-                        const TRecordSeriesSetup &Setup);
+                        const TRecordSeriesSetup &Setup, const TRecordXChoice &X = {},
+                        const std::function<std::string(const char *Key)> &Where = {});
     // Removes the series of an added record whose legend entry is Legend, and the entry.
     void RemoveRecord(TqxLegendElement *Legend);
     void AddRecord_UIButtonClick(QObject *Sender);

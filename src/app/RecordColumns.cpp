@@ -3,9 +3,12 @@
 #include "qxCommon.h"
 #include "qxErrors.h"
 #include "qxFileUtil.h"
+#include "qxRecordDatafile.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -23,6 +27,30 @@ TRecordColumnChooser &InstalledChooser()
 {
     static TRecordColumnChooser Chooser;
     return Chooser;
+}
+
+TRecordColumnXChooser &InstalledXChooser()
+{
+    static TRecordColumnXChooser Chooser;
+    return Chooser;
+}
+
+// The unit choice that draws the values as they are, without a unit.
+const char *const AsGivenUnit = "as given (not converted)";
+
+std::vector<std::string> Words(const std::string &Name)
+{
+    std::vector<std::string> Result;
+    std::string Word;
+    for (const char C : Name + " ") {
+        if ((C >= 'a' && C <= 'z') || (C >= '0' && C <= '9'))
+            Word += C;
+        else if (C >= 'A' && C <= 'Z')
+            Word += static_cast<char>(C - 'A' + 'a');
+        else if (!Word.empty())
+            Result.push_back(std::exchange(Word, std::string()));
+    }
+    return Result;
 }
 
 QString Utf8(const std::string &Text)
@@ -133,6 +161,62 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
     return Result;
 }
 
+bool IndexLikeColumn(const TRecordColumn &Column)
+{
+    const std::vector<std::string> W = Words(Column.Name);
+    if (W.empty())
+        return Column.Name.find('#') != std::string::npos;
+    auto Is = [](const std::string &Word, std::initializer_list<const char *> Set) {
+        return std::any_of(Set.begin(), Set.end(), [&Word](const char *S) { return Word == S; });
+    };
+    // A word that names a running number or a label wherever it stands ("Bag", "sample_id",
+    // "Lab code"), or a name that is nothing but a number's word ("No.", "N", "#").
+    for (const std::string &Word : W)
+        if (Is(Word, {"bag", "index", "idx", "id", "labcode", "lab", "code", "specimen", "sample", "samples", "row",
+                      "seq", "sequence", "label"}))
+            return true;
+    return W.size() == 1 && Is(W.front(), {"no", "nr", "num", "number", "n", "count"});
+}
+
+std::string CoordinatesText(double Latitude, double Longitude)
+{
+    return ShortNumber(std::fabs(Latitude)) + "\u00B0 " + (Latitude < 0 ? "S" : "N") + ", " +
+           ShortNumber(std::fabs(Longitude)) + "\u00B0 " + (Longitude < 0 ? "W" : "E");
+}
+
+std::vector<std::string> UnreadXUnits(const TRecord &Record, const std::vector<TRecordColumnRef> &Chosen,
+                                      const TRecordXChoice &X)
+{
+    std::vector<std::string> Result;
+    // The record as the series would hold it; the columns are not copied.
+    const std::shared_ptr<const TRecord> Held(std::shared_ptr<const TRecord>(), &Record);
+    for (const TRecordColumnRef Ref : Chosen) {
+        try {
+            TqxRecordDatafile File(Held, Ref.Table, Ref.Column);
+            if (!X.Column.empty())
+                if (const int Named = File.NumericColumnNamed(X.Column); Named >= 0)
+                    File.SetXChoice(Named);
+            try {
+                File.SetXUnit(X.Unit);
+            } catch (const EqxError &) {
+                // A unit not read either is not taken: the columns stay unread.
+            }
+            for (const char *XType : {"Age_of_Ice", "Age_of_Air"}) {
+                const int XC = File.XColumn(XType);
+                if (XC < 0 || File.XConversion(XC).Known)
+                    continue;
+                const TRecordColumn &C = File.Table().Columns[static_cast<std::size_t>(XC)];
+                const std::string Text = C.Name + " (" + (C.Unit.empty() ? std::string("no unit") : C.Unit) + ")";
+                if (std::find(Result.begin(), Result.end(), Text) == Result.end())
+                    Result.push_back(Text);
+            }
+        } catch (const EqxError &) {
+            // A column that is not one to chart, or a unit not read: nothing to ask here.
+        }
+    }
+    return Result;
+}
+
 std::vector<TRecordColumnRef> PreselectedRecordColumns(const TRecord &Record)
 {
     for (int T = 0; T < static_cast<int>(Record.Tables.size()); ++T) {
@@ -141,7 +225,8 @@ std::vector<TRecordColumnRef> PreselectedRecordColumns(const TRecord &Record)
             continue;
         std::vector<TRecordColumnRef> Values;
         for (int C = 0; C < static_cast<int>(Table.Columns.size()); ++C)
-            if (Table.Columns[static_cast<std::size_t>(C)].Role == TRecordRole::Value)
+            if (Table.Columns[static_cast<std::size_t>(C)].Role == TRecordRole::Value &&
+                !IndexLikeColumn(Table.Columns[static_cast<std::size_t>(C)]))
                 Values.push_back({T, C});
         if (Values.empty())
             continue;
@@ -169,7 +254,7 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
     Line("Title:", Record.Title);
     Line("Site:", Record.Site);
     if (!std::isnan(Record.Latitude) && !std::isnan(Record.Longitude))
-        Line("Coordinates:", ShortNumber(Record.Latitude) + "\u00B0 N, " + ShortNumber(Record.Longitude) + "\u00B0 E");
+        Line("Coordinates:", CoordinatesText(Record.Latitude, Record.Longitude));
     Line("Citation:", Record.Citation);
     Line("DOI:", Record.Doi);
     Line("Archive:", Record.ArchiveType);
@@ -242,6 +327,48 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
         Tree->resizeColumnToContents(I);
     Layout->addWidget(Tree, 1);
 
+    // What the series are drawn against: the record's own age and depth columns, or one chosen
+    // for the ages (a depth chosen serves the depth); and the unit of an x column whose unit is
+    // not read, which must be given (or the values taken as given) before the columns are added.
+    auto *XRow = new QHBoxLayout();
+    XRow->addWidget(new QLabel("Draw against:", Dialog));
+    auto *XColumn = new QComboBox(Dialog);
+    XColumn->setObjectName("XColumn_UIComboBox");
+    XColumn->addItem("the record's own age and depth columns", QString());
+    std::vector<std::string> XNames;
+    for (const TRecordTable &Table : Record.Tables) {
+        if (!Table.Loaded)
+            continue;
+        for (const TRecordColumn &Col : Table.Columns) {
+            if ((Col.Role != TRecordRole::Age && Col.Role != TRecordRole::Depth) || Col.Count() == 0 ||
+                std::any_of(XNames.begin(), XNames.end(),
+                            [&Col](const std::string &N) { return SameTextAscii(N, Col.Name); }))
+                continue;
+            XNames.push_back(Col.Name);
+            std::string Text = Col.Name + (Col.Unit.empty() ? std::string() : " (" + Col.Unit + ")");
+            Text += Col.Role == TRecordRole::Depth ? ", for depth" : ", for both ages";
+            XColumn->addItem(Utf8(Text), Utf8(Col.Name));
+        }
+    }
+    XColumn->setToolTip("The column the series are drawn against on the age choices (a depth column: on depth)");
+    XRow->addWidget(XColumn, 1);
+    Layout->addLayout(XRow);
+    auto *UnitRow = new QWidget(Dialog);
+    UnitRow->setObjectName("XUnitRow_UIWidget");
+    auto *UnitLayout = new QHBoxLayout(UnitRow);
+    UnitLayout->setContentsMargins(0, 0, 0, 0);
+    auto *UnitLabel = new QLabel(UnitRow);
+    UnitLabel->setObjectName("XUnit_UILabel");
+    UnitLabel->setWordWrap(true);
+    UnitLayout->addWidget(UnitLabel, 1);
+    auto *Unit = new QComboBox(UnitRow);
+    Unit->setObjectName("XUnit_UIComboBox");
+    Unit->setEditable(true);
+    Unit->addItems({QString(), "yr BP", "ka BP", "years CE", "yr b2k", "ka b2k", QString::fromLatin1(AsGivenUnit)});
+    Unit->setToolTip("The unit of the x values, as in yr BP, ka BP, years CE, yr b2k");
+    UnitLayout->addWidget(Unit);
+    Layout->addWidget(UnitRow);
+
     auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Dialog);
     Buttons->setObjectName("RecordColumns_UIButtons");
     Buttons->button(QDialogButtonBox::Ok)->setText("Add");
@@ -258,11 +385,30 @@ QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const st
     Layout->addWidget(Buttons);
     QObject::connect(Buttons, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
     QObject::connect(Buttons, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
-    // "Add" needs a column checked.
-    auto Update = [Dialog, Buttons] {
-        Buttons->button(QDialogButtonBox::Ok)->setEnabled(!CheckedRecordColumns(Dialog).empty());
+    // "Add" needs a column checked, and the unit of an x column whose unit is not read.
+    auto Update = [Dialog, Buttons, &Record, UnitRow, UnitLabel, Unit, XColumn] {
+        const std::vector<TRecordColumnRef> Checked = CheckedRecordColumns(Dialog);
+        TRecordXChoice X;
+        X.Column = XColumn->currentData().toString().toStdString();
+        const std::vector<std::string> Unread = UnreadXUnits(Record, Checked, X);
+        UnitRow->setHidden(Unread.empty());
+        bool UnitOk = Unread.empty();
+        if (!Unread.empty()) {
+            std::string Names;
+            for (const std::string &N : Unread)
+                Names += (Names.empty() ? "" : ", ") + N;
+            UnitLabel->setText(Utf8("The unit of " + Names +
+                                    " is not one the program reads: choose the unit of its values, or draw them "
+                                    "as given"));
+            const std::string Text = Unit->currentText().trimmed().toStdString();
+            X.Unit = Text;
+            UnitOk = Text == AsGivenUnit || (!Text.empty() && UnreadXUnits(Record, Checked, X).empty());
+        }
+        Buttons->button(QDialogButtonBox::Ok)->setEnabled(!Checked.empty() && UnitOk);
     };
     QObject::connect(Tree, &QTreeWidget::itemChanged, Dialog, Update);
+    QObject::connect(XColumn, &QComboBox::currentIndexChanged, Dialog, Update);
+    QObject::connect(Unit, &QComboBox::currentTextChanged, Dialog, Update);
     Update();
     Dialog->resize(std::max(640, Tree->header()->length() + 60), 480);
     return Dialog;
@@ -287,18 +433,48 @@ std::vector<TRecordColumnRef> CheckedRecordColumns(const QDialog *Dialog)
     return Result;
 }
 
-TColumnChoice ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)
+TRecordXChoice RecordXChoiceOf(const QDialog *Dialog)
 {
+    TRecordXChoice X;
+    if (const auto *Column = Dialog->findChild<QComboBox *>("XColumn_UIComboBox"))
+        X.Column = Column->currentData().toString().toStdString();
+    const auto *Row = Dialog->findChild<QWidget *>("XUnitRow_UIWidget");
+    const auto *Unit = Dialog->findChild<QComboBox *>("XUnit_UIComboBox");
+    if (Row && Unit && !Row->isHidden()) {
+        const std::string Text = Unit->currentText().trimmed().toStdString();
+        if (Text != AsGivenUnit)
+            X.Unit = Text;
+    }
+    return X;
+}
+
+TColumnChoice ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen,
+                                  TRecordXChoice *X)
+{
+    if (InstalledXChooser()) {
+        TRecordXChoice Ignored;
+        return InstalledXChooser()(Parent, Record, Chosen, X ? *X : Ignored);
+    }
     if (InstalledChooser())
         return InstalledChooser()(Parent, Record, Chosen);
     QDialog *Dialog = NewRecordColumnsDialog(Parent, Record, PreselectedRecordColumns(Record));
     const int Result = Dialog->exec();
-    if (Result == QDialog::Accepted)
+    if (Result == QDialog::Accepted) {
         Chosen = CheckedRecordColumns(Dialog);
+        if (X)
+            *X = RecordXChoiceOf(Dialog);
+    }
     delete Dialog;
     if (Result == LoadListedResult)
         return TColumnChoice::LoadListed;
     return Result == QDialog::Accepted && !Chosen.empty() ? TColumnChoice::Chosen : TColumnChoice::Cancelled;
+}
+
+TRecordColumnXChooser SetRecordColumnXChooser(TRecordColumnXChooser Chooser)
+{
+    TRecordColumnXChooser Previous = std::move(InstalledXChooser());
+    InstalledXChooser() = std::move(Chooser);
+    return Previous;
 }
 
 TRecordColumnChooser SetRecordColumnChooser(TRecordColumnChooser Chooser)

@@ -492,6 +492,18 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
                   true);
             W.Put(Section, "Caption", Series->Identifier(), File.DefaultCaption(), true);
             W.Put(Section, "Color", ColorText(Series->SeriesColor()), std::string(), true);
+            // What the column is drawn against, where the user chose it.
+            const std::string XColumn = File.XChoice() >= 0
+                                            ? File.Table().Columns[static_cast<std::size_t>(File.XChoice())].Name
+                                            : std::string();
+            W.Put(Section, "XColumn", XColumn, std::string(), true);
+            W.Put(Section, "XUnit", File.XUnit(), std::string(), true);
+            // The section holds this one column: captions of further columns it held are dropped.
+            if (!W.Fingerprinting())
+                for (int N = 2; N <= 99; ++N)
+                    if (const T_qx_ini_Record *C = Settings.FindRecord(Section, "Caption" + std::to_string(N));
+                        C && !C->Value.empty())
+                        Settings.WriteString(Section, "Caption" + std::to_string(N), std::string());
         } else {
             W.Put(Section, "color", ColorText(Series->SeriesColor()), std::string());
         }

@@ -1,5 +1,7 @@
 #include "Read_vostok_icecore_deltaT.h"
 
+#include "qxCommon.h"
+
 namespace {
 enum { cDepth, cIceAge, cDeut, cDeltaTS, cColumns };
 }
@@ -44,4 +46,9 @@ void TqxVostok_icecore_deltaT_file::FillSeries(TLineSeries *Series, const std::s
     };
     static const std::vector<TXQuantity> XTable = {{"Depth", cDepth}, {"Age_of_Ice", cIceAge}, {"Age_of_Air", cIceAge}};
     FillFromTables(Series, YType, XType, YTable, XTable, cIceAge);
+}
+
+std::string TqxVostok_icecore_deltaT_file::FillNote(const std::string &XType) const
+{
+    return SameTextAscii(XType, "Age_of_Air") ? std::string("on ice age: no air age in its file") : std::string();
 }

@@ -23,6 +23,9 @@ public:
     // "DeltaDepth" (factor 10), "DeltaAgeIce", "DeltaDeut", "Delta_deltaT"; x: "Depth",
     // "Age_of_Ice", and "Age_of_Air" (the age of the ice: the file has no age of air).
     void FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType) override;
+    // The file has no age of the air: against it the series is drawn on the age of the ice,
+    // and the legend says so.
+    std::string FillNote(const std::string &XType) const override;
 
     TDeltaTRecord Record(int Index) const;
 

@@ -1,5 +1,7 @@
 #include "Read_vostok_icecore_dustnat.h"
 
+#include "qxCommon.h"
+
 namespace {
 enum { cIceAge, cDust, cColumns };
 }
@@ -40,4 +42,9 @@ void TqxVostok_icecore_dustnat_file::FillSeries(TLineSeries *Series, const std::
     };
     static const std::vector<TXQuantity> XTable = {{"Depth", -1}, {"Age_of_Ice", cIceAge}, {"Age_of_Air", cIceAge}};
     FillFromTables(Series, YType, XType, YTable, XTable, cIceAge);
+}
+
+std::string TqxVostok_icecore_dustnat_file::FillNote(const std::string &XType) const
+{
+    return SameTextAscii(XType, "Age_of_Air") ? std::string("on ice age: no air age in its file") : std::string();
 }

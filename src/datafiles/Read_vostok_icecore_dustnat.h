@@ -20,6 +20,9 @@ public:
     // y: "Age_of_Ice", "dust", "scaled_dust" (dust * 100 + 200), and the rate "DeltaDust"
     // (factor 10); x: "Age_of_Ice", "Age_of_Air" (both the age of the ice), "Depth" (none).
     void FillSeries(TLineSeries *Series, const std::string &YType, const std::string &XType) override;
+    // The file has no age of the air: against it the series is drawn on the age of the ice,
+    // and the legend says so.
+    std::string FillNote(const std::string &XType) const override;
 
     TDustRecord Record(int Index) const;
 

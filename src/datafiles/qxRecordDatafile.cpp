@@ -17,13 +17,33 @@ bool IsAgeType(const std::string &XType)
     return SameTextAscii(XType, "Age_of_Ice") || SameTextAscii(XType, "Age_of_Air");
 }
 
-// How a column's values become the chart's x: depth in m, ages in years before 1950 (the
-// file's time unit saying from when where the column does not).
-TUnitConversion XConversion(const TRecordColumn &Column, const std::string &FileTimeUnit)
+// How a column's values become the chart's x, by its role: depth in m, ages in years before 1950
+// (the file's time unit saying from when where the column's own unit and name do not).
+TUnitConversion ConversionByRole(const TRecordColumn &Column, std::string_view Unit, std::string_view Name,
+                                 std::string_view FileTimeUnit = {})
 {
     if (Column.Role == TRecordRole::Depth)
-        return DepthToMetres(Column.Unit, Column.Name);
-    return AgeToYearsBP(Column.Unit, Column.Name, FileTimeUnit);
+        return DepthToMetres(Unit, Name);
+    return AgeToYearsBP(Unit, Name, FileTimeUnit);
+}
+
+std::string LowerAscii(std::string Text)
+{
+    for (char &C : Text)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Text;
+}
+
+// A radiocarbon age as measured, not calibrated ("14C.raw", PANGAEA's "Age, dated" of a 14C
+// dating): a calibrated age of the same table is the better x.
+bool RawRadiocarbon(const TRecordColumn &Column)
+{
+    const std::string Text = LowerAscii(Column.Name + " " + Column.Unit + " " + Column.Description);
+    const bool Radiocarbon = Text.find("14c") != std::string::npos || Text.find("radiocarbon") != std::string::npos ||
+                             Text.find("dated") != std::string::npos;
+    return Radiocarbon && Text.find("calib") == std::string::npos && Text.find("cal bp") == std::string::npos &&
+           Text.find("calbp") == std::string::npos && Text.find("cal.") == std::string::npos;
 }
 
 const char *AgeKindText(TAgeKind Kind)
@@ -60,7 +80,8 @@ TqxRecordDatafile::TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int 
         if (C.Role != TRecordRole::Age)
             continue;
         int &Slot = C.AgeKind == TAgeKind::Ice ? FIceAge : C.AgeKind == TAgeKind::Gas ? FGasAge : FAnyAge;
-        if (Slot < 0)
+        // The first of its kind, but a calibrated age before a raw radiocarbon age.
+        if (Slot < 0 || (RawRadiocarbon(T.Columns[static_cast<std::size_t>(Slot)]) && !RawRadiocarbon(C)))
             Slot = I;
     }
 }
@@ -79,8 +100,13 @@ const TRecordColumn &TqxRecordDatafile::ValueColumn() const
 
 int TqxRecordDatafile::XColumn(const std::string &XType) const
 {
+    // A column the user chose serves the ages, or the depth when it is a depth.
+    const bool ChoiceIsDepth =
+        FXChoice >= 0 && Table().Columns[static_cast<std::size_t>(FXChoice)].Role == TRecordRole::Depth;
     if (SameTextAscii(XType, "Depth"))
-        return FDepth;
+        return ChoiceIsDepth ? FXChoice : FDepth;
+    if (FXChoice >= 0 && !ChoiceIsDepth && IsAgeType(XType))
+        return FXChoice;
     // The age the choice asks for, else one that does not say which, else the other one.
     if (SameTextAscii(XType, "Age_of_Ice"))
         return FIceAge >= 0 ? FIceAge : FAnyAge >= 0 ? FAnyAge : FGasAge;
@@ -89,18 +115,100 @@ int TqxRecordDatafile::XColumn(const std::string &XType) const
     return -1;
 }
 
+void TqxRecordDatafile::SetXChoice(int Column)
+{
+    const TRecordTable &T = Table();
+    if (Column >= static_cast<int>(T.Columns.size()) ||
+        (Column >= 0 && !T.Columns[static_cast<std::size_t>(Column)].Numeric()))
+        throw EqxError(FRecord->FileName + ": no numeric column " + std::to_string(Column + 1) + " in table " +
+                       std::to_string(FTable + 1) + " to draw against");
+    FXChoice = Column < 0 ? -1 : Column;
+    FLastFill = {};
+}
+
+int TqxRecordDatafile::NumericColumnNamed(const std::string &Name) const
+{
+    const TRecordTable &T = Table();
+    for (int I = 0; I < static_cast<int>(T.Columns.size()); ++I)
+        if (T.Columns[static_cast<std::size_t>(I)].Numeric() &&
+            SameTextAscii(T.Columns[static_cast<std::size_t>(I)].Name, Name))
+            return I;
+    return -1;
+}
+
+void TqxRecordDatafile::SetXUnit(const std::string &Unit)
+{
+    if (!Unit.empty() && !AgeToYearsBP(Unit).Known && !DepthToMetres(Unit).Known)
+        throw EqxError(FRecord->FileName + ": the x unit \"" + Unit +
+                       "\" is not one the program reads (give one such as yr BP, ka BP, years CE, yr b2k, m or cm)");
+    FXUnit = Unit;
+    FLastFill = {};
+}
+
+TUnitConversion TqxRecordDatafile::XConversion(int Column) const
+{
+    const TRecordColumn &C = Table().Columns[static_cast<std::size_t>(Column)];
+    TUnitConversion Conv = ConversionByRole(C, C.Unit, C.Name, FRecord->TimeUnit);
+    if (!Conv.Known && !FXUnit.empty()) {
+        TUnitConversion Given = ConversionByRole(C, FXUnit, {});
+        if (Given.Known)
+            return Given;
+    }
+    return Conv;
+}
+
+std::string TqxRecordDatafile::XUnitProblem(const std::string &XType) const
+{
+    const int X = XColumn(XType);
+    if (X < 0)
+        return {};
+    const TUnitConversion Conv = XConversion(X);
+    return Conv.Known ? std::string() : "x unit not read: " + Conv.Note;
+}
+
+std::string TqxRecordDatafile::OtherXKind(const std::string &XType) const
+{
+    const int X = XColumn(XType);
+    if (X < 0)
+        return {};
+    const TRecordColumn &C = Table().Columns[static_cast<std::size_t>(X)];
+    if (SameTextAscii(XType, "Depth"))
+        return C.Role == TRecordRole::Depth ? std::string() : C.Name;
+    if (C.Role == TRecordRole::Depth)
+        return "depth";
+    if (C.Role != TRecordRole::Age)
+        return C.Name;
+    if (SameTextAscii(XType, "Age_of_Ice") && C.AgeKind == TAgeKind::Gas)
+        return "gas age";
+    if (SameTextAscii(XType, "Age_of_Air") && C.AgeKind == TAgeKind::Ice)
+        return "ice age";
+    return {};
+}
+
 std::string TqxRecordDatafile::FillNote(const std::string &XType) const
 {
     const int X = XColumn(XType);
     if (X < 0)
         return {};
     const TRecordColumn &C = Table().Columns[static_cast<std::size_t>(X)];
-    std::string Note = "against " + C.Name;
-    if (IsAgeType(XType))
-        Note += std::string(" (") + AgeKindText(C.AgeKind) + ")";
-    const TUnitConversion Conv = XConversion(C, FRecord->TimeUnit);
-    if (!Conv.Known)
-        Note += ": " + Conv.Note;
+    std::string Note;
+    if (const std::string Other = OtherXKind(XType); !Other.empty()) {
+        // Drawn on another x than the axis choice names: say which, and why.
+        const bool Chosen = X == FXChoice;
+        if (Other == C.Name)
+            Note = "on " + C.Name + ", the x column chosen";
+        else
+            Note =
+                "on " + Other + " (" + C.Name + "): " +
+                (Chosen ? std::string("the x column chosen")
+                        : "no " + std::string(SameTextAscii(XType, "Age_of_Ice") ? "ice" : "gas") + " age in its file");
+    } else {
+        Note = "against " + C.Name;
+        if (IsAgeType(XType))
+            Note += std::string(" (") + AgeKindText(C.AgeKind) + ")";
+    }
+    if (const std::string Problem = XUnitProblem(XType); !Problem.empty())
+        Note += ": " + Problem;
     return Note;
 }
 
@@ -195,7 +303,7 @@ void TqxRecordDatafile::FillSeries(TLineSeries *Series, const std::string &YType
     Fill.YOffset = YOffset;
     if (X >= 0) {
         const TRecordColumn &XCol = Table().Columns[static_cast<std::size_t>(X)];
-        const TUnitConversion Conv = XConversion(XCol, FRecord->TimeUnit);
+        const TUnitConversion Conv = XConversion(X);
         Fill.XScale = Conv.Known ? Conv.Scale : 1.0;
         Fill.XShift = Conv.Known ? Conv.Offset : 0.0;
         Fill.Rows = std::min(XCol.Values.size(), ValueColumn().Values.size());

@@ -4,7 +4,11 @@
 //
 // The x quantities are the chart's: "Depth" takes the table's depth column; "Age_of_Ice" its
 // ice age column and "Age_of_Air" its gas age column, and a table with one age column (or
-// ages that do not say which) draws against it on both age choices, as its note says. A
+// ages that do not say which) draws against it on both age choices, as its note says. Of
+// several age columns of one kind a calibrated age is taken before a raw radiocarbon age. The
+// user may choose the x column (SetXChoice): it serves both age choices (a depth column chosen
+// serves the depth choice instead), and give the unit of an x column whose own unit the file
+// does not give in a way the program reads (SetXUnit). A
 // missing value breaks the line: it goes into the series as a point without a value (NaN),
 // which the view draws as a gap and the plotted data table as an empty cell. Rows without
 // an x value are left out.
@@ -12,6 +16,7 @@
 
 #include "qxDatafile.h"
 #include "qxRecord.h"
+#include "qxRecordUnits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +39,26 @@ public:
 
     // The column of the table an x quantity is drawn against, -1 for none.
     int XColumn(const std::string &XType) const;
+    // The x column the user chose (-1: the record's own choice, as above). Throws EqxError
+    // naming the file for a column that is not a numeric column of the table.
+    void SetXChoice(int Column);
+    int XChoice() const { return FXChoice; }
+    // The column of the table named Name (without regard to case) that may serve as x, -1 for
+    // none.
+    int NumericColumnNamed(const std::string &Name) const;
+    // The unit of the x values where the file's cannot be read ("yr BP", "ka", "years CE",
+    // "cm"), read as the file's units are; empty: none given. Throws EqxError naming the file
+    // for a unit that cannot be read either.
+    void SetXUnit(const std::string &Unit);
+    const std::string &XUnit() const { return FXUnit; }
+    // How the x column's values become the chart's x: the file's unit, else the unit given.
+    TUnitConversion XConversion(int Column) const;
+    // Empty while the x of XType is in a unit read (the file's or the one given); else what
+    // is wrong ("x unit not read: age unit "foo" is not one known here; ...").
+    std::string XUnitProblem(const std::string &XType) const;
+    // The kind of x the series is drawn on against XType where it is not what XType names
+    // ("gas age" for a gas-age column against the age of ice), else empty.
+    std::string OtherXKind(const std::string &XType) const;
     // What the legend says about the x of a fill beside the caption: which age column is
     // used when one serves both ages, a unit that could not be read. Empty for nothing.
     std::string FillNote(const std::string &XType) const override;
@@ -54,6 +79,8 @@ private:
     int FIceAge = -1;
     int FGasAge = -1;
     int FAnyAge = -1; // an age column that does not say which age it is
+    int FXChoice = -1;
+    std::string FXUnit;
     // The last fill: the series, what it was filled with, and the series' data revision after
     // it. A fill that would give the same series the same points again (the axis choice
     // refills every series after the load has filled them) leaves it as it is.

@@ -1475,7 +1475,11 @@ void TqxChartView::BeginFigure()
         QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable;
         if (!P || !S.Active() || S.Count() == 0)
             continue;
-        P->setName(SeriesFigureCaption(S, I));
+        QString Name = SeriesFigureCaption(S, I);
+        if (SeriesFigureNote)
+            if (const std::string Note = SeriesFigureNote(I); !Note.empty())
+                Name += QLatin1Char('\n') + ToScreenText(Note);
+        P->setName(Name);
         Legend->addItem(new QCPPlottableLegendItem(Legend, P));
         Drawn.push_back(P);
     }

@@ -144,6 +144,9 @@ public:
     // without a handler, or for an empty name, the table names it by the horizontal axis'
     // title, else "x".
     std::function<std::string(int SeriesIndex)> SeriesXCaption;
+    // What a figure's legend says under a series' caption (that it is drawn on another x than
+    // the axis names, say); nothing without a handler or for an empty text.
+    std::function<std::string(int SeriesIndex)> SeriesFigureNote;
 
 signals:
     // The panels were made anew, or the overlay came back: axes drawn before may be gone.

@@ -73,10 +73,40 @@ import csv, sys
 rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
 head = rows[0]
 y = head.index("co2 (ppm) - Test Dome")
-assert head[y - 1] == "Age of Air (yr BP) [co2 (ppm) - Test Dome]", head[y - 1]
+assert head[y - 1] == "Age of Air [age_gas] (yr BP) [co2 (ppm) - Test Dome]", head[y - 1]
 cells = [(r[y - 1], r[y]) for r in rows[1:4]]
 assert cells == [("50", "290"), ("150", ""), ("250", "280.5")], cells
 PY
+
+# An age unit the program does not read: the figure draws the values as given and says so on
+# standard error and in its legend; /xunit gives the unit, and nothing is said.
+printf '%s\n' 'age (foo),v (ppm)' '1,10' '2,20' >"$work/odd.csv"
+run /data "$work" /add "$work/odd.csv" /export "$work/odd.png"
+status=$?
+[ "$status" -eq 0 ] || fail "/add of a record with an unread unit ended with $status: $(cat "$work/err.txt")"
+grep -q '^warning: odd.csv: v (ppm) - odd: x unit not read: age unit "foo"' "$work/err.txt" ||
+  fail "no warning of the unread unit: $(cat "$work/err.txt")"
+run /data "$work" /add "$work/odd.csv" /xunit ka BP /export "$work/odd.csv.csv"
+status=$?
+[ "$status" -eq 0 ] || fail "/xunit ka BP ended with $status: $(cat "$work/err.txt")"
+grep -q "x unit not read" "$work/err.txt" && fail "a unit given is still said to be unread: $(cat "$work/err.txt")"
+python3 - "$work/odd.csv.csv" <<'PY' || fail "/xunit ka BP did not convert the ages"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+y = rows[0].index("v (ppm) - odd")
+assert rows[0][y - 1] == "Age [age] (yr BP) [v (ppm) - odd]", rows[0][y - 1]
+assert [r[y - 1] for r in rows[1:3]] == ["1000", "2000"], rows[1:3]
+PY
+run /data "$work" /add "$work/odd.csv" /xunit moons /export "$work/none.png"
+[ $? -eq 1 ] || fail "/xunit moons did not end with 1"
+grep -q 'odd.csv: the x unit "moons" is not one the program reads' "$work/err.txt" ||
+  fail "/xunit moons: $(cat "$work/err.txt")"
+
+# /compare of two series on different ages says which x each is on.
+run /data "$work" /xaxis air /compare "CO2 (ppmv)" "Delta T (K)"
+[ $? -eq 0 ] || fail "/compare on the age of air: $(cat "$work/err.txt")"
+grep -q '^warning: "CO2 (ppmv)" is compared on its age of air, "Delta T (K)" on its age of ice$' "$work/err.txt" ||
+  fail "/compare does not say which x each series is on: $(cat "$work/err.txt")"
 
 # A record that cannot be read stops the figure: status 1, the file named, nothing written.
 run /data "$work" /add "$work/missing.txt" /export "$work/none.png"
@@ -120,11 +150,24 @@ age, co2 = head.index("age_CO2"), head.index("CO2ppm")
 want = sorted((1950 - float(r.split("\t")[age]), float(r.split("\t")[co2])) for r in lines[1:] if r.strip())
 rows = list(csv.reader(open(sys.argv[2], encoding="utf-8")))
 y = next(i for i, h in enumerate(rows[0]) if h.startswith("CO2ppm"))
-assert rows[0][y - 1].startswith("Age of Air (yr BP)"), rows[0][y - 1]
+assert rows[0][y - 1].startswith("Age of Air [age_CO2] (yr BP)"), rows[0][y - 1]
 got = sorted((float(r[y - 1]), float(r[y])) for r in rows[1:] if r[y - 1] and r[y])
 assert len(got) == len(want) and all(abs(a - c) < 1e-9 and abs(b - d) < 1e-9 for (a, b), (c, d) in zip(got, want)), (got[:3], want[:3])
 assert min(x for x, _ in got) < 0, "the years after 1950 are not negative ages"
 PY
+  # Two age columns, raw and calibrated radiocarbon ages: the calibrated one by default, the
+  # raw one with /xcolumn; the table's x header names the column used.
+  for choice in "" "Age dated"; do
+    run /data "$work" /add "$archive/pangaea/md98-2177_radiocarbon_khider2011.tab" /columns "Age e" \
+      ${choice:+/xcolumn "$choice"} /export "$work/md98.csv"
+    [ $? -eq 0 ] || fail "MD98-2177 with /xcolumn '$choice': $(cat "$work/err.txt")"
+    python3 - "$work/md98.csv" "${choice:-Age}" <<'PY' || fail "MD98-2177 drawn against the wrong age ('$choice')"
+import csv, sys
+head = next(csv.reader(open(sys.argv[1], encoding="utf-8")))
+x = [h for h in head if h.endswith("[Age e (\u00b1) - MD98-2177]") or "[Age e" in h][0]
+assert x.split(" (yr BP)")[0].endswith("[" + sys.argv[2] + "]"), x
+PY
+  done
 else
   echo "the published archive files are not at $archive: their checks are left out"
 fi

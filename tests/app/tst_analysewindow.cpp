@@ -95,6 +95,14 @@ void TestAnalyseWindow::comparePage_fromTheLegendSeries()
     QCOMPARE(R.CaptionA, std::string("CO2 (ppmv)"));
     QCOMPARE(R.CaptionB, std::string("Delta T (K) \xC3\x97 10 + 250")); // the values as drawn
     QCOMPARE(R.Axis.XName, std::string("age of air"));
+    // Delta T has no age of air: it is drawn, and compared, on its age of ice, as the texts say.
+    QCOMPARE(R.XNameB, std::string("age of ice"));
+    QVERIFY2(W.CompareMethod_UILabel->text().contains("A's age of air, B's age of ice"),
+             qPrintable(W.CompareMethod_UILabel->text()));
+    W.ShowCompare(5, 0);
+    QVERIFY2(W.CompareNumbers_UILabel->text().contains("added to A's age of ice"),
+             qPrintable(W.CompareNumbers_UILabel->text()));
+    W.ShowCompare(0, 5);
     // The scatter holds the gridded pairs, unjoined; the lag curve one point per lag.
     const TChart &Scatter = W.Scatter_UIChart->Model();
     QCOMPARE(Scatter.SeriesCount(), 1);

@@ -52,6 +52,7 @@ void TestAppSettings::builtInText_isExact()
     const TStringList &H = AppCmdLineHelp();
     const char *const Own[] = {"   /export file ", "   /size WxH    ", "   /xaxis axis  ", "   /data folder ",
                                "   /stacked [no]", "   /legend [no] ", "   /add file    ", "   /columns list",
+                               "   /xcolumn name", "   /xunit unit  ",
                                "   /ka [no]     ", "   /describe    ", "   /version     ",
                                "   /write-settings file", "   /compare A B ", "   /spectrum A  ",
                                "   /gridding how", "   /ofac X      ", "   /fmax F      ", "   /surrogates N",
@@ -72,7 +73,8 @@ void TestAppSettings::builtInText_isExact()
     }
     // Then how switches are written: a switch given twice, a value that starts with "/".
     QCOMPARE(H[3 + N],
-             std::string("A switch given twice keeps its first value; /add and /columns are given once for each record."));
+             std::string("A switch given twice keeps its first value; /add, /columns, /xcolumn and /xunit are given once "
+                         "for each record."));
     QVERIFY2(H[4 + N].find("--data=/srv") != std::string::npos, H[4 + N].c_str());
 }
 
@@ -84,8 +86,9 @@ void TestAppSettings::componentConfiguration()
     QVERIFY(!S.AutoOpenDialog);
     QVERIFY(!S.MakeBackup());
     QCOMPARE(S.CmdLineParms,
-             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure"));
-    QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns"));
+             std::string("/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/xcolumn;/xunit;/describe;/ka;/"
+                         "version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure"));
+    QCOMPARE(S.CmdLineRepeatable, std::string("/add;/columns;/xcolumn;/xunit"));
     QCOMPARE(S.CmdLineParms, AppCmdLineParms());
     QVERIFY(S.IgnoreNotFound);
     QVERIFY(!S.Ignore_CmdLine);

@@ -8,6 +8,7 @@
 #include "Program.h"
 #include "RecordColumns.h"
 #include "ScriptedDialogs.h"
+#include "ViewSettings.h"
 #include "SampleFolder.h"
 #include "SeriesValues.h"
 #include "TestUtil.h"
@@ -17,6 +18,7 @@
 #include "qxRecordReader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,8 +93,18 @@ std::string GeneratedRecord(int Rows)
 }
 constexpr int GeneratedRows = 3000;
 
+// A core dated by radiocarbon: a bag number, the raw 14C age before the calibrated age, a value.
+const char *const DatedRecord = "Bag,depth (m),age_14C (yr BP),age_cal (cal BP),d18O (permil)\n"
+                                "1,0.5,1200,1100,-3.1\n"
+                                "2,1.0,2400,2300,-3.4\n"
+                                "3,1.5,3600,3500,-3.0\n";
+// A record whose age unit the program does not read.
+const char *const OddUnitRecord = "age (foo),v (ppm)\n"
+                                  "1,10\n"
+                                  "2,20\n";
+
 struct TFolder : TSampleFolder {
-    TFolder() : TSampleFolder({{"core.txt", TemplateRecord}}) {}
+    TFolder() : TSampleFolder({{"core.txt", TemplateRecord}, {"dated.csv", DatedRecord}, {"odd.csv", OddUnitRecord}}) {}
 };
 
 // Answers the column choice with the columns named, and remembers what it was offered.
@@ -119,6 +132,21 @@ struct TChooserScope {
         });
     }
     ~TChooserScope() { SetRecordColumnChooser(Previous); }
+};
+
+// Answers the column choice with the columns and the x named.
+struct TXChooserScope {
+    TRecordColumnXChooser Previous;
+    TXChooserScope(std::string Columns, TRecordXChoice X)
+    {
+        Previous = SetRecordColumnXChooser(
+            [Columns, X](QWidget *, const TRecord &Record, std::vector<TRecordColumnRef> &Out, TRecordXChoice &XOut) {
+                Out = RecordColumnsByNames(Record, Columns);
+                XOut = X;
+                return TColumnChoice::Chosen;
+            });
+    }
+    ~TXChooserScope() { SetRecordColumnXChooser(Previous); }
 };
 
 struct TStarted {
@@ -194,6 +222,13 @@ private slots:
     void listedTablesAreLoadedOnRequest();
     void describeLines();
     void columnWindowOffersNumericColumns();
+    void xColumnChosenSavedAndReadBack_data();
+    void xColumnChosenSavedAndReadBack();
+    void unreadXUnitAskedGivenOrSaid();
+    void columnWindowCoordinatesAndIndexColumns_data();
+    void columnWindowCoordinatesAndIndexColumns();
+    void perColumnCaptionsRoundTrip();
+    void whichXEachSeriesIsOnIsSaid();
     void startRecordsReadAhead_data();
     void startRecordsReadAhead();
     void startRecordErrorsReadAhead_data();
@@ -220,6 +255,16 @@ void TestRecords::recordArguments_data()
                                       << "error: The switch /add needs the file of a record, as in /add FILE";
     QTest::newRow("columns twice") << QStringList{"/add", "a", "/columns", "x", "/columns", "y"}
                                    << "error: /columns is given twice for a: name all its columns in one list";
+    QTest::newRow("x column and unit") << QStringList{"/add", "a", "/xcolumn", "age_cal", "/xunit", "yr", "BP",
+                                                      "/add", "b"}
+                                       << "a||x:age_cal|u:yr BP;b|";
+    QTest::newRow("xunit first") << QStringList{"/xunit", "ka", "/add", "a"}
+                                 << "error: The switch /xunit is for the /add before it: write /add FILE /xunit UNIT";
+    QTest::newRow("xcolumn twice") << QStringList{"/add", "a", "/xcolumn", "x", "/xcolumn", "y"}
+                                   << "error: /xcolumn is given twice for a";
+    QTest::newRow("xcolumn without name")
+        << QStringList{"/add", "a", "/xcolumn"}
+        << "error: The switch /xcolumn needs the name of a column, as in /xcolumn age_calBP";
 }
 
 void TestRecords::recordArguments()
@@ -232,7 +277,8 @@ void TestRecords::recordArguments()
     QString Got;
     try {
         for (const TRecordArgument &R : RecordArguments(Args))
-            Got += QString::fromStdString(R.File + "|" + R.Columns + ";");
+            Got += QString::fromStdString(R.File + "|" + R.Columns + (R.XColumn.empty() ? "" : "|x:" + R.XColumn) +
+                                          (R.XUnit.empty() ? "" : "|u:" + R.XUnit) + ";");
         Got.chop(Got.isEmpty() ? 0 : 1);
     } catch (const std::exception &E) {
         Got = QString("error: ") + E.what();
@@ -291,10 +337,10 @@ void TestRecords::addedColumnsJoinTheLegendAndFollowTheAxis()
     QCOMPARE(Co2.XValue(0), 50.0);
     QVERIFY(std::isnan(Co2.YValue(1)));
     auto *Legend = P.Form().Panel3->findChildren<TqxLegendElement *>().front();
-    QCOMPARE(Legend->Note(), std::string("against age_gas (gas age)"));
+    QCOMPARE(Legend->Note(), std::string("on gas age (age_gas): no ice age in its file"));
     QCOMPARE(P.Form().SeriesXCaption(7), std::string("Gas age [age_gas] (yr BP)"));
     P.Form().RadioGroup1->SetItemIndex(2);
-    QCOMPARE(P.Form().SeriesXCaption(7), std::string("Age of Air (yr BP)"));
+    QCOMPARE(P.Form().SeriesXCaption(7), std::string("Age of Air [age_gas] (yr BP)"));
     // Against depth, cm become m.
     P.Form().RadioGroup1->SetItemIndex(0);
     QCOMPARE(Co2.XValue(3), 4.0);
@@ -828,6 +874,284 @@ void TestRecords::readOnWorkers_progressWindowWhileReading()
         QVERIFY(W->objectName() != "LoadProgress" || !W->isVisible());
     for (const TFileRead &R : List)
         QVERIFY(!R.Error);
+}
+
+void TestRecords::xColumnChosenSavedAndReadBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<double>>("xs"); // against the age of ice
+    QTest::addColumn<QString>("key");      // the XColumn key a save writes, empty for none
+    const QList<double> Calibrated{1100, 2300, 3500}, Raw{1200, 2400, 3600};
+    // Without a choice the calibrated age, though the raw 14C age comes first.
+    QTest::newRow("no choice") << "window, no choice" << Calibrated << "";
+    QTest::newRow("window") << "window" << Raw << "age_14C";
+    QTest::newRow("/xcolumn") << "/xcolumn" << Raw << "age_14C";
+    QTest::newRow("settings key") << "settings" << Raw << "age_14C";
+}
+
+void TestRecords::xColumnChosenSavedAndReadBack()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<double>, xs);
+    QFETCH(QString, key);
+    TFolder Folder;
+    const std::string Dated = Folder.Path("dated.csv");
+    if (how == "settings")
+        testutil::WriteFile(SettingsPath(), "[Record 1]\nFile = " + Dated + "\nColumns = d18O\nXColumn = AGE_14C\n");
+    if (how == "/xcolumn")
+        SetProgramArguments(std::vector<std::string>{"/add", Dated, "/columns", "d18O", "/xcolumn", "age_14C"});
+    TDialogsScope Dialogs;
+    auto Start = [](TProgramWindows &W) {
+        QVERIFY(StartProgram(W));
+        QCOMPARE(W.Form1->Chart1->Model().SeriesCount(), 8);
+    };
+    TProgramWindows W;
+    if (how.startsWith("window")) {
+        QVERIFY(StartProgram(W));
+        TXChooserScope Chooser("d18O", {how == "window" ? "age_14C" : "", ""});
+        QVERIFY(W.Form1->AddRecordFile(Dated));
+    } else {
+        Start(W);
+    }
+    QCOMPARE(Xs(*W.Form1->Chart1->Model().Series(7)), xs);
+    // Depth keeps its depth column.
+    W.Form1->RadioGroup1->SetItemIndex(0);
+    QCOMPARE(Xs(*W.Form1->Chart1->Model().Series(7)), (QList<double>{0.5, 1.0, 1.5}));
+    W.Form1->RadioGroup1->SetItemIndex(1);
+
+    // /write-settings and Save settings write the choice; each file alone makes it again.
+    const QString Written = Folder.Dir.filePath("written.ini");
+    WriteViewSettingsFile(*W.Form1, Written.toStdString());
+    QVERIFY(W.Form1->SaveSettings());
+    SetProgramArguments(std::vector<std::string>{});
+    for (const QString &Path : {Written, SettingsPath()}) {
+        const QString Text = ReadText(Path);
+        QVERIFY2(key.isEmpty() ? !Text.contains(QRegularExpression("XColumn *= *age"))
+                               : Text.contains(QRegularExpression("XColumn *= " + key + "\n")),
+                 qPrintable(Text));
+        SetProgramArguments(std::vector<std::string>{"/ini", Path.toStdString()});
+        TProgramWindows Again;
+        Start(Again);
+        QCOMPARE(Xs(*Again.Form1->Chart1->Model().Series(7)), xs);
+    }
+    QVERIFY(Dialogs->Errors.empty());
+
+    // A column the record does not have stops the start, naming the file, section and key.
+    testutil::WriteFile(SettingsPath(), "[Record 1]\nFile = " + Dated + "\nXColumn = age_U\n");
+    SetProgramArguments(std::vector<std::string>{});
+    TProgramWindows Bad;
+    QVERIFY(!StartProgram(Bad));
+    QVERIFY(!Dialogs->Errors.empty());
+    QVERIFY2(Dialogs->Errors.back().find("[Record 1], key XColumn") != std::string::npos &&
+                 Dialogs->Errors.back().find("dated.csv: no numeric column \"age_U\"") != std::string::npos,
+             Dialogs->Errors.back().c_str());
+}
+
+void TestRecords::unreadXUnitAskedGivenOrSaid()
+{
+    TFolder Folder;
+    const std::string Odd = Folder.Path("odd.csv");
+    {
+        // The window asks for the unit: "Add" waits for one the program reads, or "as given".
+        const TRecord R = ReadRecordFile(Odd);
+        std::unique_ptr<QDialog> Dialog(NewRecordColumnsDialog(nullptr, R, PreselectedRecordColumns(R)));
+        auto *Row = Dialog->findChild<QWidget *>("XUnitRow_UIWidget");
+        QVERIFY(Row && !Row->isHidden());
+        QVERIFY2(Dialog->findChild<QLabel *>("XUnit_UILabel")->text().contains("age (foo)"),
+                 qPrintable(Dialog->findChild<QLabel *>("XUnit_UILabel")->text()));
+        auto *Add = Dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        auto *Unit = Dialog->findChild<QComboBox *>("XUnit_UIComboBox");
+        QVERIFY(!Add->isEnabled());
+        Unit->setCurrentText("bananas");
+        QVERIFY(!Add->isEnabled());
+        Unit->setCurrentText("ka BP");
+        QVERIFY(Add->isEnabled());
+        QCOMPARE(RecordXChoiceOf(Dialog.get()).Unit, std::string("ka BP"));
+        Unit->setCurrentText("as given (not converted)");
+        QVERIFY(Add->isEnabled());
+        QCOMPARE(RecordXChoiceOf(Dialog.get()).Unit, std::string());
+        // A record whose units are read is not asked.
+        const TRecord Core = ReadRecordFile(Folder.Path("core.txt"));
+        std::unique_ptr<QDialog> Read(NewRecordColumnsDialog(nullptr, Core, PreselectedRecordColumns(Core)));
+        QVERIFY(Read->findChild<QWidget *>("XUnitRow_UIWidget")->isHidden());
+    }
+    TDialogsScope Dialogs;
+    auto Said = [](const TForm1 &Form) {
+        std::string All;
+        for (const std::string &P : Form.Problems())
+            All += P + "\n";
+        return All;
+    };
+    {
+        // Without a unit: drawn as given, and the status line, the legend entry and the figure's
+        // legend say that the x unit was not read.
+        SetProgramArguments(std::vector<std::string>{"/add", Odd});
+        TProgramWindows W;
+        QVERIFY(StartProgram(W));
+        QCOMPARE(Xs(*W.Form1->Chart1->Model().Series(7)), (QList<double>{1, 2}));
+        QVERIFY2(Said(*W.Form1).find("odd.csv: v (ppm) - odd: x unit not read: age unit \"foo\"") != std::string::npos,
+                 Said(*W.Form1).c_str());
+        const std::string Note = W.Form1->Panel3->findChildren<TqxLegendElement *>().front()->Note();
+        QVERIFY2(Note.find("x unit not read") != std::string::npos, Note.c_str());
+        QCOMPARE(W.Form1->SeriesFigureNote(7), std::string("x unit not read, drawn as given"));
+        QCOMPARE(W.Form1->SeriesXCaption(7), std::string("Age [age] (foo, not converted)"));
+    }
+    {
+        // /xunit: converted, nothing to say.
+        SetProgramArguments(std::vector<std::string>{"/add", Odd, "/xunit", "ka", "BP"});
+        TProgramWindows W;
+        QVERIFY(StartProgram(W));
+        QCOMPARE(Xs(*W.Form1->Chart1->Model().Series(7)), (QList<double>{1000, 2000}));
+        QVERIFY2(Said(*W.Form1).find("x unit not read") == std::string::npos, Said(*W.Form1).c_str());
+        QCOMPARE(W.Form1->SeriesFigureNote(7), std::string());
+    }
+    {
+        // The unit the window was given is kept by a save and read back from the key.
+        SetProgramArguments(std::vector<std::string>{});
+        TProgramWindows W;
+        QVERIFY(StartProgram(W));
+        TXChooserScope Chooser("v", {"", "years CE"});
+        QVERIFY(W.Form1->AddRecordFile(Odd));
+        QCOMPARE(Xs(*W.Form1->Chart1->Model().Series(7)), (QList<double>{1949, 1948}));
+        QVERIFY(W.Form1->SaveSettings());
+        QVERIFY2(ReadText(SettingsPath()).contains(QRegularExpression("XUnit *= years CE\n")), qPrintable(ReadText(SettingsPath())));
+        TProgramWindows Again;
+        QVERIFY(StartProgram(Again));
+        QCOMPARE(Xs(*Again.Form1->Chart1->Model().Series(7)), (QList<double>{1949, 1948}));
+    }
+    QVERIFY(Dialogs->Errors.empty());
+    // A unit the program cannot read stops the start, naming the key.
+    SetProgramArguments(std::vector<std::string>{"/add", Odd, "/xunit", "moons"});
+    QFile::remove(SettingsPath());
+    TProgramWindows Bad;
+    QVERIFY(!StartProgram(Bad));
+    QVERIFY(!Dialogs->Errors.empty());
+    QVERIFY2(Dialogs->Errors.back().find("odd.csv: the x unit \"moons\" is not one the program reads") !=
+                 std::string::npos,
+             Dialogs->Errors.back().c_str());
+}
+
+void TestRecords::columnWindowCoordinatesAndIndexColumns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("index");
+    for (const char *Name : {"Bag", "bag_no", "Sample no.", "sample_id", "ID", "Index", "Lab code", "N", "#"})
+        QTest::newRow(Name) << Name << true;
+    for (const char *Name : {"Deuterium", "depth_top", "d18O", "Temperature", "NO3", "Na", "Bagnold"})
+        QTest::newRow(Name) << Name << false;
+}
+
+void TestRecords::columnWindowCoordinatesAndIndexColumns()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, index);
+    TRecordColumn Column;
+    Column.Name = name.toStdString();
+    QCOMPARE(IndexLikeColumn(Column), index);
+    if (QTest::currentDataTag() != QLatin1String("Bag"))
+        return;
+
+    // Once: the window does not check the bag number, and says where the record was taken.
+    TFolder Folder;
+    TRecord R = ReadRecordFile(Folder.Path("dated.csv"));
+    R.Latitude = -66.73;
+    R.Longitude = -0.5;
+    QCOMPARE(PreselectedRecordColumns(R), (std::vector<TRecordColumnRef>{{0, 4}}));
+    std::unique_ptr<QDialog> Dialog(NewRecordColumnsDialog(nullptr, R, PreselectedRecordColumns(R)));
+    const QString Info = Dialog->findChild<QLabel *>("RecordInfo_UILabel")->text();
+    QVERIFY2(Info.contains(QString::fromUtf8("66.73\u00B0 S, 0.5\u00B0 W")), qPrintable(Info));
+    QCOMPARE(CoordinatesText(12.5, 100), std::string("12.5\u00B0 N, 100\u00B0 E"));
+    // Its "Draw against" offers the age and depth columns; the record's own choice at first.
+    auto *XColumn = Dialog->findChild<QComboBox *>("XColumn_UIComboBox");
+    QCOMPARE(XColumn->count(), 4);
+    QCOMPARE(RecordXChoiceOf(Dialog.get()).Column, std::string());
+    XColumn->setCurrentIndex(XColumn->findData("age_14C"));
+    QCOMPARE(RecordXChoiceOf(Dialog.get()).Column, std::string("age_14C"));
+    // The published EPICA Dome C record's bag number is not checked either.
+    const QString Edc = QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive/noaa-legacy/edc3deuttemp2007_utf8.txt");
+    if (!QFile::exists(Edc))
+        QSKIP("the published EPICA Dome C record is not on this machine");
+    const TRecord E = ReadRecordFile(Edc.toStdString());
+    const std::vector<TRecordColumnRef> Checked = PreselectedRecordColumns(E);
+    QVERIFY(!Checked.empty());
+    for (const TRecordColumnRef Ref : Checked)
+        QVERIFY2(!IndexLikeColumn(E.Tables[Ref.Table].Columns[Ref.Column]),
+                 E.Tables[Ref.Table].Columns[Ref.Column].Name.c_str());
+}
+
+void TestRecords::perColumnCaptionsRoundTrip()
+{
+    TFolder Folder;
+    testutil::WriteFile(SettingsPath(), "[Record 1]\nFile = " + Folder.Path("core.txt") +
+                                            "\nColumns = co2, d18O\nCaption = Carbon\nCaption2 = Oxygen\n");
+    TDialogsScope Dialogs;
+    auto Captions = [](TProgramWindows &W) {
+        const TChart &M = W.Form1->Chart1->Model();
+        return QStringList{QString::fromStdString(M.Series(7)->Identifier()),
+                           QString::fromStdString(M.Series(8)->Identifier())};
+    };
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    QCOMPARE(Captions(W), (QStringList{"Carbon", "Oxygen"}));
+    // A save writes each column in a section of its own, with its Caption; both files read
+    // back give the same captions.
+    const QString Written = Folder.Dir.filePath("written.ini");
+    WriteViewSettingsFile(*W.Form1, Written.toStdString());
+    QVERIFY(W.Form1->SaveSettings());
+    for (const QString &Path : {Written, SettingsPath()}) {
+        const QString Text = ReadText(Path);
+        QVERIFY2(Text.contains(QRegularExpression("\\[Record 2\\]\\n[^\\[]*Caption *= Oxygen\\n")), qPrintable(Text));
+        QVERIFY2(!Text.contains(QRegularExpression("Caption2 *= Oxygen")), qPrintable(Text));
+        SetProgramArguments(std::vector<std::string>{"/ini", Path.toStdString()});
+        TProgramWindows Again;
+        QVERIFY(StartProgram(Again));
+        QCOMPARE(Captions(Again), (QStringList{"Carbon", "Oxygen"}));
+    }
+    QVERIFY(Dialogs->Errors.empty());
+}
+
+void TestRecords::whichXEachSeriesIsOnIsSaid()
+{
+    TStarted P;
+    QVERIFY(P.Start());
+    TChooserScope Chooser({"co2"});
+    QVERIFY(P.Form().AddRecordFile(P.Folder.Path("core.txt")));
+    TForm1 &F = P.Form();
+    auto Note = [&F](int I) {
+        return I < 7 ? F.Legend[I]->Note() : F.Panel3->findChildren<TqxLegendElement *>().front()->Note();
+    };
+    auto Header = [&P] {
+        const QString Csv = P.Folder.Dir.filePath("plotted.csv");
+        SavePlottedData(*P.Form().Chart1, Csv.toStdString());
+        return ReadText(Csv).split('\n').first().split(',');
+    };
+    // Age of ice: the seven on their ice age; the record on its gas age, which it says in the
+    // window and in a figure.
+    for (const int I : {0, 5, 6}) {
+        QCOMPARE(Note(I), std::string());
+        QCOMPARE(F.SeriesFigureNote(I), std::string());
+    }
+    QCOMPARE(Note(7), std::string("on gas age (age_gas): no ice age in its file"));
+    QCOMPARE(F.SeriesFigureNote(7), Note(7));
+    QCOMPARE(F.SeriesAnalysisXName(7), std::string("gas age [age_gas]"));
+
+    // Age of air: the temperature and dust files have none: on their ice age, and said.
+    F.RadioGroup1->SetItemIndex(2);
+    QCOMPARE(Note(0), std::string());
+    QCOMPARE(F.SeriesFigureNote(0), std::string());
+    for (const int I : {5, 6}) {
+        QCOMPARE(Note(I), std::string("on ice age: no air age in its file"));
+        QCOMPARE(F.SeriesFigureNote(I), Note(I));
+        QCOMPARE(F.SeriesAnalysisXName(I), std::string("age of ice"));
+    }
+    QCOMPARE(Note(7), std::string("against age_gas (gas age)"));
+    QCOMPARE(F.SeriesFigureNote(7), std::string());
+    QCOMPARE(F.SeriesAnalysisXName(7), std::string());
+    // The table's x headers name the x each series is drawn against.
+    const QStringList H = Header();
+    QVERIFY2(H.contains("Age of Air (yr BP) [CO2 (ppmv)]"), qPrintable(H.join(" | ")));
+    QVERIFY2(H.contains(QString::fromUtf8("Age of Ice (yr BP) [Delta T (K) \u00D7 10 + 250]")), qPrintable(H.join(" | ")));
+    QVERIFY2(H.contains("Age of Air [age_gas] (yr BP) [co2 (ppm) - Test Dome]"), qPrintable(H.join(" | ")));
 }
 
 QTEST_MAIN(TestRecords)

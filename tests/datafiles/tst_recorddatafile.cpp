@@ -66,6 +66,12 @@ private slots:
     void sameFillLeavesTheSeries();
     void badColumnIsRefused();
     void captionNamesColumnUnitAndRecord();
+    void xColumnChosenOrCalibratedFirst_data();
+    void xColumnChosenOrCalibratedFirst();
+    void otherXIsSaid_data();
+    void otherXIsSaid();
+    void xUnitGivenWhereUnread_data();
+    void xUnitGivenWhereUnread();
 };
 
 void TestRecordDatafile::fillsAgainstEachAxis_data()
@@ -290,3 +296,140 @@ void TestRecordDatafile::captionNamesColumnUnitAndRecord()
 
 QTEST_MAIN(TestRecordDatafile)
 #include "tst_recorddatafile.moc"
+
+namespace {
+
+// A core dated by radiocarbon: the raw age in ka (14C) before the calibrated age in years CE,
+// two depths, and a value.
+std::shared_ptr<const TRecord> DatedRecord()
+{
+    auto Raw = Column("Age dated", "ka", TRecordRole::Age, {0.5, 1.0, 2.0});
+    Raw.Description = "METHOD/DEVICE: Age, 14C AMS";
+    auto Calibrated = Column("Age", "a AD/CE", TRecordRole::Age, {1850, 1350, 700});
+    Calibrated.Description = "METHOD/DEVICE: Age, 14C calibrated";
+    return Record({Column("Depth sed", "m", TRecordRole::Depth, {0.1, 0.5, 0.9}), Raw, Calibrated,
+                   Column("Depth top", "cm", TRecordRole::Depth, {5, 45, 85}),
+                   Column("d18O", "permil", TRecordRole::Value, {-3, -2, -1})});
+}
+
+} // namespace
+
+void TestRecordDatafile::xColumnChosenOrCalibratedFirst_data()
+{
+    QTest::addColumn<QString>("choice"); // the x column's name, empty for none
+    QTest::addColumn<QString>("ice");    // the xs against each x quantity
+    QTest::addColumn<QString>("air");
+    QTest::addColumn<QString>("depth");
+    // By default the calibrated age, though the raw one comes first; depth its first column.
+    QTest::newRow("default") << "" << "100 600 1250" << "100 600 1250" << "0.1 0.5 0.9";
+    // A chosen age serves both ages; depth keeps its column.
+    QTest::newRow("raw age chosen") << "age DATED" << "500 1000 2000" << "500 1000 2000" << "0.1 0.5 0.9";
+    // A chosen depth serves the depth; the ages keep theirs.
+    QTest::newRow("depth chosen") << "Depth top" << "100 600 1250" << "100 600 1250" << "0.05 0.45 0.85";
+}
+
+void TestRecordDatafile::xColumnChosenOrCalibratedFirst()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, ice);
+    QFETCH(QString, air);
+    QFETCH(QString, depth);
+    TqxRecordDatafile File(DatedRecord(), 0, 4);
+    if (!choice.isEmpty()) {
+        const int Named = File.NumericColumnNamed(choice.toStdString());
+        QVERIFY(Named >= 0);
+        File.SetXChoice(Named);
+    }
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    auto XsAgainst = [&](const char *XType) {
+        File.FillSeries(S, "", XType);
+        QStringList Xs;
+        for (int I = 0; I < S->Count(); ++I)
+            Xs << QString::number(S->XValue(I), 'g', 10);
+        return Xs.join(' ');
+    };
+    QCOMPARE(XsAgainst("Age_of_Ice"), ice);
+    QCOMPARE(XsAgainst("Age_of_Air"), air);
+    QCOMPARE(XsAgainst("Depth"), depth);
+    // A column that is not a numeric column of the table is refused, naming the file.
+    QVERIFY_THROWS_EXCEPTION(EqxError, File.SetXChoice(9));
+}
+
+void TestRecordDatafile::otherXIsSaid_data()
+{
+    QTest::addColumn<QString>("ages");   // "ice", "gas" or "both"
+    QTest::addColumn<QString>("choice"); // the x column chosen, empty for none
+    QTest::addColumn<QString>("xType");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("gas age only, age of ice") << "gas" << "" << "Age_of_Ice"
+                                              << "on gas age (age_gas): no ice age in its file";
+    QTest::newRow("gas age only, age of air") << "gas" << "" << "Age_of_Air" << "against age_gas (gas age)";
+    QTest::newRow("ice age only, age of air") << "ice" << "" << "Age_of_Air"
+                                              << "on ice age (age_ice): no gas age in its file";
+    QTest::newRow("gas age chosen, age of ice") << "both" << "age_gas" << "Age_of_Ice"
+                                                << "on gas age (age_gas): the x column chosen";
+    QTest::newRow("both, each its own") << "both" << "" << "Age_of_Ice" << "against age_ice (ice age)";
+    QTest::newRow("a value chosen as x") << "both" << "v" << "Age_of_Air" << "on v, the x column chosen";
+    QTest::newRow("depth chosen, on depth") << "both" << "depth" << "Depth" << "against depth";
+}
+
+void TestRecordDatafile::otherXIsSaid()
+{
+    QFETCH(QString, ages);
+    QFETCH(QString, choice);
+    QFETCH(QString, xType);
+    QFETCH(QString, note);
+    std::vector<TRecordColumn> Columns{Column("depth", "m", TRecordRole::Depth, {1, 2})};
+    if (ages != "gas")
+        Columns.push_back(Column("age_ice", "yr BP", TRecordRole::Age, {10, 20}, TAgeKind::Ice));
+    if (ages != "ice")
+        Columns.push_back(Column("age_gas", "yr BP", TRecordRole::Age, {5, 15}, TAgeKind::Gas));
+    Columns.push_back(Column("v", "ka", TRecordRole::Value, {7, 8}));
+    TqxRecordDatafile File(Record(std::move(Columns)), 0, static_cast<int>(ages == "both" ? 3 : 2));
+    if (!choice.isEmpty())
+        File.SetXChoice(File.NumericColumnNamed(choice.toStdString()));
+    QCOMPARE(QString::fromStdString(File.FillNote(xType.toStdString())), note);
+}
+
+void TestRecordDatafile::xUnitGivenWhereUnread_data()
+{
+    QTest::addColumn<QString>("fileUnit");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("xs");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("not read, none given") << "foo" << "" << "1 2" << false;
+    QTest::newRow("ka BP given") << "foo" << "ka BP" << "1000 2000" << true;
+    QTest::newRow("years CE given") << "foo" << "years CE" << "1949 1948" << true;
+    QTest::newRow("no unit, yr BP given") << "" << "yr BP" << "1 2" << true;
+    // The file's unit, where it is read, wins over the one given.
+    QTest::newRow("file's unit read") << "ka" << "years CE" << "1000 2000" << true;
+}
+
+void TestRecordDatafile::xUnitGivenWhereUnread()
+{
+    QFETCH(QString, fileUnit);
+    QFETCH(QString, given);
+    QFETCH(QString, xs);
+    QFETCH(bool, read);
+    auto R = Record({Column("when", fileUnit.toStdString(), TRecordRole::Age, {1, 2}),
+                     Column("v", "", TRecordRole::Value, {3, 4})});
+    TqxRecordDatafile File(R, 0, 1);
+    File.SetXUnit(given.toStdString());
+    TChart Chart;
+    TLineSeries *S = Chart.AddLineSeries();
+    File.FillSeries(S, "", "Age_of_Ice");
+    QCOMPARE(QString("%1 %2").arg(S->XValue(0), 0, 'g', 10).arg(S->XValue(1), 0, 'g', 10), xs);
+    QCOMPARE(File.XUnitProblem("Age_of_Ice").empty(), read);
+    const std::string Note = File.FillNote("Age_of_Ice");
+    QVERIFY2((Note.find("x unit not read") != std::string::npos) == !read, Note.c_str());
+    // A unit the program cannot read either is refused, naming the file and the unit.
+    try {
+        File.SetXUnit("moons");
+        QFAIL("an unreadable unit was taken");
+    } catch (const EqxError &E) {
+        const std::string Message = E.what();
+        QVERIFY2(Message.find("/tmp/law.txt") != std::string::npos && Message.find("\"moons\"") != std::string::npos,
+                 E.what());
+    }
+}

@@ -91,6 +91,7 @@ class TestChartView : public QObject {
 private slots:
     void figureLegend_namesEachDrawnSeriesInItsColour_data();
     void figureLegend_namesEachDrawnSeriesInItsColour();
+    void figureLegend_carriesWhatTheSeriesNoteSays();
     void figureLegend_hidesTheLeastOfTheLines();
     void figureLegend_absentWhenOffOrStackedAndNeverOnScreen();
     void changesAreDrawnOnceFromEventLoop();
@@ -848,6 +849,26 @@ void TestChartView::figureLegend_namesEachDrawnSeriesInItsColour()
     // After the figure, the series' names and the screen are as before.
     QCOMPARE(View.SeriesPlottable(0)->name(), QString());
     QVERIFY(!Plot->legend->visible());
+}
+
+void TestChartView::figureLegend_carriesWhatTheSeriesNoteSays()
+{
+    // A series drawn on another x than the axis names says so under its caption; the others
+    // keep their caption alone.
+    TqxChartView View;
+    FillLegendChart(View);
+    View.SeriesFigureNote = [](int Index) {
+        return Index == 2 ? std::string("on ice age: no air age in its file") : std::string();
+    };
+    View.resize(600, 400);
+    View.SyncNow();
+    View.BeginFigure();
+    QCustomPlot *Plot = View.Plot();
+    QCOMPARE(Plot->legend->itemCount(), 2);
+    QCOMPARE(static_cast<QCPPlottableLegendItem *>(Plot->legend->item(0))->plottable()->name(), QString("CO2 (ppmv)"));
+    QCOMPARE(static_cast<QCPPlottableLegendItem *>(Plot->legend->item(1))->plottable()->name(),
+             QString("Delta T (K) \u00d7 2\non ice age: no air age in its file"));
+    View.EndFigure();
 }
 
 void TestChartView::figureLegend_hidesTheLeastOfTheLines()
