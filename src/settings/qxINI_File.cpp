@@ -493,12 +493,11 @@ void TqxINI_File::SetCmdLineValue(const std::string &Section, const std::string 
 void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilename)
 {
     const std::string Target = FullPath();
-    // The file the save replaces: through a symbolic link, the file it leads to, beside
-    // which the temporary file is made; the link stays.
-    const std::string Previous = FullPath();
+    // The file the save replaces (FullPath once AFilename is taken): through a symbolic
+    // link, the file it leads to, beside which the temporary file is made; the link stays.
     SetFilename(AFilename);
     const std::string Final = FullPath();
-    SetFilename(Previous);
+    SetFilename(Target);
     RefuseNonRegularFile(Target);
     RefuseNonRegularFile(Final);
     RefuseWriteProtected(Final);
