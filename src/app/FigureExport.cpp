@@ -444,8 +444,10 @@ int RunExport(const std::vector<std::string> &Arguments)
     if (Scope.Dialogs->Errors > 0)
         return 1;
     // What the figure does not show as one may expect is said, without failing it.
+    // (A settings file not found was said when the settings were read.)
     for (const std::string &Problem : Windows.Form1->Problems())
-        std::fprintf(stderr, "warning: %s\n", Problem.c_str());
+        if (Problem != Windows.Form1->qxINI_File1->NotFoundWarning())
+            std::fprintf(stderr, "warning: %s\n", Problem.c_str());
     std::fflush(stderr);
     try {
         if (Analysis) {
@@ -453,8 +455,10 @@ int RunExport(const std::vector<std::string> &Arguments)
             return 0;
         }
         if (!Options.SettingsFileName.empty()) {
-            WriteViewSettingsFile(*Windows.Form1, Options.SettingsFileName);
-            std::printf("%s\n", Options.SettingsFileName.c_str());
+            // The full path: a relative name counts from the current folder here, not from the
+            // program's folder as /ini's does.
+            const std::string Written = WriteViewSettingsFile(*Windows.Form1, Options.SettingsFileName);
+            std::printf("%s\n", Written.c_str());
         }
         if (Options.FileName.empty()) {
             std::fflush(stdout);

@@ -672,8 +672,12 @@ bool TForm1::SaveSettingsTo(const std::string &FileName)
             Settings.LineBreak = "\r\n";
     }
     std::string Error;
+    bool Protected = false;
     try {
         Settings.WriteIniFile(this, Target);
+    } catch (const EWriteProtected &E) {
+        Error = E.what();
+        Protected = true;
     } catch (const std::exception &E) {
         Error = E.what();
     }
@@ -683,6 +687,12 @@ bool TForm1::SaveSettingsTo(const std::string &FileName)
     Settings.SetMakeBackup(Backup);
     if (!Error.empty()) {
         Settings.SetFilename(Previous);
+        // A file the user write-protected stays as it is; another file may take the view.
+        if (Protected)
+            return Dialogs().AskYesNo(this, "Save settings",
+                                      "The settings were not saved: " + Error +
+                                          ".\n\nSave them in another file (Save settings as...)?") &&
+                   SaveSettingsAs();
         Dialogs().ShowErrorBox(this, "The settings could not be saved to " + Target + ": " + Error +
                                          "\nThe file was left as it was.");
         return false;
@@ -982,6 +992,8 @@ std::vector<std::string> TForm1::Problems() const
     std::vector<std::string> Result;
     if (!ChartTools)
         return Result;
+    if (const std::string &Missing = qxINI_File1->NotFoundWarning(); !Missing.empty())
+        Result.push_back(Missing);
     for (int I = 0; I < static_cast<int>(ChartTools->SeriesList.size()); ++I)
         if (std::string P = ChartTools->SeriesProblem(I); !P.empty())
             Result.push_back(std::move(P));

@@ -543,7 +543,7 @@ std::string ViewFingerprint(TForm1 &Form)
     return Text;
 }
 
-void WriteViewSettingsFile(TForm1 &Form, const std::string &FileName)
+std::string WriteViewSettingsFile(TForm1 &Form, const std::string &FileName)
 {
     TqxINI_File &Settings = *Form.qxINI_File1;
     const std::string Previous = Settings.FullPath();
@@ -568,4 +568,5 @@ void WriteViewSettingsFile(TForm1 &Form, const std::string &FileName)
     Settings.SkipEmptyKeys = false;
     Settings.LineBreak.clear();
     Settings.SetFilename(Previous);
+    return Target;
 }

@@ -43,8 +43,9 @@ void StoreViewSettings(TForm1 &Form, bool All);
 // (the built-in ones, the settings file's, the command line's) to FileName, a whole settings
 // file that makes the same view with /ini alone; keys without a value that the program has no
 // other value for are left out. The settings component keeps its own file name. Raises the
-// error of a file that cannot be written (the file is left as it was).
-void WriteViewSettingsFile(TForm1 &Form, const std::string &FileName);
+// error of a file that cannot be written (the file is left as it was). Gives the full path of
+// the file named (a relative name counts from the current folder).
+std::string WriteViewSettingsFile(TForm1 &Form, const std::string &FileName);
 
 // Every key and value StoreViewSettings would set with All, as one text, the component left
 // alone: two views are the same where their texts are.

@@ -102,13 +102,24 @@ void TqxDatafile::LoadFromFile(const std::string &Name)
                 ~TForget() { Pieces = nullptr; }
             } Forget{FPieces};
             FPieces = &*Large;
+            // A file cut short or rewritten under the reader gives this message, whatever the
+            // reading made of the bytes it lost.
+            const auto Changed = [this] {
+                EInOutError E(5, "changed while it was read");
+                E.SetSubject(FileName);
+                return E;
+            };
             try {
                 LoadFromBuffer(Large->View().data(), Large->View().size(), std::string());
             } catch (const ERecordError &) {
-                EInOutError E(5, "changed while it was read");
-                E.SetSubject(FileName);
-                throw E;
+                throw Changed();
+            } catch (...) {
+                if (Large->Changed())
+                    throw Changed();
+                throw;
             }
+            if (Large->Changed())
+                throw Changed();
             return;
         }
     }

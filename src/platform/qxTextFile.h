@@ -61,6 +61,8 @@ std::vector<std::string> SplitTextLines(const std::string &Text);
 
 // Byte-exact writing of a text file: every line ends with CR LF, bytes pass unchanged.
 // Errors raise EInOutError naming the file.
+struct stat;
+
 class TTextFileWriter {
 public:
     TTextFileWriter() = default;
@@ -71,6 +73,11 @@ public:
 
     // Creates the file, or empties an existing one.
     void Rewrite(const std::string &Path);
+    // Creates a new file (an existing one is an error) with the permissions of the file Like
+    // describes, and its owner and group where the system allows, before anything is
+    // written: a file taking another's place is never readable by more people, even for a
+    // moment. Without Like, as Rewrite creates files.
+    void CreateLike(const std::string &Path, const struct stat *Like);
     void Write(const std::string &Text);
     // Line followed by the line break (CR LF unless SetLineBreak says otherwise).
     void WriteLine(const std::string &Line);

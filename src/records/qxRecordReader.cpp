@@ -63,30 +63,38 @@ TRecord ReadRecordFile(const std::string &FileName, const TRecordReadOptions &Op
     TRecordFileBytes File(FileName);
     const std::string_view Bytes = File.View();
     TRecord Record;
-    if (IsLipdZip(Bytes)) {
-        Record = ReadLipdZip(FileName, Bytes, Options);
-    } else {
-        const TTextBytes Kind = File.Classify();
-        if (Kind == TTextBytes::Binary)
-            throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " + LookedFor);
-        // Valid UTF-8 (nearly every file) is read where it lies: a large file is held once.
-        std::string Converted;
-        std::string_view View = Bytes;
-        if (Kind == TTextBytes::OtherText) {
-            Converted = RecordTextToUtf8(View);
-            View = Converted;
+    // A file changed under the reader gives that message, whatever the reading made of it.
+    try {
+        if (IsLipdZip(Bytes)) {
+            Record = ReadLipdZip(FileName, Bytes, Options);
+        } else {
+            const TTextBytes Kind = File.Classify();
+            if (Kind == TTextBytes::Binary)
+                throw ERecordError(FileName + ": not a text file (it holds NUL bytes) and not a LiPD zip; " +
+                                   LookedFor);
+            // Valid UTF-8 (nearly every file) is read where it lies: a large file is held once.
+            std::string Converted;
+            std::string_view View = Bytes;
+            if (Kind == TTextBytes::OtherText) {
+                Converted = RecordTextToUtf8(View);
+                View = Converted;
+            }
+            if (View.substr(0, Bom.size()) == Bom)
+                View.remove_prefix(Bom.size());
+            if (IsPangaeaText(View))
+                Record = ReadPangaeaText(FileName, View);
+            else if (IsNoaaTemplateText(View))
+                Record = ReadNoaaTemplateText(FileName, View, Converted.empty() ? &File : nullptr);
+            else if (IsDelimitedText(View))
+                Record = ReadDelimitedText(FileName, View);
+            else
+                Record = ReadNoaaPlainText(FileName, View);
         }
-        if (View.substr(0, Bom.size()) == Bom)
-            View.remove_prefix(Bom.size());
-        if (IsPangaeaText(View))
-            Record = ReadPangaeaText(FileName, View);
-        else if (IsNoaaTemplateText(View))
-            Record = ReadNoaaTemplateText(FileName, View, Converted.empty() ? &File : nullptr);
-        else if (IsDelimitedText(View))
-            Record = ReadDelimitedText(FileName, View);
-        else
-            Record = ReadNoaaPlainText(FileName, View);
+    } catch (...) {
+        File.CheckUnchanged();
+        throw;
     }
+    File.CheckUnchanged();
     CheckTables(Record);
     return Record;
 }

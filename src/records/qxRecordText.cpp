@@ -23,8 +23,9 @@
 
 namespace {
 
-// Opens FileName for reading, a regular file only; its size in Size.
-int OpenRecordFile(const std::string &FileName, std::size_t &Size)
+// Opens FileName for reading, a regular file only; its size in Size, and what the system
+// says of it in Info when asked.
+int OpenRecordFile(const std::string &FileName, std::size_t &Size, struct stat *Info = nullptr)
 {
     const auto Fail = [&](const std::string &Reason) {
         return ERecordError("cannot read " + FileName + ": " + Reason);
@@ -47,6 +48,8 @@ int OpenRecordFile(const std::string &FileName, std::size_t &Size)
         throw Fail("it is not a regular file");
     }
     Size = static_cast<std::size_t>(St.st_size);
+    if (Info)
+        *Info = St;
     return Fd;
 }
 
@@ -106,20 +109,31 @@ std::string ReadRecordBytes(const std::string &FileName)
 TRecordFileBytes::TRecordFileBytes(const std::string &FileName) : FileName(FileName)
 {
     std::size_t Size = 0;
-    const int Fd = OpenRecordFile(FileName, Size);
+    struct stat Info {};
+    const int Fd = OpenRecordFile(FileName, Size, &Info);
     constexpr std::size_t Large = std::size_t(8) << 20;
     if (Size > 0) {
         void *P = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | (Size < Large ? MAP_POPULATE : 0), Fd, 0);
         if (P != MAP_FAILED) {
-            Mapped = P;
-            MappedSize = Size;
-            Bytes = std::string_view(static_cast<const char *>(P), Size);
-            if (Size < Large) {
-                ::close(Fd);
+            // Another program may cut the file short while it is read: the pages past its new
+            // end are then zeros, and Changed() says so, rather than the program ending.
+            Guard = std::make_unique<TMappingGuard>(P, Size);
+            if (!Guard->Watched()) {
+                Guard.reset();
+                ::munmap(P, Size);
+            } else {
+                Mapped = P;
+                MappedSize = Size;
+                Bytes = std::string_view(static_cast<const char *>(P), Size);
+                OpenedSize = Info.st_size;
+                OpenedTime = Info.st_mtim;
+                if (Size < Large) {
+                    StatFd = Fd;
+                    return;
+                }
+                this->Fd = Fd;
                 return;
             }
-            this->Fd = Fd;
-            return;
         }
     }
     Read = ReadOpenFile(FileName, Fd, Size);
@@ -128,10 +142,33 @@ TRecordFileBytes::TRecordFileBytes(const std::string &FileName) : FileName(FileN
 
 TRecordFileBytes::~TRecordFileBytes()
 {
+    // The watch ends before the pages go: the addresses may be mapped again by anyone.
+    Guard.reset();
     if (Mapped)
         ::munmap(Mapped, MappedSize);
     if (Fd >= 0)
         ::close(Fd);
+    if (StatFd >= 0)
+        ::close(StatFd);
+}
+
+bool TRecordFileBytes::Changed() const
+{
+    if (!Guard)
+        return false;
+    if (Guard->Broken())
+        return true;
+    struct stat Now {};
+    if (::fstat(Fd >= 0 ? Fd : StatFd, &Now) != 0)
+        return true;
+    return Now.st_size != OpenedSize || Now.st_mtim.tv_sec != OpenedTime.tv_sec ||
+           Now.st_mtim.tv_nsec != OpenedTime.tv_nsec;
+}
+
+void TRecordFileBytes::CheckUnchanged() const
+{
+    if (Changed())
+        throw ERecordError("cannot read " + FileName + ": the file changed while it was read");
 }
 
 void TRecordFileBytes::Copy(std::size_t Offset, char *To, std::size_t Length) const

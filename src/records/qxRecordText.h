@@ -4,8 +4,10 @@
 #pragma once
 
 #include "qxLargeBuffer.h"
+#include "qxMappingGuard.h"
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ enum class TTextBytes { Utf8, OtherText, Binary };
 // way are brought into memory. (Memory the program touches for the first time is dear, the
 // more so on a virtual machine: a copy of the whole text, or a mapping of all of it, cost
 // more than the reading itself.) Throws as ReadRecordBytes does.
+//
+// A mapped file that another program cuts short or rewrites while it is read never ends the
+// program: the pages it lost read as zeros, and Changed() tells the reader, which must ask it
+// when it is done (CheckUnchanged), whether it succeeded or failed.
 class TRecordFileBytes {
 public:
     explicit TRecordFileBytes(const std::string &FileName);
@@ -42,6 +48,14 @@ public:
     // Copies Length bytes from Offset of the text to To. Throws ERecordError naming the file
     // when they cannot be read (the file shrank since it was opened).
     void Copy(std::size_t Offset, char *To, std::size_t Length) const;
+
+    // Whether the mapped file changed since it was opened (it lost pages, or its size or
+    // modification time is another): what was read from it is not the file. False for
+    // bytes read into a buffer.
+    bool Changed() const;
+    // Throws ERecordError "cannot read FILE: the file changed while it was read" when
+    // Changed().
+    void CheckUnchanged() const;
 
     // What the bytes are, as ClassifyTextBytes tells. For a large file the same reading
     // notes where its lines start with '#' and how many line feeds come before them, for
@@ -63,6 +77,11 @@ private:
     std::string Read;
     // A large file stays open, for its pieces.
     int Fd = -1;
+    // A small mapped file stays open too, to be looked at again after the reading.
+    int StatFd = -1;
+    std::unique_ptr<TMappingGuard> Guard;
+    std::int64_t OpenedSize = 0;
+    struct timespec OpenedTime {};
     // Classify's notes on a large file: the offsets of the lines that start with '#' (in
     // order), with the count of line feeds before each, and the count of all line feeds.
     struct TCommentLine {

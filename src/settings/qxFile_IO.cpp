@@ -11,7 +11,9 @@
 #include <QTextDocument>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -140,11 +142,16 @@ std::string TqxCustomFile_IO::BackupExtention() const
 
 std::string TqxCustomFile_IO::BackupFilename() const
 {
+    return BackupFilenameOf(FullPath());
+}
+
+std::string TqxCustomFile_IO::BackupFilenameOf(const std::string &Path) const
+{
     std::string Ext;
     const std::string Wanted = BackupExtention();
     if (Wanted == "~") {
         // a.ini backs up as a.~ini; a name without an extension falls back to ".bak".
-        const std::string FileExt = ExtractFileExt(Filename());
+        const std::string FileExt = ExtractFileExt(ExtractFileName(Path));
         if (!FileExt.empty())
             Ext = ".~" + FileExt.substr(1);
     } else {
@@ -152,7 +159,7 @@ std::string TqxCustomFile_IO::BackupFilename() const
     }
     if (Ext.empty() || Ext == ".")
         Ext = ".bak";
-    return ChangeFileExt(FullPath(), Ext);
+    return ChangeFileExt(Path, Ext);
 }
 
 bool TqxCustomFile_IO::Modified() const
@@ -496,8 +503,9 @@ void TqxCustomFile_IO::WriteToFile(const std::string &AFilename)
 
 void TqxCustomFile_IO::BackupAndReplace()
 {
-    const std::string Path = FullPath();
-    const std::string Backup = BackupFilename();
+    // Through a symbolic link, the file it leads to is replaced and the link kept.
+    const std::string Path = FileReplacedBy(FullPath()).Path;
+    const std::string Backup = BackupFilenameOf(Path);
     // The previous file gets a second name before the new one replaces it, so the name
     // never stands empty. A backup name equal to the file's own name keeps no backup.
     if (Backup != Path) {
@@ -509,6 +517,17 @@ void TqxCustomFile_IO::BackupAndReplace()
     if (!RenameFile(TempFilename(), Path))
         throw EqxError("Unable to complete the file save.");
     SyncFolderOf(Path);
+}
+
+void TqxCustomFile_IO::RefuseWriteProtected(const std::string &Path) const
+{
+    const TReplacedFile File = FileReplacedBy(Path);
+    if (!File.Exists || !S_ISREG(File.Info.st_mode) || WritePermitted(File.Info))
+        return;
+    char Mode[8];
+    std::snprintf(Mode, sizeof Mode, "%03o", static_cast<unsigned>(File.Info.st_mode & 07777));
+    throw EWriteProtected(5, File.Path + " is write-protected (mode " + Mode +
+                                 "): it was not replaced; give the write permission back or save to another file");
 }
 
 bool TqxCustomFile_IO::RemoveFile(const std::string &Path)
@@ -523,8 +542,13 @@ bool TqxCustomFile_IO::LinkOrCopyFile(const std::string &Path, const std::string
     // File systems without hard links: a copy, durable before the original is replaced.
     try {
         const std::string Bytes = ReadFileBytes(Path);
+        struct stat Info {};
         TTextFileWriter Out;
-        Out.Rewrite(Backup);
+        // The backup is no more readable than the file.
+        if (::stat(Path.c_str(), &Info) == 0)
+            Out.CreateLike(Backup, &Info);
+        else
+            Out.Rewrite(Backup);
         Out.Write(Bytes);
         Out.Commit();
         return true;

@@ -34,6 +34,12 @@ public:
     using EqxError::EqxError;
 };
 
+// A file the user has taken write permission from: a save does not replace it.
+class EWriteProtected : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 class TqxCustomFile_IO : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +84,8 @@ public:
     virtual void SetTempFilename(const std::string &Name) { FTempFilename = Name; }
     // The name the previous file takes when a write replaces it.
     std::string BackupFilename() const;
+    // The same for the file at Path: beside it, with the backup extension.
+    std::string BackupFilenameOf(const std::string &Path) const;
 
     // With a linked edit, its own modified flag; with a linked image, that of its picture.
     virtual bool Modified() const;
@@ -130,8 +138,13 @@ protected:
     // The file a write creates: FullPath, or TempFilename (emptied first) with MakeBackup.
     virtual std::string WriteTarget();
     // The previous file at FullPath becomes the backup, and TempFilename takes its name.
-    // The name holds the complete old or the complete new content at every moment.
+    // The name holds the complete old or the complete new content at every moment. A
+    // FullPath that is a symbolic link stays one: the file it leads to is replaced, and its
+    // backup lies beside that file.
     virtual void BackupAndReplace();
+    // Raises EWriteProtected when the file a save to Path would replace (Path, or the file
+    // its links lead to) is there and its permission bits do not let the user write it.
+    void RefuseWriteProtected(const std::string &Path) const;
 
     // The file-system steps of BackupAndReplace, each true on success.
     virtual bool RemoveFile(const std::string &Path);

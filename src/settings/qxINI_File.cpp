@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,8 +245,20 @@ void TqxINI_File::Loaded()
     // Only a file absent from a folder that exists is a missing file; a folder in its place,
     // a file that cannot be read or a path that cannot be followed is refused by the read
     // with a message.
-    if (IgnoreNotFound && SettingsFileProblem(FullPath()).Absent)
+    if (IgnoreNotFound && SettingsFileProblem(FullPath()).Absent) {
+        // A file the user named is said to be missing, with where it was looked for: a name
+        // without a folder is looked for beside the program, not in the current folder.
+        if (OpenOnLoad && FNamedOnCommandLine) {
+            std::error_code Ec;
+            const std::filesystem::path Full = std::filesystem::absolute(FullPath(), Ec).lexically_normal();
+            FNotFoundWarning = "settings file " + (Ec ? FullPath() : Full.string()) +
+                               " not found (a name without a folder is looked for in the program's folder); "
+                               "the built-in settings are used";
+            std::fprintf(stderr, "warning: %s\n", FNotFoundWarning.c_str());
+            std::fflush(stderr);
+        }
         OpenOnLoad = false;
+    }
     const int CompletedBefore = ReadCompleteCount();
     TqxCustomFile_IO::Loaded();
     if (!INI_Default.empty() && ReadCompleteCount() == CompletedBefore)
@@ -392,6 +405,7 @@ void TqxINI_File::ReadCommandLine()
     const std::string IniName = GetCmdLineParam("INI");
     if (!IniName.empty())
         SetFilename(IniName);
+    FNamedOnCommandLine = !IniName.empty();
 
     if (!GetCmdLineParam("?").empty() || !CommandLineValid()) {
         // What is wrong comes first, then the help.
@@ -479,12 +493,21 @@ void TqxINI_File::SetCmdLineValue(const std::string &Section, const std::string 
 void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilename)
 {
     const std::string Target = FullPath();
-    std::string Temp = ChangeFileExt(Target, ".qxb");
-    if (Temp == Target)
-        Temp = Target + ".qxb"; // a file named *.qxb must not be written over in place
+    // The file the save replaces (FullPath once AFilename is taken): through a symbolic
+    // link, the file it leads to, beside which the temporary file is made; the link stays.
+    SetFilename(AFilename);
+    const std::string Final = FullPath();
+    SetFilename(Target);
+    RefuseNonRegularFile(Target);
+    RefuseNonRegularFile(Final);
+    RefuseWriteProtected(Final);
+    const TReplacedFile Replaced = FileReplacedBy(Final);
+    const std::string Beside = FileReplacedBy(Target).Path;
+    std::string Temp = ChangeFileExt(Beside, ".qxb");
+    if (Temp == Beside)
+        Temp = Beside + ".qxb"; // a file named *.qxb must not be written over in place
     SetTempFilename(Temp);
     FileLines.clear();
-    RefuseNonRegularFile(Target);
     if (FileExists(Target)) {
         try {
             // The save sees the lines the parse saw: NUL bytes are kept, and a byte 26
@@ -502,7 +525,14 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
         F.SetLineBreak(LineBreak);
     bool Created = false;
     try {
-        F.Rewrite(Temp);
+        // A temporary file left by a save that was cut off goes; the new one is made with the
+        // replaced file's permissions (and owner and group), never wider, before any byte.
+        if (::unlink(Temp.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+            EInOutError E = EInOutError::FromErrno(errno);
+            E.SetPlace(Temp, 0);
+            throw E;
+        }
+        F.CreateLike(Temp, Replaced.Exists ? &Replaced.Info : nullptr);
         Created = true;
         switch (WriteMode) {
         case qxWM_Update:

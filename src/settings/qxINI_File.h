@@ -89,6 +89,12 @@ public:
     // stops after it.
     void Loaded() override;
 
+    // When the settings file named with "/ini" was not found and the built-in settings are
+    // used: what the warning says, with the full path looked at ("settings file
+    // /opt/icecore/my.ini not found; ..."); empty otherwise. The load prints it on standard
+    // error as "warning: ...".
+    const std::string &NotFoundWarning() const { return FNotFoundWarning; }
+
     std::string FileDescription() const override;
     // Reads the settings file. Only an absent file in a folder that exists counts as not
     // found; anything else that keeps the file from being read is raised (or handed to
@@ -228,4 +234,6 @@ private:
     std::string FCurrentSectionName;
     bool FLoadingDefaults = false;
     bool FHelpEndedProgram = false;
+    bool FNamedOnCommandLine = false;
+    std::string FNotFoundWarning;
 };

@@ -25,8 +25,9 @@ source_dir="$2"
 . "$(dirname "$0")/cli_common.sh"
 
 # No display, and no platform chosen for the program: it must choose one itself. The
-# settings file named does not exist, so the built-in settings are in force whatever
-# lies beside the program.
+# settings file named is empty, so the built-in settings are in force whatever lies
+# beside the program.
+: >"$work/none.ini"
 run() {
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$program" /ini "$work/none.ini" "$@" >"$work/out.txt" 2>"$work/err.txt")

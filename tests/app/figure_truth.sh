@@ -24,7 +24,8 @@ fresh() {
 }
 
 # Runs the program without a display on the data in "$work/d", the settings file given in
-# INI (default: none, the built-in settings).
+# INI (default: an empty one, the built-in settings).
+: >"$work/none.ini"
 run() {
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$program" /ini "${INI:-$work/none.ini}" /data "$work/d" "$@" >"$work/out.txt" 2>"$work/err.txt")

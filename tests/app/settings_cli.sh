@@ -8,7 +8,7 @@
 #   icecore /ini A.ini SWITCHES /export a.png
 # and B.ini is a settings file a person can read. Then what /write-settings says when it
 # cannot write (a folder in the way, a missing folder, a full disk where one can be mounted),
-# and that it needs a name.
+# relative names on both sides, a symbolic link, the file's mode, and that it needs a name.
 #
 #   settings_cli.sh PROGRAM SOURCE_DIR
 set -u
@@ -109,6 +109,51 @@ if mkdir "$work/full" && mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/nu
 else
   echo "note: no file system could be mounted here; the full-disk case is left out"
 fi
+# A relative name: /write-settings writes in the current folder and prints the full path;
+# /ini looks for a name without a folder beside the program, and says where it looked when
+# the file is not there.
+program_dir="$(cd "$(dirname "$program")" && pwd -P)"
+mkdir "$work/rel"
+(cd "$work/rel" && "$program" /data "$data" /stacked /write-settings rel.ini >"$work/out.txt" 2>"$work/err.txt")
+[ $? -eq 0 ] || fail "/write-settings rel.ini: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "$work/rel/rel.ini" ] || fail "/write-settings rel.ini printed $(cat "$work/out.txt")"
+if [ ! -e "$program_dir/rel.ini" ]; then
+  (cd "$work/rel" && "$program" /ini rel.ini /data "$data" /export "$work/rel/f.png" >"$work/out.txt" 2>"$work/err.txt")
+  [ $? -eq 0 ] || fail "/ini rel.ini: $(cat "$work/err.txt")"
+  grep -qxF "warning: settings file $program_dir/rel.ini not found (a name without a folder is looked for in the program's folder); the built-in settings are used" "$work/err.txt" ||
+    fail "/ini rel.ini, not beside the program, said: $(cat "$work/err.txt")"
+fi
+
+# Through a symbolic link: the file it leads to is replaced (its backup beside it), the link
+# stays.
+mkdir "$work/links" "$work/target"
+printf '[Chart]\nStacked = no\n' >"$work/target/real.ini"
+ln -s ../target/real.ini "$work/links/link.ini"
+run /data "$data" /stacked /write-settings "$work/links/link.ini"
+[ $? -eq 0 ] || fail "/write-settings through a link: $(cat "$work/err.txt")"
+[ -L "$work/links/link.ini" ] || fail "/write-settings replaced the link by a file"
+grep -q '^Stacked *= yes' "$work/target/real.ini" || fail "the link's target was not written: $(cat "$work/target/real.ini")"
+[ "$(ls "$work/links")" = "link.ini" ] || fail "left beside the link: $(ls "$work/links")"
+[ "$(ls "$work/target" | tr '\n' ' ')" = "real.bak real.ini " ] || fail "beside the target: $(ls "$work/target")"
+
+# The file's mode stays; a file its owner may not write is refused, whoever runs this.
+for mode in 600 640 644; do
+  printf '[Chart]\nStacked = no\n' >"$work/m$mode.ini"
+  chmod "$mode" "$work/m$mode.ini"
+  run /data "$data" /write-settings "$work/m$mode.ini"
+  [ $? -eq 0 ] || fail "/write-settings onto mode $mode: $(cat "$work/err.txt")"
+  [ "$(stat -c %a "$work/m$mode.ini")" = "$mode" ] || fail "mode $mode became $(stat -c %a "$work/m$mode.ini")"
+done
+printf '[Chart]\nStacked = no\n' >"$work/ro.ini"
+chmod 444 "$work/ro.ini"
+run /data "$data" /stacked /write-settings "$work/ro.ini"
+status=$?
+[ $status -eq 1 ] || fail "/write-settings onto a write-protected file ended with $status"
+grep -qF "$work/ro.ini is write-protected (mode 444)" "$work/err.txt" ||
+  fail "/write-settings onto a write-protected file said: $(cat "$work/err.txt")"
+[ "$(cat "$work/ro.ini")" = "$(printf '[Chart]\nStacked = no')" ] || fail "the write-protected file changed"
+[ -s "$work/out.txt" ] && fail "/write-settings onto a write-protected file printed $(cat "$work/out.txt")"
+
 # Without a name.
 run /data "$data" /write-settings
 [ $? -eq 1 ] && grep -q "/write-settings needs the name" "$work/err.txt" ||

@@ -15,12 +15,16 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +120,12 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void closingAsksAboutAnUnsavedView_data();
     void closingAsksAboutAnUnsavedView();
+    void saveKeepsModeAndLink_data();
+    void saveKeepsModeAndLink();
+    void writeProtectedFileOffersSaveAs_data();
+    void writeProtectedFileOffersSaveAs();
+    void missingNamedFileIsSaid_data();
+    void missingNamedFileIsSaid();
 };
 
 void TestViewSettings::everyKeyRoundTrips_data()
@@ -387,6 +397,123 @@ void TestViewSettings::closingAsksAboutAnUnsavedView()
     QCOMPARE(Now != Old, saved);
     if (saved)
         QVERIFY2(Now.find("[Axis Bottom]\nGrid = no\n") != std::string::npos, Now.c_str());
+}
+
+void TestViewSettings::saveKeepsModeAndLink_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("600") << 0600 << false;
+    QTest::newRow("640") << 0640 << false;
+    QTest::newRow("644") << 0644 << false;
+    QTest::newRow("640 through a symbolic link to another folder") << 0640 << true;
+}
+
+// Ctrl+S writes into the file the settings came from as it is: its mode stays, and a
+// symbolic link stays a link to the file it names, which gets the view.
+void TestViewSettings::saveKeepsModeAndLink()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    TFolder Folder;
+    const std::string Old = "[Chart]\nStacked = no\n";
+    QVERIFY(QDir(Folder.Dir.path()).mkdir("mine"));
+    const QString File = Folder.Dir.filePath(throughLink ? "mine/real.ini" : "view.ini");
+    const QString Named = Folder.Dir.filePath("view.ini");
+    testutil::WriteFile(File, Old);
+    if (throughLink)
+        QVERIFY(::symlink("mine/real.ini", qPrintable(Named)) == 0);
+    QVERIFY(::chmod(qPrintable(File), static_cast<mode_t>(mode)) == 0);
+    TStarted P({"/ini", Named.toStdString()});
+    QVERIFY(P.Ok);
+    P.Model().LeftAxis().SetInverted(true);
+    P.Form().SaveSettings_UIAction->trigger();
+    QVERIFY2(P.Dialogs->Errors.empty(), P.Dialogs->Errors.empty() ? "" : P.Dialogs->Errors[0].c_str());
+    QVERIFY(!P.Form().ViewChanged());
+    QCOMPARE(QFileInfo(Named).isSymLink(), throughLink);
+    const std::string Now = testutil::ReadFile(File);
+    QVERIFY2(Now.find("Inverted = yes") != std::string::npos, Now.c_str());
+    struct stat St {};
+    QVERIFY(::stat(qPrintable(File), &St) == 0);
+    QCOMPARE(int(St.st_mode & 07777), mode);
+    // The backup beside the file written; nothing left beside the link.
+    const QString Backup = QFileInfo(File).absolutePath() + "/" + QFileInfo(File).completeBaseName() + ".bak";
+    QCOMPARE(testutil::ReadFile(Backup), Old);
+    QVERIFY(::stat(qPrintable(Backup), &St) == 0);
+    QCOMPARE(int(St.st_mode & 07777), mode);
+    QCOMPARE(QDir(Folder.Dir.path()).entryList({"view.*"}, QDir::AllEntries | QDir::System),
+             QStringList(throughLink ? QStringList{"view.ini"} : QStringList{"view.bak", "view.ini"}));
+}
+
+void TestViewSettings::writeProtectedFileOffersSaveAs_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("Save settings as accepted") << true;
+    QTest::newRow("declined") << false;
+}
+
+// A file without write permission for its owner is not replaced, whoever runs the program
+// (the superuser too): the question says so and offers another file.
+void TestViewSettings::writeProtectedFileOffersSaveAs()
+{
+    QFETCH(bool, saveAs);
+    TFolder Folder;
+    const QString Path = Folder.Dir.filePath("view.ini");
+    const std::string Old = "[Chart]\nStacked = no\n";
+    testutil::WriteFile(Path, Old);
+    QVERIFY(::chmod(qPrintable(Path), 0444) == 0);
+    TStarted P({"/ini", Path.toStdString()});
+    QVERIFY(P.Ok);
+    P.Model().LeftAxis().SetInverted(true);
+    P.Dialogs->YesNoAnswers.push_back(saveAs);
+    P.Dialogs->SaveFileAnswers.push_back(Folder.Path("other.ini"));
+    QCOMPARE(P.Form().SaveSettings(), saveAs);
+    QCOMPARE(P.Dialogs->Questions.size(), std::size_t(1));
+    const std::string &Q = P.Dialogs->Questions[0];
+    QVERIFY2(Q.find(Path.toStdString() + " is write-protected (mode 444)") != std::string::npos, Q.c_str());
+    QVERIFY2(Q.find("Save settings as") != std::string::npos, Q.c_str());
+    QVERIFY(P.Dialogs->Errors.empty());
+    QCOMPARE(testutil::ReadFile(Path), Old);
+    QVERIFY(!QFileInfo::exists(Folder.Dir.filePath("view.bak")) && !QFileInfo::exists(Folder.Dir.filePath("view.qxb")));
+    QCOMPARE(P.Dialogs->FileDialogIsSave.size(), std::size_t(saveAs ? 1 : 0));
+    QCOMPARE(QFileInfo::exists(Folder.Dir.filePath("other.ini")), saveAs);
+    QCOMPARE(P.Form().qxINI_File1->FullPath(), saveAs ? Folder.Path("other.ini") : Path.toStdString());
+    QCOMPARE(P.Form().ViewChanged(), !saveAs);
+}
+
+void TestViewSettings::missingNamedFileIsSaid_data()
+{
+    QTest::addColumn<QString>("named"); // empty: no /ini
+    QTest::addColumn<QString>("lookedAt"); // PROGRAM: the program's folder; HERE: the current one
+    QTest::newRow("a name alone: beside the program") << "nosuch-view.ini" << "PROGRAM/nosuch-view.ini";
+    QTest::newRow("a relative path: from the current folder") << "sub/../nosuch.ini" << "HERE/nosuch.ini";
+    QTest::newRow("a full path") << "HERE/none.ini" << "HERE/none.ini";
+    QTest::newRow("not named: no warning") << "" << "";
+}
+
+void TestViewSettings::missingNamedFileIsSaid()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, lookedAt);
+    TFolder Folder;
+    QVERIFY(QDir(Folder.Dir.path()).mkdir("sub"));
+    const QString Here = QDir::current().absolutePath();
+    named.replace("HERE", Here);
+    lookedAt.replace("HERE", Here).replace("PROGRAM", QCoreApplication::applicationDirPath());
+    TStarted P(named.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{"/ini", named.toStdString()});
+    QVERIFY(P.Ok);
+    const std::string Said = P.Form().qxINI_File1->NotFoundWarning();
+    if (lookedAt.isEmpty()) {
+        QCOMPARE(Said, std::string());
+        return;
+    }
+    QCOMPARE(Said, "settings file " + lookedAt.toStdString() +
+                       " not found (a name without a folder is looked for in the program's folder); the built-in "
+                       "settings are used");
+    // The status line says it too.
+    P.Form().UpdateStatus();
+    QVERIFY2(P.Form().Status_UILabel->text().contains(QString::fromStdString(Said)),
+             qPrintable(P.Form().Status_UILabel->text()));
 }
 
 QTEST_MAIN(TestViewSettings)

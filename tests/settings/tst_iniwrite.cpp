@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::string)
@@ -102,6 +103,13 @@ private slots:
     void tempCannotBeCreated();
     void fileSizeLimit_keepsOldFile();
     void readOnlyFolder_keepsOldFile();
+
+    void throughLink_targetReplacedLinkKept_data();
+    void throughLink_targetReplacedLinkKept();
+    void modeOwnerAndGroupKept_data();
+    void modeOwnerAndGroupKept();
+    void writeProtected_notReplaced_data();
+    void writeProtected_notReplaced();
 };
 
 void TestIniWrite::writeModes_data()
@@ -444,6 +452,145 @@ void TestIniWrite::readOnlyFolder_keepsOldFile()
     QVERIFY2(Raised.find("a.qxb") != std::string::npos, Raised.c_str());
     QCOMPARE(F.Read("a.ini"), OldContent);
     QVERIFY(!F.Exists("a.bak"));
+}
+
+void TestIniWrite::throughLink_targetReplacedLinkKept_data()
+{
+    QTest::addColumn<QStringList>("links"); // a.ini, then each link's text in turn
+    QTest::addColumn<QString>("target");
+    QTest::newRow("relative link") << QStringList{"real/b.ini"} << "real/b.ini";
+    QTest::newRow("absolute link") << QStringList{"ABS/real/b.ini"} << "real/b.ini";
+    QTest::newRow("link to a link in another folder") << QStringList{"real/mid.ini", "b.ini"} << "real/b.ini";
+    QTest::newRow("dangling link") << QStringList{"real/none.ini"} << "";
+}
+
+void TestIniWrite::throughLink_targetReplacedLinkKept()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    TSettingsFolder F(OldContent, false);
+    QVERIFY(QDir(F.Dir.path()).mkdir("real"));
+    if (!target.isEmpty())
+        testutil::WriteFile(F.Path(qPrintable(target)), OldContent);
+    // Each link lies where the one before it leads; a relative one counts from its folder.
+    QString At = F.Path("a.ini");
+    for (QString Link : links) {
+        Link.replace("ABS", F.Dir.path());
+        QVERIFY(::symlink(qPrintable(Link), qPrintable(At)) == 0);
+        At = Link.startsWith('/') ? Link : QFileInfo(At).absolutePath() + "/" + Link;
+    }
+    F.S = std::make_unique<TFaultyIni>(nullptr);
+    F.S->SetDirectory(F.Dir.path().toStdString() + "/");
+    F.S->SetFilename("a.ini");
+    F.S->Loaded();
+    F.S->WriteString("Chart", "Title", "New");
+    std::string Raised;
+    try {
+        F.S->Save();
+    } catch (const EInOutError &E) {
+        Raised = E.what();
+    }
+    QVERIFY(QFileInfo(F.Path("a.ini")).isSymLink());
+    QVERIFY(!F.Exists("a.qxb") && !F.Exists("a.bak") && !F.Exists("real/b.qxb") && !F.Exists("real/mid.qxb"));
+    if (target.isEmpty()) {
+        QVERIFY2(Raised.find("a.ini is a symbolic link to " + F.Path("real/none.ini").toStdString() +
+                             ", which does not exist") != std::string::npos,
+                 Raised.c_str());
+        QVERIFY(!F.Exists("real/none.ini"));
+        return;
+    }
+    QVERIFY2(Raised.empty(), Raised.c_str());
+    QCOMPARE(F.Read(qPrintable(target)), NewContent);
+    // The backup beside the file replaced.
+    QCOMPARE(F.Read("real/b.bak"), OldContent);
+}
+
+void TestIniWrite::modeOwnerAndGroupKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("600, a private file") << 0600;
+    QTest::newRow("640") << 0640;
+    QTest::newRow("644") << 0644;
+    QTest::newRow("664, wider than the user's mask") << 0664;
+    QTest::newRow("620") << 0620;
+}
+
+void TestIniWrite::modeOwnerAndGroupKept()
+{
+    QFETCH(int, mode);
+    TSettingsFolder F(OldContent);
+    const QByteArray Path = F.Path("a.ini").toLocal8Bit();
+    QVERIFY(::chmod(Path.constData(), static_cast<mode_t>(mode)) == 0);
+    // The superuser saves a file of someone else's as that person's.
+    const bool Root = ::geteuid() == 0;
+    if (Root)
+        QVERIFY(::chown(Path.constData(), 65534, 65534) == 0);
+    struct stat Before {};
+    QVERIFY(::stat(Path.constData(), &Before) == 0);
+    const auto ModeOf = [&](const char *Name) {
+        struct stat St {};
+        return ::stat(F.Path(Name).toLocal8Bit().constData(), &St) == 0 ? int(St.st_mode & 07777) : -1;
+    };
+    // The temporary file has the mode when it is complete, whatever the user's mask.
+    int TempMode = -2;
+    F.S->BeforeStep = [&](const std::string &Step) {
+        if (Step == "rename")
+            TempMode = ModeOf("a.qxb");
+    };
+    const mode_t OldMask = ::umask(077);
+    F.S->WriteString("Chart", "Title", "New");
+    F.S->Save();
+    ::umask(OldMask);
+    QCOMPARE(F.Read("a.ini"), NewContent);
+    QCOMPARE(TempMode, mode);
+    QCOMPARE(ModeOf("a.ini"), mode);
+    QCOMPARE(ModeOf("a.bak"), mode);
+    struct stat After {};
+    QVERIFY(::stat(Path.constData(), &After) == 0);
+    QCOMPARE(After.st_uid, Before.st_uid);
+    QCOMPARE(After.st_gid, Before.st_gid);
+}
+
+void TestIniWrite::writeProtected_notReplaced_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("444") << 0444 << false;
+    QTest::newRow("400") << 0400 << false;
+    QTest::newRow("464: the group may, the owner may not") << 0464 << false;
+    QTest::newRow("444 through a symbolic link") << 0444 << true;
+}
+
+// The owner's permission bits decide, for the superuser too, so that the test says the same
+// whoever runs it.
+void TestIniWrite::writeProtected_notReplaced()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    TSettingsFolder F(OldContent);
+    const QString Protected = F.Path(throughLink ? "b.ini" : "a.ini");
+    if (throughLink) {
+        QVERIFY(QFile::rename(F.Path("a.ini"), Protected));
+        QVERIFY(::symlink("b.ini", qPrintable(F.Path("a.ini"))) == 0);
+    }
+    QVERIFY(::chmod(Protected.toLocal8Bit().constData(), static_cast<mode_t>(mode)) == 0);
+    F.S->WriteString("Chart", "Title", "New");
+    std::string Raised;
+    try {
+        F.S->Save();
+    } catch (const EWriteProtected &E) {
+        Raised = E.what();
+    }
+    char Mode[8];
+    std::snprintf(Mode, sizeof Mode, "%03o", mode);
+    QVERIFY2(Raised.find(Protected.toStdString() + " is write-protected (mode " + Mode + ")") != std::string::npos,
+             Raised.c_str());
+    QCOMPARE(testutil::ReadFile(Protected), OldContent);
+    struct stat St {};
+    QVERIFY(::stat(Protected.toLocal8Bit().constData(), &St) == 0);
+    QCOMPARE(int(St.st_mode & 07777), mode);
+    QVERIFY(!F.Exists("a.qxb") && !F.Exists("b.qxb") && !F.Exists("a.bak") && !F.Exists("b.bak"));
+    QVERIFY(F.S->Modified());
 }
 
 QTEST_GUILESS_MAIN(TestIniWrite)
