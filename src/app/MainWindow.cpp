@@ -137,6 +137,8 @@ std::string StartRecordPath(TqxINI_File &Settings, const std::string &Section)
     return Path;
 }
 
+// The most value columns of one "/add" without "/columns" that are added as series.
+constexpr std::size_t MaxRecordSeriesAtOnce = 500;
 // The highest N of the "[Record N]" sections the load sequence looks at.
 constexpr int MaxStartRecords = 99;
 
@@ -541,6 +543,11 @@ TForm1::~TForm1()
 {
     // The series records point at the legend elements and data files; drop them first.
     ChartTools.reset();
+    // Every widget made asks to be polished by a posted event, which the window's event loop
+    // takes; unshown (a figure from the command line) they are still waiting, and a widget
+    // with a waiting event looks through all of them as it goes: with thousands of added
+    // records' legend entries that is quadratic. A widget is polished when shown anyway.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
@@ -826,8 +833,8 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
 {
     auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
     auto *Legend = new TqxLegendElement(Panel3);
-    Legend->setObjectName(
-        QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
+    // Numbered as added (a count of the panel's children would make adding thousands quadratic).
+    Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(FRecordLegends++));
     Legend->SetRemovable(true);
     Panel3->layout()->addWidget(Legend);
     Panel3->show();
@@ -939,6 +946,12 @@ void TForm1::AddStartRecords()
         const auto [Record, Refs] = RecordWithColumns(A.File, A.Columns);
         if (Refs.empty())
             throw EqxError(A.File + ": no value column to chart (name one with /columns)");
+        // Thousands of series at once are rarely meant: the columns are to be chosen.
+        if (A.Columns.empty() && Refs.size() > MaxRecordSeriesAtOnce)
+            throw EqxError(A.File + ": " + std::to_string(Refs.size()) + " value columns; more than " +
+                           std::to_string(MaxRecordSeriesAtOnce) +
+                           " are not added at once without /columns: choose them with /columns NAME,NAME,... "
+                           "or TABLE:INDEX as /describe numbers them");
         for (const TRecordColumnRef Ref : Refs)
             AddRecordColumn(Record, Ref, {});
     }

@@ -194,6 +194,8 @@ protected:
     bool FRememberPlace = false;
     // The window has closed (the program is ending): a record read meanwhile is not offered.
     bool FClosed = false;
+    // Legend entries of added records made so far, for their names.
+    int FRecordLegends = 0;
     std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;

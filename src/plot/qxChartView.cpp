@@ -1453,14 +1453,14 @@ void TqxChartView::BeginFigure()
     QCPLegend *Legend = FPlot->legend;
     Legend->clearItems();
     std::vector<QCPAbstractPlottable *> Drawn;
+    std::vector<int> DrawnIndex;
     for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I) {
         const TLineSeries &S = *M.Series(I);
         QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable;
         if (!P || !S.Active() || S.Count() == 0)
             continue;
-        P->setName(SeriesFigureCaption(S, I));
-        Legend->addItem(new QCPPlottableLegendItem(Legend, P));
         Drawn.push_back(P);
+        DrawnIndex.push_back(I);
     }
     if (Drawn.empty())
         return;
@@ -1482,6 +1482,16 @@ void TqxChartView::BeginFigure()
     // plot too small for it even then shows no legend rather than one that hides it.
     QFont Font = FPlot->xAxis->tickLabelFont();
     const QRect Plot = Area->rect();
+    // Entries that cannot fit even in the least font leave the legend out before any is made:
+    // the legend lays out each entry it is given, thousands of them at some cost.
+    QFont Least = Font;
+    Least.setPointSizeF(6.0);
+    if (static_cast<double>(Drawn.size()) * QFontMetricsF(Least).height() > Plot.height() * 0.9)
+        return;
+    for (std::size_t J = 0; J < Drawn.size(); ++J) {
+        Drawn[J]->setName(SeriesFigureCaption(*M.Series(DrawnIndex[J]), DrawnIndex[J]));
+        Legend->addItem(new QCPPlottableLegendItem(Legend, Drawn[J]));
+    }
     QSize Size;
     for (double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : 9.0;; Points -= 1.0) {
         Font.setPointSizeF(Points);
