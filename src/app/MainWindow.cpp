@@ -35,8 +35,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -409,9 +411,22 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Panel3 = new QFrame(Column);
     Panel3->setObjectName("Panel3");
     Panel3->setFrameShape(QFrame::StyledPanel);
-    auto *P3 = new QVBoxLayout(Panel3);
+    // Its entries scroll: hundreds of added columns keep the window's size, and the column
+    // below them in reach.
+    auto *P3Frame = new QVBoxLayout(Panel3);
+    P3Frame->setContentsMargins(0, 0, 0, 0);
+    auto *Entries = new QScrollArea(Panel3);
+    Entries->setObjectName("RecordEntries_UIScrollArea");
+    Entries->setFrameShape(QFrame::NoFrame);
+    Entries->setWidgetResizable(true);
+    Entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FRecordEntries = new QWidget(Entries);
+    FRecordEntries->setObjectName("RecordEntries");
+    auto *P3 = new QVBoxLayout(FRecordEntries);
     P3->setContentsMargins(6, 3, 6, 3);
     P3->setSpacing(6);
+    Entries->setWidget(FRecordEntries);
+    P3Frame->addWidget(Entries);
     Panel3->hide();
     AddRecord_UIButton = new QPushButton("Add record...", Column);
     AddRecord_UIButton->setObjectName("AddRecord_UIButton");
@@ -836,7 +851,7 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     // Numbered as added (a count of the panel's children would make adding thousands quadratic).
     Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(FRecordLegends++));
     Legend->SetRemovable(true);
-    Panel3->layout()->addWidget(Legend);
+    FRecordEntries->layout()->addWidget(Legend);
     Panel3->show();
     // An added record's caption and note may be long: each stays on one line, shortened, with
     // the whole text as tool tip.
@@ -855,7 +870,8 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     });
     // The column widens for the entry, up to a limit; the chart gives the room.
     QWidget *Column = Panel3->parentWidget();
-    const int Need = Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12;
+    const int Need =
+        Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
     return Index;
 }

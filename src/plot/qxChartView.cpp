@@ -1400,6 +1400,22 @@ void TqxChartView::Sync()
 
 namespace {
 
+// A figure legend's entry whose text may reach below its row: an underscore or a descender
+// lies at the bottom of the line or under it (more so as the drawing rounds a font size),
+// and an entry cut at its row's edge would write "co2_ppm" as "co2 ppm". The entry's text
+// is drawn as its own; only the cut lies lower, within the legend's bottom margin.
+class TFigureLegendItem : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QRect clipRect() const override
+    {
+        const int Reach = QFontMetrics(getFont()).descent() + 2;
+        return mOuterRect.adjusted(0, -Reach, 0, Reach);
+    }
+};
+
 // How many of the lines drawn pass through Rect (in pixels): each segment between two points
 // of a plottable that crosses the rectangle counts once. Long series are looked at with a
 // stride, so that a figure of a million points still places its legend at once.
@@ -1490,7 +1506,7 @@ void TqxChartView::BeginFigure()
         return;
     for (std::size_t J = 0; J < Drawn.size(); ++J) {
         Drawn[J]->setName(SeriesFigureCaption(*M.Series(DrawnIndex[J]), DrawnIndex[J]));
-        Legend->addItem(new QCPPlottableLegendItem(Legend, Drawn[J]));
+        Legend->addItem(new TFigureLegendItem(Legend, Drawn[J]));
     }
     QSize Size;
     for (double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : 9.0;; Points -= 1.0) {
