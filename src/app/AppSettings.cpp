@@ -108,7 +108,7 @@ const TStringList &AppCmdLineHelp()
         "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
         "   /legend [no] \t- Puts a legend of the series drawn inside the written chart's plot (no: none; default yes)",
         "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
-        "may be given several times",
+        "may be given several times; more than 500 value columns are added only when chosen with /columns",
         "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
         "   /xcolumn name\t- The column the series of the /add before it are drawn against on the ages (a depth "
         "column: on depth)",

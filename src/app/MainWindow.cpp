@@ -35,8 +35,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,6 +139,8 @@ std::string StartRecordPath(TqxINI_File &Settings, const std::string &Section)
     return Path;
 }
 
+// The most value columns of one "/add" without "/columns" that are added as series.
+constexpr std::size_t MaxRecordSeriesAtOnce = 500;
 // The highest N of the "[Record N]" sections the load sequence looks at.
 constexpr int MaxStartRecords = 99;
 
@@ -407,9 +411,22 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     Panel3 = new QFrame(Column);
     Panel3->setObjectName("Panel3");
     Panel3->setFrameShape(QFrame::StyledPanel);
-    auto *P3 = new QVBoxLayout(Panel3);
+    // Its entries scroll: hundreds of added columns keep the window's size, and the column
+    // below them in reach.
+    auto *P3Frame = new QVBoxLayout(Panel3);
+    P3Frame->setContentsMargins(0, 0, 0, 0);
+    auto *Entries = new QScrollArea(Panel3);
+    Entries->setObjectName("RecordEntries_UIScrollArea");
+    Entries->setFrameShape(QFrame::NoFrame);
+    Entries->setWidgetResizable(true);
+    Entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FRecordEntries = new QWidget(Entries);
+    FRecordEntries->setObjectName("RecordEntries");
+    auto *P3 = new QVBoxLayout(FRecordEntries);
     P3->setContentsMargins(6, 3, 6, 3);
     P3->setSpacing(6);
+    Entries->setWidget(FRecordEntries);
+    P3Frame->addWidget(Entries);
     Panel3->hide();
     AddRecord_UIButton = new QPushButton("Add record...", Column);
     AddRecord_UIButton->setObjectName("AddRecord_UIButton");
@@ -542,6 +559,11 @@ TForm1::~TForm1()
 {
     // The series records point at the legend elements and data files; drop them first.
     ChartTools.reset();
+    // Every widget made asks to be polished by a posted event, which the window's event loop
+    // takes; unshown (a figure from the command line) they are still waiting, and a widget
+    // with a waiting event looks through all of them as it goes: with thousands of added
+    // records' legend entries that is quadratic. A widget is polished when shown anyway.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
@@ -865,10 +887,10 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
     ApplyRecordXChoice(*File, X, Where);
     auto *Legend = new TqxLegendElement(Panel3);
-    Legend->setObjectName(
-        QString("Record_%1_UIqxLegendElement").arg(Panel3->findChildren<TqxLegendElement *>().size()));
+    // Numbered as added (a count of the panel's children would make adding thousands quadratic).
+    Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(FRecordLegends++));
     Legend->SetRemovable(true);
-    Panel3->layout()->addWidget(Legend);
+    FRecordEntries->layout()->addWidget(Legend);
     Panel3->show();
     // An added record's caption and note may be long: each stays on one line, shortened, with
     // the whole text as tool tip.
@@ -887,7 +909,8 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     });
     // The column widens for the entry, up to a limit; the chart gives the room.
     QWidget *Column = Panel3->parentWidget();
-    const int Need = Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12;
+    const int Need =
+        Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
     return Index;
 }
@@ -982,6 +1005,12 @@ void TForm1::AddStartRecords()
         const auto [Record, Refs] = RecordWithColumns(A.File, A.Columns);
         if (Refs.empty())
             throw EqxError(A.File + ": no value column to chart (name one with /columns)");
+        // Thousands of series at once are rarely meant: the columns are to be chosen.
+        if (A.Columns.empty() && Refs.size() > MaxRecordSeriesAtOnce)
+            throw EqxError(A.File + ": " + std::to_string(Refs.size()) + " value columns; more than " +
+                           std::to_string(MaxRecordSeriesAtOnce) +
+                           " are not added at once without /columns: choose them with /columns NAME,NAME,... "
+                           "or TABLE:INDEX as /describe numbers them");
         for (const TRecordColumnRef Ref : Refs)
             AddRecordColumn(Record, Ref, {}, {A.XColumn, A.XUnit});
     }

@@ -205,6 +205,10 @@ protected:
     bool FRememberPlace = false;
     // The window has closed (the program is ending): a record read meanwhile is not offered.
     bool FClosed = false;
+    // Legend entries of added records made so far, for their names.
+    int FRecordLegends = 0;
+    // What holds the added records' legend entries, in a scroll area in Panel3.
+    QWidget *FRecordEntries = nullptr;
     std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;

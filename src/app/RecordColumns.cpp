@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -104,8 +106,11 @@ std::vector<TRecordColumnRef> RecordValueColumns(const TRecord &Record)
 std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const std::string &List)
 {
     std::vector<TRecordColumnRef> Result;
-    auto Add = [&Result](TRecordColumnRef Ref) {
-        if (std::find(Result.begin(), Result.end(), Ref) == Result.end())
+    // Looked up by a set and a map, not by going through the lists: thousands of columns
+    // named one by one stay linear.
+    std::set<std::pair<int, int>> Taken;
+    auto Add = [&Result, &Taken](TRecordColumnRef Ref) {
+        if (Taken.insert({Ref.Table, Ref.Column}).second)
             Result.push_back(Ref);
     };
     auto Numeric = [&Record](int T, int C) {
@@ -115,6 +120,7 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
         return Table.Loaded && C >= 0 && C < static_cast<int>(Table.Columns.size()) &&
                Table.Columns[static_cast<std::size_t>(C)].Numeric();
     };
+    std::unordered_map<std::string, TRecordColumnRef> ByName;
     std::size_t Start = 0;
     while (Start <= List.size()) {
         auto Comma = List.find(',', Start);
@@ -138,16 +144,20 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
                 continue;
             }
         }
-        bool Found = false;
-        for (int Ti = 0; Ti < static_cast<int>(Record.Tables.size()) && !Found; ++Ti)
-            for (int Ci = 0; Ci < static_cast<int>(Record.Tables[static_cast<std::size_t>(Ti)].Columns.size()); ++Ci)
-                if (Numeric(Ti, Ci) &&
-                    SameTextAscii(
-                        Record.Tables[static_cast<std::size_t>(Ti)].Columns[static_cast<std::size_t>(Ci)].Name, Item)) {
-                    Add({Ti, Ci});
-                    Found = true;
-                    break;
-                }
+        // The first numeric column of each name (without regard to case), in file order.
+        if (ByName.empty())
+            for (int Ti = 0; Ti < static_cast<int>(Record.Tables.size()); ++Ti)
+                for (int Ci = 0; Ci < static_cast<int>(Record.Tables[static_cast<std::size_t>(Ti)].Columns.size());
+                     ++Ci)
+                    if (Numeric(Ti, Ci))
+                        ByName.emplace(
+                            AsciiUpperCase(
+                                Record.Tables[static_cast<std::size_t>(Ti)].Columns[static_cast<std::size_t>(Ci)].Name),
+                            TRecordColumnRef{Ti, Ci});
+        const auto Named = ByName.find(AsciiUpperCase(Item));
+        const bool Found = Named != ByName.end();
+        if (Found)
+            Add(Named->second);
         if (!Found) {
             std::string Names;
             for (const TRecordTable &Table : Record.Tables)

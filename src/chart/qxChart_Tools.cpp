@@ -6,6 +6,7 @@
 #include "qxErrors.h"
 #include "qxLegendElement.h"
 #include "qxNumText.h"
+#include "qxRecordColours.h"
 #include "qxScreenText.h"
 
 #include <QTabWidget>
@@ -25,12 +26,6 @@ void ShowWhyEmpty(TqxLegendElement *Legend, const TLineSeries &Series, const Tqx
     else
         Legend->SetNote(Datafile ? Datafile->FillNote(XQuantity) : std::string());
 }
-
-// Colours that stay apart for colour-blind eyes (Okabe and Ito): orange, sky blue, bluish
-// green, blue, vermilion, reddish purple, yellow, black.
-constexpr TColor RecordPalette[] = {RGBColor(230, 159, 0),  RGBColor(86, 180, 233), RGBColor(0, 158, 115),
-                                    RGBColor(0, 114, 178),  RGBColor(213, 94, 0),   RGBColor(204, 121, 167),
-                                    RGBColor(240, 228, 66), RGBColor(0, 0, 0)};
 
 } // namespace
 
@@ -164,10 +159,14 @@ int T_qxChart_Tools::AddRecordSeries(std::unique_ptr<TqxRecordDatafile> File, co
     TChart &Model = Chart->Model();
     const TColor Color = Setup.ColorGiven ? Setup.Color : RecordColor();
     const std::string Caption = Setup.Caption.empty() ? File->DefaultCaption() : Setup.Caption;
+    const std::uint64_t ColoursBefore = Model.ColourRevision();
     TLineSeries *Series = Model.AddLineSeries();
     Series->SetXValuesOrder(loNone);
     Series->SetActive(false);
     Series->SetSeriesColor(Color);
+    // The colour chooser learns of the new series without reading the others again.
+    if (FRecordColours)
+        FRecordColours->Added(Color, Model.SeriesCount(), ColoursBefore, Model.ColourRevision());
     Series->SetIdentifier(Caption);
     const int N = Model.SeriesCount() - 1;
 
@@ -222,19 +221,11 @@ bool T_qxChart_Tools::RemoveRecordSeries(int Index)
 TColor T_qxChart_Tools::RecordColor() const
 {
     const TChart &Model = Chart->Model();
-    auto Used = [&Model](TColor C) {
-        for (int I = 0; I < Model.SeriesCount(); ++I)
-            if (Model.Series(I)->SeriesColor() == C)
-                return true;
-        return false;
-    };
-    for (const TColor C : RecordPalette)
-        if (!Used(C))
-            return C;
-    int Added = 0;
-    for (int I = 0; I < static_cast<int>(SeriesList.size()); ++I)
-        Added += IsRecordSeries(I) ? 1 : 0;
-    return RecordPalette[static_cast<std::size_t>(Added) % std::size(RecordPalette)];
+    if (!FRecordColours)
+        FRecordColours = std::make_unique<TqxRecordColours>();
+    return FRecordColours->Next(
+        Model.SeriesCount(), [&Model](int I) { return Model.Series(I)->SeriesColor(); }, Model.BackColor(),
+        Model.ColourRevision());
 }
 
 std::string T_qxChart_Tools::SeriesProblem(int Index) const

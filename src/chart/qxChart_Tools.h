@@ -21,6 +21,7 @@
 
 class QWidget;
 class TqxLegendElement;
+class TqxRecordColours;
 
 struct T_qx_Series_Record {
     std::string Section;    // settings section of the series
@@ -80,8 +81,9 @@ public:
     // go, the legend elements after it get their new indexes; Legend is not deleted (the
     // window owns it). False, and nothing changes, for a series of the settings file.
     bool RemoveRecordSeries(int Index);
-    // A colour for a new series that no series of the chart has yet, from a palette whose
-    // colours stay apart for colour-blind eyes; after the palette, its colours again.
+    // A colour for a new series that no series of the chart has yet, as the eye tells colours
+    // apart, from a palette whose colours stay apart for colour-blind eyes; after the palette,
+    // the colour farthest from those in use (TqxRecordColours).
     TColor RecordColor() const;
 
     // Why the shown series Index draws nothing, or empty when it has points (or is hidden).
@@ -91,4 +93,8 @@ public:
     void SeriesColorPanelClick(QObject *Sender);
     void ShowProperties();
     void ShowSeriesProperties(int Index);
+
+private:
+    // What RecordColor has looked at so far, so that each call reads only the new series.
+    mutable std::unique_ptr<TqxRecordColours> FRecordColours;
 };

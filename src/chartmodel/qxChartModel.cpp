@@ -415,6 +415,8 @@ void TLineSeries::SetSeriesColor(TColor Value)
     if (FColor == Value)
         return;
     FColor = Value;
+    if (FChart)
+        ++FChart->FColourRevision;
     Changed();
 }
 
@@ -730,6 +732,7 @@ void TChart::DeleteSeries(int Index)
     if (Index < 0 || Index >= SeriesCount())
         return;
     FSeries.erase(FSeries.begin() + Index);
+    ++FColourRevision;
     Changed();
 }
 

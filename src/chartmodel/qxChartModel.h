@@ -4,8 +4,8 @@
 // A series keeps one compact copy of its points (x and y; labels and per-point colours only
 // once a point has one), in the form the view draws from, so the view shares it instead of
 // holding a second copy. A series whose points are two columns a reader holds keeps no copy
-// at all: it reads the columns, mapped, where they are (TSharedColumns). The extents of the points are kept as they are added, so automatic
-// axis ranges cost nothing per point.
+// at all: it reads the columns, mapped, where they are (TSharedColumns). The extents of the points are kept as they are
+// added, so automatic axis ranges cost nothing per point.
 //
 // Every mutation tells the chart's change listener; the view coalesces these into one
 // redraw, so filling thousands of points costs one redraw.
@@ -317,6 +317,9 @@ public:
     // Counts the changes of anything but points: while it stands still, only the points of
     // series (see TLineSeries::DataRevision) need drawing again.
     std::uint64_t StyleRevision() const { return FStyleRevision; }
+    // Counts the changes of the series' colours (an added or removed series counts as one), so
+    // that what was worked out from the colours in use can tell whether it still holds.
+    std::uint64_t ColourRevision() const { return FColourRevision; }
 
 private:
     TChartTitle FTitle;
@@ -329,4 +332,6 @@ private:
     std::function<void()> FOnChange;
     std::uint64_t FRevision = 0;
     std::uint64_t FStyleRevision = 0;
+    std::uint64_t FColourRevision = 0;
+    friend class TLineSeries;
 };

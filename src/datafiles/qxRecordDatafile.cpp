@@ -73,6 +73,22 @@ TqxRecordDatafile::TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int 
         throw EqxError("no numeric column " + std::to_string(Column + 1) + " in table " + std::to_string(Table + 1) +
                        " of " + FRecord->FileName);
     FileName = FRecord->FileName;
+    // The x columns of the table last looked at: the columns of one table are often added
+    // thousands at a time, and looking over all of them for each would be quadratic.
+    struct TXColumnsSeen {
+        std::weak_ptr<const TRecord> Record;
+        const TRecord *Of = nullptr;
+        int Table = -1;
+        int Depth = -1, IceAge = -1, GasAge = -1, AnyAge = -1;
+    };
+    static thread_local TXColumnsSeen Seen;
+    if (Seen.Of == FRecord.get() && Seen.Table == FTable && Seen.Record.lock() == FRecord) {
+        FDepth = Seen.Depth;
+        FIceAge = Seen.IceAge;
+        FGasAge = Seen.GasAge;
+        FAnyAge = Seen.AnyAge;
+        return;
+    }
     for (int I = 0; I < static_cast<int>(T.Columns.size()); ++I) {
         const TRecordColumn &C = T.Columns[static_cast<std::size_t>(I)];
         if (C.Role == TRecordRole::Depth && FDepth < 0)
@@ -84,6 +100,7 @@ TqxRecordDatafile::TqxRecordDatafile(std::shared_ptr<const TRecord> Record, int 
         if (Slot < 0 || (RawRadiocarbon(T.Columns[static_cast<std::size_t>(Slot)]) && !RawRadiocarbon(C)))
             Slot = I;
     }
+    Seen = {FRecord, FRecord.get(), FTable, FDepth, FIceAge, FGasAge, FAnyAge};
 }
 
 TqxRecordDatafile::~TqxRecordDatafile() = default;

@@ -329,7 +329,14 @@ void TqxChartInteraction::UpdateReadout()
         }
     }
 
-    // The nearest point of a shown series.
+    // The nearest point of a shown series. What is kept of series no longer in the chart goes.
+    if (FNearest.size() > static_cast<std::size_t>(M.SeriesCount())) {
+        std::unordered_map<const TLineSeries *, TqxNearestPoint> Kept;
+        for (int I = 0; I < M.SeriesCount(); ++I)
+            if (auto It = FNearest.find(M.Series(I)); It != FNearest.end())
+                Kept.emplace(It->first, std::move(It->second));
+        FNearest.swap(Kept);
+    }
     int BestSeries = -1, BestPoint = -1;
     const TTarget *Best = nullptr;
     double BestDistance = NearRadius * NearRadius;
@@ -337,39 +344,16 @@ void TqxChartInteraction::UpdateReadout()
         const TLineSeries &S = *M.Series(T.Series);
         if (!S.Active() || S.Count() == 0)
             continue;
-        const QCPAxis *KeyAxis = T.Key;
-        const QCPAxis *ValueAxis = T.Value;
-        const std::vector<TChartPoint> &Points = S.Points();
-        std::size_t Begin = 0, End = Points.size();
-        if (S.XNeverDecreases()) {
-            // Sorted x: only the points within the radius across are looked at.
-            const double X1 = KeyAxis->pixelToCoord(At.x() - NearRadius);
-            const double X2 = KeyAxis->pixelToCoord(At.x() + NearRadius);
-            const auto ByX = [](const TChartPoint &P, double X) { return P.X < X; };
-            Begin = static_cast<std::size_t>(std::lower_bound(Points.begin(), Points.end(), std::min(X1, X2), ByX) -
-                                             Points.begin());
-            End = static_cast<std::size_t>(std::upper_bound(Points.begin() + static_cast<std::ptrdiff_t>(Begin),
-                                                            Points.end(), std::max(X1, X2),
-                                                            [](double X, const TChartPoint &P) { return X < P.X; }) -
-                                           Points.begin());
-        }
-        for (std::size_t J = Begin; J < End; ++J) {
-            const TChartPoint &P = Points[J];
-            if (!std::isfinite(P.X) || !std::isfinite(P.Y))
-                continue;
-            if ((KeyAxis->scaleType() == QCPAxis::stLogarithmic && P.X <= 0.0) ||
-                (ValueAxis->scaleType() == QCPAxis::stLogarithmic && P.Y <= 0.0))
-                continue;
-            const double DX = KeyAxis->coordToPixel(P.X) - At.x();
-            const double DY = ValueAxis->coordToPixel(P.Y) - At.y();
-            const double D = DX * DX + DY * DY;
-            if (D <= BestDistance) {
-                BestDistance = D;
+        // The points are looked at where they are held, never copied: a move over a long
+        // series costs about the blocks of points near the cursor.
+        TqxNearestPoint &Index = FNearest[&S];
+        Index.Follow(S);
+        int Point = -1;
+        if (Index.Search(S, T.Key, T.Value, At.x(), At.y(), NearRadius, BestDistance, Point)) {
                 BestSeries = T.Series;
-                BestPoint = static_cast<int>(J);
+            BestPoint = Point;
                 Best = &T;
             }
-        }
     }
 
     if (BestSeries >= 0) {

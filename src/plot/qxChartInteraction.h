@@ -21,6 +21,7 @@
 #pragma once
 
 #include "qxChartView.h"
+#include "qxNearestPoint.h"
 
 #include <QObject>
 #include <QPoint>
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 class QCPAxis;
 class QCPItemTracer;
@@ -121,4 +123,6 @@ private:
     int FMarkedSeries = -1;
     int FMarkedPoint = -1;
     QPointer<QCPItemTracer> FMarker;
+    // The block boxes of the long series, by series (their data revisions tell them apart).
+    std::unordered_map<const TLineSeries *, TqxNearestPoint> FNearest;
 };

@@ -1417,6 +1417,22 @@ void TqxChartView::Sync()
 
 namespace {
 
+// A figure legend's entry whose text may reach below its row: an underscore or a descender
+// lies at the bottom of the line or under it (more so as the drawing rounds a font size),
+// and an entry cut at its row's edge would write "co2_ppm" as "co2 ppm". The entry's text
+// is drawn as its own; only the cut lies lower, within the legend's bottom margin.
+class TFigureLegendItem : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QRect clipRect() const override
+    {
+        const int Reach = QFontMetrics(getFont()).descent() + 2;
+        return mOuterRect.adjusted(0, -Reach, 0, Reach);
+    }
+};
+
 // How many of the lines drawn pass through Rect (in pixels): each segment between two points
 // of a plottable that crosses the rectangle counts once. Long series are looked at with a
 // stride, so that a figure of a million points still places its legend at once.
@@ -1470,18 +1486,14 @@ void TqxChartView::BeginFigure()
     QCPLegend *Legend = FPlot->legend;
     Legend->clearItems();
     std::vector<QCPAbstractPlottable *> Drawn;
+    std::vector<int> DrawnIndex;
     for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I) {
         const TLineSeries &S = *M.Series(I);
         QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable;
         if (!P || !S.Active() || S.Count() == 0)
             continue;
-        QString Name = SeriesFigureCaption(S, I);
-        if (SeriesFigureNote)
-            if (const std::string Note = SeriesFigureNote(I); !Note.empty())
-                Name += QLatin1Char('\n') + ToScreenText(Note);
-        P->setName(Name);
-        Legend->addItem(new QCPPlottableLegendItem(Legend, P));
         Drawn.push_back(P);
+        DrawnIndex.push_back(I);
     }
     if (Drawn.empty())
         return;
@@ -1503,6 +1515,20 @@ void TqxChartView::BeginFigure()
     // plot too small for it even then shows no legend rather than one that hides it.
     QFont Font = FPlot->xAxis->tickLabelFont();
     const QRect Plot = Area->rect();
+    // Entries that cannot fit even in the least font leave the legend out before any is made:
+    // the legend lays out each entry it is given, thousands of them at some cost.
+    QFont Least = Font;
+    Least.setPointSizeF(6.0);
+    if (static_cast<double>(Drawn.size()) * QFontMetricsF(Least).height() > Plot.height() * 0.9)
+        return;
+    for (std::size_t J = 0; J < Drawn.size(); ++J) {
+        QString Name = SeriesFigureCaption(*M.Series(DrawnIndex[J]), DrawnIndex[J]);
+        if (SeriesFigureNote)
+            if (const std::string Note = SeriesFigureNote(DrawnIndex[J]); !Note.empty())
+                Name += QLatin1Char('\n') + ToScreenText(Note);
+        Drawn[J]->setName(Name);
+        Legend->addItem(new TFigureLegendItem(Legend, Drawn[J]));
+    }
     QSize Size;
     for (double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : 9.0;; Points -= 1.0) {
         Font.setPointSizeF(Points);

@@ -15,6 +15,7 @@
 #include "qxApplication.h"
 #include "qxChartProperties.h"
 #include "qxPlottedData.h"
+#include "qxRecordColours.h"
 #include "qxRecordReader.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -239,6 +241,11 @@ private slots:
     void readOnWorkers_eachFileOnceWithItsError();
     void readOnWorkers_progressWindowWhileReading_data();
     void readOnWorkers_progressWindowWhileReading();
+    void manyColumnsWithoutChoice_refusedWithCountAndHint_data();
+    void manyColumnsWithoutChoice_refusedWithCountAndHint();
+    void addedColumns_takeColoursNotShown_data();
+    void addedColumns_takeColoursNotShown();
+    void hundredsOfEntries_legendStaysInTheWindow();
 };
 
 void TestRecords::recordArguments_data()
@@ -1152,6 +1159,142 @@ void TestRecords::whichXEachSeriesIsOnIsSaid()
     QVERIFY2(H.contains("Age of Air (yr BP) [CO2 (ppmv)]"), qPrintable(H.join(" | ")));
     QVERIFY2(H.contains(QString::fromUtf8("Age of Ice (yr BP) [Delta T (K) \u00D7 10 + 250]")), qPrintable(H.join(" | ")));
     QVERIFY2(H.contains("Age of Air [age_gas] (yr BP) [co2 (ppm) - Test Dome]"), qPrintable(H.join(" | ")));
+namespace {
+
+// A record in the NOAA template layout with an age column and Values value columns v0, v1, ...
+// over three rows.
+std::string WideRecord(int Values)
+{
+    std::string Text = "# Wide core\n# Variables\n##age\tage,,,cal yr BP,,,,,N\n";
+    for (int I = 0; I < Values; ++I)
+        Text += "##v" + std::to_string(I) + "\tvalue,,,permil,,,,,N\n";
+    Text += "# Data:\nage";
+    for (int I = 0; I < Values; ++I)
+        Text += "\tv" + std::to_string(I);
+    for (int Row = 0; Row < 3; ++Row) {
+        Text += "\n" + std::to_string(100 * Row);
+        for (int I = 0; I < Values; ++I)
+            Text += "\t" + std::to_string(Row + I);
+    }
+    return Text + "\n";
+}
+
+} // namespace
+
+void TestRecords::manyColumnsWithoutChoice_refusedWithCountAndHint_data()
+{
+    QTest::addColumn<int>("values");
+    QTest::addColumn<bool>("chosen"); // every column named with /columns
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("500 columns") << 500 << false << false;
+    QTest::newRow("501 columns") << 501 << false << true;
+    QTest::newRow("2000 columns, chosen") << 2000 << true << false;
+}
+
+// More than a few hundred columns of one /add are refused unless chosen: the message gives the
+// count and how to choose.
+void TestRecords::manyColumnsWithoutChoice_refusedWithCountAndHint()
+{
+    QFETCH(int, values);
+    QFETCH(bool, chosen);
+    QFETCH(bool, refused);
+    const std::string Wide = WideRecord(values);
+    TSampleFolder Folder({{"wide.txt", Wide.c_str()}});
+    std::vector<std::string> Arguments{"/add", Folder.Path("wide.txt")};
+    if (chosen) {
+        std::string List;
+        for (int I = 0; I < values; ++I)
+            List += (I ? ",v" : "v") + std::to_string(I);
+        Arguments.insert(Arguments.end(), {"/columns", List});
+    }
+    SetProgramArguments(Arguments);
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QCOMPARE(!StartProgram(W), refused);
+    if (refused) {
+        QVERIFY(!Dialogs->Errors.empty());
+        const std::string &E = Dialogs->Errors.back();
+        QVERIFY2(E.find("wide.txt: " + std::to_string(values) + " value columns") != std::string::npos, E.c_str());
+        QVERIFY2(E.find("/columns") != std::string::npos && E.find("500") != std::string::npos, E.c_str());
+    } else {
+        QCOMPARE(W.Form1->Chart1->Model().SeriesCount(), 7 + values);
+    }
+}
+
+void TestRecords::addedColumns_takeColoursNotShown_data()
+{
+    QTest::addColumn<QString>("deltaAgeIce"); // its colour in the settings, "$BBGGRR"
+    QTest::newRow("palette's sky blue") << "$E9B456";
+    QTest::newRow("sky blue a step off") << "$E8B557";
+}
+
+// With the seven series in the palette's colours (data/colourblind.ini), the columns of the
+// NEEM aerosol record take colours apart from every colour shown and from each other: the
+// palette's one colour left, then the colours farthest from those in use.
+void TestRecords::addedColumns_takeColoursNotShown()
+{
+    QFETCH(QString, deltaAgeIce);
+    const QString Archive = qEnvironmentVariableIsSet("ICECORE_ARCHIVE_DATA")
+                                ? qEnvironmentVariable("ICECORE_ARCHIVE_DATA")
+                                : QStringLiteral(ICECORE_SOURCE_DIR "/../shared/data/archive");
+    const std::string Neem = (Archive + "/pangaea/neem2011s1_aerosol_sigl2022.tab").toStdString();
+    if (!QFile::exists(QString::fromStdString(Neem)))
+        QSKIP("the published NEEM aerosol record is not on this machine");
+    std::string Ini = testutil::ReadFile(QStringLiteral(ICECORE_SOURCE_DIR "/data/colourblind.ini"));
+    const auto At = Ini.find("$E9B456");
+    QVERIFY(At != std::string::npos);
+    Ini.replace(At, 7, deltaAgeIce.toStdString());
+    TFolder Folder;
+    testutil::WriteFile(QString::fromStdString(Folder.Path("colours.ini")), Ini);
+    SetProgramArguments(std::vector<std::string>{"/ini", Folder.Path("colours.ini"), "/add", Neem});
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    const TChart &M = W.Form1->Chart1->Model();
+    QCOMPARE(M.SeriesCount(), 7 + 12);
+    QCOMPARE(M.Series(7)->SeriesColor(), RGBColor(240, 228, 66)); // the palette's yellow
+    for (int I = 7; I < M.SeriesCount(); ++I)
+        for (int J = 0; J < I; ++J) {
+            const double D = TqxRecordColours::Distance(M.Series(I)->SeriesColor(), M.Series(J)->SeriesColor());
+            QVERIFY2(D >= TqxRecordColours::SameColour,
+                     qPrintable(QString("%1 and %2 look alike (%3)")
+                                    .arg(QString::fromStdString(M.Series(I)->Identifier()),
+                                         QString::fromStdString(M.Series(J)->Identifier()))
+                                    .arg(D)));
+        }
+}
+
+// Five hundred added columns: the window keeps a size the screen holds, the seven series'
+// entries in view, and the last added entry can be scrolled to.
+void TestRecords::hundredsOfEntries_legendStaysInTheWindow()
+{
+    const std::string Wide = WideRecord(500);
+    TSampleFolder Folder({{"wide.txt", Wide.c_str()}});
+    SetProgramArguments(std::vector<std::string>{"/add", Folder.Path("wide.txt")});
+    TDialogsScope Dialogs;
+    TProgramWindows W;
+    QVERIFY(StartProgram(W));
+    TForm1 &Form = *W.Form1;
+    Form.resize(1280, 800);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QVERIFY2(Form.minimumSizeHint().height() <= 800, qPrintable(QString::number(Form.minimumSizeHint().height())));
+    QVERIFY(Form.height() <= 800);
+    auto *Area = Form.findChild<QScrollArea *>("RecordEntries_UIScrollArea");
+    QVERIFY(Area);
+    const auto Entries = Form.Panel3->findChildren<TqxLegendElement *>();
+    QCOMPARE(Entries.size(), 500);
+    auto InWindow = [&Form](const QWidget *W) {
+        const QRect R(W->mapTo(&Form, QPoint(0, 0)), W->size());
+        return W->isVisible() && Form.rect().contains(R);
+    };
+    QVERIFY(InWindow(Form.Legend[0]) && InWindow(Form.Legend[6]) && InWindow(Form.SetChartProperties_UIButton));
+    QVERIFY(Area->height() > 40);
+    TqxLegendElement *Last = Form.findChild<TqxLegendElement *>("Record_499_UIqxLegendElement");
+    QVERIFY(Last);
+    Area->ensureWidgetVisible(Last);
+    const QRect Seen(Last->mapTo(Area->viewport(), QPoint(0, 0)), Last->size());
+    QVERIFY2(Area->viewport()->rect().contains(Seen), qPrintable(QString("%1 %2").arg(Seen.y()).arg(Seen.height())));
 }
 
 QTEST_MAIN(TestRecords)

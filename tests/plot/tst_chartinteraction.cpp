@@ -9,6 +9,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -106,6 +108,8 @@ private slots:
     void readout_namesNearestShownPoint_data();
     void readout_namesNearestShownPoint();
     void readout_clearsWhenCursorLeaves();
+    void readout_longSeries_namesPointOfFullSearch_data();
+    void readout_longSeries_namesPointOfFullSearch();
 };
 
 void TestChartInteraction::initTestCase()
@@ -474,6 +478,125 @@ void TestChartInteraction::readout_clearsWhenCursorLeaves()
     QCOMPARE(F.Interaction->ReadoutText(), QString());
     QCOMPARE(F.Interaction->MarkedSeries(), -1);
     QVERIFY(!F.Plot()->item(0)->visible());
+}
+
+namespace {
+
+// The nearest point as a search over a copy of every point finds it: the last of the nearest
+// within the radius, over the series in order, each against its own axes.
+std::pair<int, int> FullSearch(TqxChartView &View, const QPoint &At)
+{
+    QCustomPlot *Plot = View.Plot();
+    const TChart &M = View.Model();
+    double Best = TqxChartInteraction::NearRadius * TqxChartInteraction::NearRadius;
+    std::pair<int, int> Found{-1, -1};
+    for (int I = 0; I < M.SeriesCount(); ++I) {
+        const TLineSeries &S = *M.Series(I);
+        const QCPAxis *Key = S.HorizAxis() == aTopAxis ? Plot->xAxis2 : Plot->xAxis;
+        const QCPAxis *Value = S.VertAxis() == aRightAxis ? Plot->yAxis2 : Plot->yAxis;
+        if (View.Stacked()) {
+            if (View.PanelSeries(View.PanelAt(At)) != I)
+                continue;
+            Key = View.Panel(View.PanelAt(At))->axis(QCPAxis::atBottom);
+            Value = View.Panel(View.PanelAt(At))->axis(QCPAxis::atLeft);
+        }
+        if (!S.Active())
+            continue;
+        for (int J = 0; J < S.Count(); ++J) {
+            const double X = S.XValue(J), Y = S.YValue(J);
+            if (!std::isfinite(X) || !std::isfinite(Y))
+                continue;
+            const double DX = Key->coordToPixel(X) - At.x();
+            const double DY = Value->coordToPixel(Y) - At.y();
+            if (DX * DX + DY * DY <= Best) {
+                Best = DX * DX + DY * DY;
+                Found = {I, static_cast<int>(J)};
+            }
+        }
+    }
+    return Found;
+}
+
+} // namespace
+
+void TestChartInteraction::readout_longSeries_namesPointOfFullSearch_data()
+{
+    QTest::addColumn<bool>("stacked");
+    QTest::addColumn<bool>("otherAxes"); // the unsorted series on the top and right axes
+    QTest::addColumn<bool>("zoomed");
+    QTest::newRow("overlay") << false << false << false;
+    QTest::newRow("overlay, zoomed in") << false << false << true;
+    QTest::newRow("top and right axes") << false << true << false;
+    QTest::newRow("top and right axes, zoomed in") << false << true << true;
+    QTest::newRow("stack") << true << false << false;
+    QTest::newRow("stack, zoomed in") << true << false << true;
+}
+
+// Long series, sorted with gaps and equal x, and unsorted (back and forth, with gaps), looked
+// at from cursor positions all over the plot and on points: the readout names the point a
+// search over every point names.
+void TestChartInteraction::readout_longSeries_namesPointOfFullSearch()
+{
+    QFETCH(bool, stacked);
+    QFETCH(bool, otherAxes);
+    QFETCH(bool, zoomed);
+    TqxChartView View;
+    TChart &M = View.Model();
+    constexpr int N = 10000;
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    TLineSeries *Sorted = M.AddLineSeries();
+    Sorted->SetIdentifier("Sorted");
+    Sorted->SetXValuesOrder(loNone);
+    for (int I = 0; I < N; ++I)
+        Sorted->AddXY(I / 3, I % 997 < 20 ? NaN : 100.0 * std::sin(I / 40.0)); // three points at each x
+    TLineSeries *Unsorted = M.AddLineSeries();
+    Unsorted->SetIdentifier("Unsorted");
+    Unsorted->SetXValuesOrder(loNone);
+    for (int I = 0; I < N; ++I)
+        Unsorted->AddXY(I % 1500 < 20 ? NaN : (I * 7919) % N / 3.0 + 0.25, 80.0 * std::cos(I / 25.0) + (I % 7));
+    QVERIFY(Sorted->XNeverDecreases());
+    QVERIFY(!Unsorted->XNeverDecreases());
+    if (otherAxes) {
+        Unsorted->SetHorizAxis(aTopAxis);
+        Unsorted->SetVertAxis(aRightAxis);
+    }
+    auto *Interaction = new TqxChartInteraction(&View);
+    View.resize(700, 500);
+    View.SetStacked(stacked);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+    View.SyncNow();
+    if (zoomed) {
+        M.BottomAxis().SetMinMax(1300, 1400);
+        M.TopAxis().SetMinMax(1300, 1400);
+        View.SyncNow();
+    }
+
+    std::vector<QPoint> Places;
+    const QRect Whole = View.Plot()->rect();
+    for (int X = Whole.left() + 3; X < Whole.right(); X += 61)
+        for (int Y = Whole.top() + 5; Y < Whole.bottom(); Y += 43)
+            Places.push_back(QPoint(X, Y));
+    // On points of each series and a little beside them.
+    for (int J = 0; J < N; J += 433) {
+        for (const TLineSeries *S : {Sorted, Unsorted}) {
+            const QCPAxis *Key = S == Unsorted && otherAxes ? View.Plot()->xAxis2 : View.Plot()->xAxis;
+            const QCPAxis *Value = S == Unsorted && otherAxes ? View.Plot()->yAxis2 : View.Plot()->yAxis;
+            if (std::isfinite(S->YValue(J)) && !stacked)
+                Places.push_back(QPoint(qRound(Key->coordToPixel(S->XValue(J))) + J % 5 - 2,
+                                        qRound(Value->coordToPixel(S->YValue(J)))));
+        }
+    }
+    int Named = 0;
+    for (const QPoint &At : Places) {
+        HoverAt(View.Plot(), At);
+        const std::pair<int, int> Want =
+            Interaction->ReadoutText().isEmpty() ? std::pair<int, int>{-1, -1} : FullSearch(View, At);
+        QCOMPARE(std::make_pair(Interaction->MarkedSeries(), Interaction->MarkedPoint()), Want);
+        Named += Want.first >= 0;
+    }
+    // The table looks at points, not only at empty places.
+    QVERIFY2(Named > 10, qPrintable(QString::number(Named)));
 }
 
 QTEST_MAIN(TestChartInteraction)

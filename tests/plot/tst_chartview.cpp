@@ -94,6 +94,8 @@ private slots:
     void figureLegend_carriesWhatTheSeriesNoteSays();
     void figureLegend_hidesTheLeastOfTheLines();
     void figureLegend_absentWhenOffOrStackedAndNeverOnScreen();
+    void figureLegend_drawsBelowTheBaseline_data();
+    void figureLegend_drawsBelowTheBaseline();
     void changesAreDrawnOnceFromEventLoop();
     void syncNowDrawsPendingChanges();
     void plottableKindFollowsXOrder_data();
@@ -891,6 +893,56 @@ void TestChartView::figureLegend_hidesTheLeastOfTheLines()
     QVERIFY(!Rect.isEmpty());
     QVERIFY(Rect.center().x() > Plot.center().x());
     QVERIFY(Rect.center().y() > Plot.center().y());
+}
+
+void TestChartView::figureLegend_drawsBelowTheBaseline_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("underscores, small") << "___" << QSize(300, 200);
+    QTest::newRow("underscores") << "___" << QSize(600, 400);
+    QTest::newRow("underscores, large") << "___" << QSize(1800, 1200);
+    QTest::newRow("g_y") << "g_y" << QSize(600, 400);
+    QTest::newRow("co2_ppm, large") << "co2_ppm" << QSize(1800, 1200);
+}
+
+// What a caption draws under its baseline (an underscore, the tails of g, p, y) is on the
+// figure: the rows of the legend's last entry below the baseline hold dark text pixels.
+void TestChartView::figureLegend_drawsBelowTheBaseline()
+{
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    TqxChartView View;
+    for (int S = 0; S < 2; ++S) {
+        TLineSeries *Series = View.Model().AddLineSeries();
+        Series->SetIdentifier(S == 0 ? "Above" : caption.toStdString());
+        Series->SetSeriesColor(S == 0 ? clRed : clBlue);
+        for (int I = 0; I < 50; ++I)
+            Series->AddXY(I, S * 10 + std::sin(I * 0.4) * 3);
+    }
+    View.resize(size);
+    View.SyncNow();
+    View.BeginFigure();
+    QCustomPlot *Plot = View.Plot();
+    QCOMPARE(Plot->legend->itemCount(), 2);
+    QCPAbstractLegendItem *Item = Plot->legend->item(1);
+    const QRect Entry = Item->rect();
+    const QRect Legend = View.FigureLegendRect();
+    const QFontMetrics Metrics(Item->font());
+    const int Left = Entry.left() + Plot->legend->iconSize().width() + Plot->legend->iconTextPadding();
+    const int Baseline = Entry.top() + Metrics.ascent();
+    View.EndFigure();
+
+    QTemporaryDir Dir;
+    const std::string Name = Dir.filePath("figure.png").toStdString();
+    ExportChart(View, Name, Qt::white);
+    const QImage Picture(QString::fromStdString(Name));
+    QCOMPARE(Picture.size(), size);
+    int Dark = 0;
+    for (int Y = Baseline + 1; Y < Legend.bottom() - 1; ++Y)
+        for (int X = Left; X < Legend.right() - 1; ++X)
+            Dark += qGray(Picture.pixel(X, Y)) < 110;
+    QVERIFY2(Dark >= 3, qPrintable(QString("%1 dark pixels under the baseline").arg(Dark)));
 }
 
 void TestChartView::figureLegend_absentWhenOffOrStackedAndNeverOnScreen()
