@@ -1159,6 +1159,8 @@ void TestRecords::whichXEachSeriesIsOnIsSaid()
     QVERIFY2(H.contains("Age of Air (yr BP) [CO2 (ppmv)]"), qPrintable(H.join(" | ")));
     QVERIFY2(H.contains(QString::fromUtf8("Age of Ice (yr BP) [Delta T (K) \u00D7 10 + 250]")), qPrintable(H.join(" | ")));
     QVERIFY2(H.contains("Age of Air [age_gas] (yr BP) [co2 (ppm) - Test Dome]"), qPrintable(H.join(" | ")));
+}
+
 namespace {
 
 // A record in the NOAA template layout with an age column and Values value columns v0, v1, ...
