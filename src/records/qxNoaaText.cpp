@@ -272,6 +272,32 @@ bool SeparatorLine(std::string_view Line)
            T.find_first_not_of(C) == std::string_view::npos;
 }
 
+// A line that heads a table rather than naming its columns: a numbered heading ("1. Dome C
+// (0-22 kyr BP)", "2) Vostok") or a label ending in a colon ("DATA:", "Composite record:").
+bool HeadingLine(std::string_view Line)
+{
+    const std::string_view T = TrimBlanks(Line);
+    if (T.empty())
+        return false;
+    if (T.back() == ':')
+        return true;
+    std::size_t Digits = 0;
+    while (Digits < T.size() && T[Digits] >= '0' && T[Digits] <= '9')
+        ++Digits;
+    return Digits > 0 && Digits + 1 < T.size() && (T[Digits] == '.' || T[Digits] == ')') &&
+           IsBlank(T[Digits + 1]);
+}
+
+// A title line of units alone: every word in brackets ("(m)  (yr BP)  (ppmv)").
+bool UnitsOnlyLine(std::string_view Line)
+{
+    std::vector<TWord> Words;
+    PlacedWords(Line, Words);
+    return !Words.empty() && std::all_of(Words.begin(), Words.end(), [](const TWord &W) {
+        return W.Text.front() == '(' || W.Text.back() == ')';
+    });
+}
+
 // "Column 2: Top depth (m)", "Column  4 -Temperature ...", "Column2: d18Oatm": the number
 // and the description.
 bool ColumnLine(std::string_view Line, std::size_t &Number, std::string_view &Description)
@@ -619,9 +645,13 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
                 PlacedWords(L, Words);
                 TitleLike = Words.size() <= 4 * T.Columns + 2 && !Words.empty() && Words.back().End <= RightEdge + 20;
             }
-            if (!TitleLike)
+            if (!TitleLike || HeadingLine(L))
                 break;
             --Top;
+            // Tab-separated rows under a tab-separated line with a name for every column: that
+            // line is the whole title, and the lines above it head the table, not its columns.
+            if (T.Tabs && Info[Top].Tab && Info[Top].TabCount == T.Columns && !UnitsOnlyLine(L))
+                break;
         }
         T.TitleFirst = Top;
         T.TitleLines = I - Top;

@@ -46,6 +46,8 @@ private slots:
     void stackedTitles();
     void twoTables();
     void sideBySideTables();
+    void headedTables_data();
+    void headedTables();
     void noTable_data();
     void noTable();
 };
@@ -340,6 +342,32 @@ void TestNoaaText::sideBySideTables()
     QCOMPARE(R.Tables[1].Rows, std::size_t(3)); // no row of missing cells where the table ended
     QCOMPARE(R.Tables[0].Columns[2].Values.back(), 275.3);
     QCOMPARE(R.Tables[1].Columns[0].Values, (TColumnValues{149.1, 173.1, 177.4}));
+}
+
+void TestNoaaText::headedTables_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("tab-separated") << "noaa_text_headed_tabs.txt";
+    QTest::newRow("blank-aligned") << "noaa_text_headed_blanks.txt";
+}
+
+// Tables under numbered headings and a "DATA:" label: the headings name the tables, and the
+// columns get their titles and units from the title line alone (not CO2 taken for an age).
+void TestNoaaText::headedTables()
+{
+    QFETCH(QString, fixture);
+    const TRecord R = ReadFile(Fixture(fixture));
+    QCOMPARE(int(R.Tables.size()), 2);
+    QCOMPARE(QString::fromStdString(R.Tables[0].Name), QString("Dome C (0-22 kyr BP)"));
+    QCOMPARE(QString::fromStdString(R.Tables[1].Name), QString("Vostok (22-393 kyr BP)"));
+    for (const TRecordTable &T : R.Tables) {
+        QCOMPARE(Names(T), (QStringList{"Depth", "EDC3_gas_a", "CO2"}));
+        QCOMPARE(Units(T), (QStringList{"m", "yr", "ppmv"}));
+        QCOMPARE(T.Columns[0].Role, TRecordRole::Depth);
+        QCOMPARE(T.Columns[1].Role, TRecordRole::Age);
+        QCOMPARE(T.Columns[2].Role, TRecordRole::Value);
+    }
+    QCOMPARE(R.Tables[1].Columns[2].Values, (TColumnValues{284.7, 272.8, 268.1}));
 }
 
 void TestNoaaText::noTable_data()
