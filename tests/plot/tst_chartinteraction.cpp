@@ -582,9 +582,13 @@ void TestChartInteraction::readout_longSeries_namesPointOfFullSearch()
         for (const TLineSeries *S : {Sorted, Unsorted}) {
             const QCPAxis *Key = S == Unsorted && otherAxes ? View.Plot()->xAxis2 : View.Plot()->xAxis;
             const QCPAxis *Value = S == Unsorted && otherAxes ? View.Plot()->yAxis2 : View.Plot()->yAxis;
-            if (std::isfinite(S->YValue(J)) && !stacked)
-                Places.push_back(QPoint(qRound(Key->coordToPixel(S->XValue(J))) + J % 5 - 2,
-                                        qRound(Value->coordToPixel(S->YValue(J)))));
+            if (!std::isfinite(S->YValue(J)) || stacked)
+                continue;
+            // A point outside the zoomed view has a pixel far off the widget: no place to hover.
+            const double PX = Key->coordToPixel(S->XValue(J)), PY = Value->coordToPixel(S->YValue(J));
+            if (!(PX >= Whole.left() && PX <= Whole.right() && PY >= Whole.top() && PY <= Whole.bottom()))
+                continue; // off the widget, or a gap in x
+            Places.push_back(QPoint(qRound(PX) + J % 5 - 2, qRound(PY)));
         }
     }
     int Named = 0;
