@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -229,14 +231,35 @@ std::string TqxRecordDatafile::FillNote(const std::string &XType) const
     return Note;
 }
 
+// The symbol of a unit the archives spell out ("parts per million" in the NOAA template files),
+// so that a caption can carry it; any other unit as it is.
+static std::string UnitSymbol(const std::string &Unit)
+{
+    static constexpr std::pair<std::string_view, std::string_view> Symbols[] = {
+        {"parts per million", "ppm"},          {"parts per million by volume", "ppmv"},
+        {"parts per billion", "ppb"},          {"parts per billion by volume", "ppbv"},
+        {"parts per trillion", "ppt"},         {"parts per trillion by volume", "pptv"},
+        {"degrees celsius", "\u00B0C"},        {"degree celsius", "\u00B0C"},
+        {"per mil", "\u2030"},                 {"per mille", "\u2030"},
+    };
+    const std::size_t First = Unit.find_first_not_of(' ');
+    const std::size_t Last = Unit.find_last_not_of(' ');
+    const std::string Lower = First == std::string::npos ? std::string() : LowerAscii(Unit.substr(First, Last - First + 1));
+    for (const auto &[Long, Symbol] : Symbols)
+        if (Lower == Long)
+            return std::string(Symbol);
+    return Unit;
+}
+
 std::string TqxRecordDatafile::DefaultCaption() const
 {
     const TRecordColumn &C = ValueColumn();
     // Short enough for a legend entry and a panel's axis title: a unit that is a sentence
     // ("per mille with respect to SMOW") is left to the column window and /describe.
     std::string Caption = C.Name;
-    if (!C.Unit.empty() && C.Unit.size() <= 16)
-        Caption += " (" + C.Unit + ")";
+    const std::string Unit = UnitSymbol(C.Unit);
+    if (!Unit.empty() && Unit.size() <= 16)
+        Caption += " (" + Unit + ")";
     std::string Source = FRecord->Site;
     if (Source.empty()) {
         Source = ExtractFileName(FRecord->FileName);

@@ -292,6 +292,16 @@ void TestRecordDatafile::captionNamesColumnUnitAndRecord()
     // Without a site, the file's name without its extension.
     auto NoSite = Record({Column("age", "", TRecordRole::Age, {1}), Column("T", "", TRecordRole::Value, {1})}, "");
     QCOMPARE(TqxRecordDatafile(NoSite, 0, 1).DefaultCaption(), std::string("T - law"));
+    // A unit spelled out in words is carried by its symbol; a sentence is left out.
+    for (const auto &[Unit, Caption] : std::vector<std::pair<std::string, std::string>>{
+             {"parts per million", "CO2 (ppm) - Law Dome"},
+             {"Parts per billion by volume", "CO2 (ppbv) - Law Dome"},
+             {"per mil", "CO2 (\u2030) - Law Dome"},
+             {"per mille with respect to SMOW", "CO2 - Law Dome"}}) {
+        auto Spelled =
+            Record({Column("age", "yr BP", TRecordRole::Age, {1}), Column("CO2", Unit, TRecordRole::Value, {1})});
+        QCOMPARE(TqxRecordDatafile(Spelled, 0, 1).DefaultCaption(), Caption);
+    }
 }
 
 QTEST_MAIN(TestRecordDatafile)
