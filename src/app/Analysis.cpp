@@ -199,6 +199,18 @@ std::string CompareReport(const TCompareResult &R)
     return Out;
 }
 
+std::string SurrogateProgressText(std::size_t Done, std::size_t Total, double Seconds)
+{
+    std::string Text = "spectrum: " + std::to_string(Done) + " of " + std::to_string(Total) + " surrogates after " +
+                       std::to_string(static_cast<long long>(Seconds)) + " s";
+    if (Done > 0 && Done < Total) {
+        const double Left = Seconds * static_cast<double>(Total - Done) / static_cast<double>(Done);
+        Text += Left < 120 ? ", about " + std::to_string(static_cast<long long>(std::ceil(Left))) + " s left"
+                           : ", about " + std::to_string(static_cast<long long>(std::ceil(Left / 60))) + " min left";
+    }
+    return Text + " (fewer with /surrogates N or a lower /fmax)\n";
+}
+
 std::string SpectrumReport(const TSpectrumResult &R)
 {
     const an::TSpectrum &S = R.Spectrum;

@@ -96,6 +96,10 @@ TSpectrumResult SpectrumOfSeries(const TAnalysisSeries &S, const TAnalysisAxis &
                                  const TSpectrumChoice &Choice = {},
                                  icecore::analysis::TAnalysisProgress *Progress = nullptr);
 
+// What a command-line spectrum says on standard error while its surrogates run: Done of Total
+// after Seconds, the time left at that pace, and how to make the run shorter.
+std::string SurrogateProgressText(std::size_t Done, std::size_t Total, double Seconds);
+
 // "name<TAB>value" lines: the grid (step, start, end, method), n, r, r2, rho1, rho2, n_eff, p,
 // best_lag, r_best_lag.
 std::string CompareReport(const TCompareResult &R);

@@ -23,6 +23,10 @@
 #include <algorithm>
 
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -244,6 +248,51 @@ void WriteAnalysisFigure(TForm1 &Form, const TAnalysisRequest &Request, const st
     }
 }
 
+// Says on standard error how far the surrogates of a spectrum have got, five seconds after the
+// start and every ten seconds from then on, so that a run of minutes (a long record's thousands
+// of surrogates) is not a silent one.
+class TSurrogateProgressReporter {
+public:
+    explicit TSurrogateProgressReporter(const icecore::analysis::TAnalysisProgress &Progress)
+        : FProgress(Progress), FThread([this] { Run(); })
+    {
+    }
+    TSurrogateProgressReporter(const TSurrogateProgressReporter &) = delete;
+    TSurrogateProgressReporter &operator=(const TSurrogateProgressReporter &) = delete;
+    ~TSurrogateProgressReporter()
+    {
+        {
+            std::lock_guard<std::mutex> Lock(FMutex);
+            FFinished = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+
+private:
+    void Run()
+    {
+        const auto Start = std::chrono::steady_clock::now();
+        auto Next = Start + std::chrono::seconds(5);
+        std::unique_lock<std::mutex> Lock(FMutex);
+        while (!FWake.wait_until(Lock, Next, [this] { return FFinished; })) {
+            const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+            const std::size_t Total = FProgress.Total.load();
+            if (Total > 0) {
+                std::fputs(SurrogateProgressText(FProgress.Done.load(), Total, Seconds).c_str(), stderr);
+                std::fflush(stderr);
+            }
+            Next += std::chrono::seconds(10);
+        }
+    }
+
+    const icecore::analysis::TAnalysisProgress &FProgress;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FFinished = false;
+    std::thread FThread;
+};
+
 // "/compare" or "/spectrum" on the started program's series, against the axis chosen: the
 // results on standard output, or the table written to FileName (then its name printed); with
 // "/figure" also the page's figure.
@@ -267,8 +316,14 @@ void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std
         if (!FileName.empty())
             Table = CompareCsv(R);
     } else {
-        const TSpectrumResult R =
-            SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis, Choices.Spectrum);
+        icecore::analysis::TAnalysisProgress Progress;
+        std::optional<TSpectrumResult> Computed;
+        {
+            const TSurrogateProgressReporter Reporter(Progress);
+            Computed = SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis, Choices.Spectrum,
+                                        &Progress);
+        }
+        const TSpectrumResult &R = *Computed;
         Report = SpectrumReport(R);
         if (!FileName.empty())
             Table = SpectrumCsv(R);

@@ -73,6 +73,8 @@ private slots:
     void spectrumProgress_cancelled();
     void figureExport_sizeAndExtension_data();
     void figureExport_sizeAndExtension();
+    void surrogateProgressText_data();
+    void surrogateProgressText();
 };
 
 void TestAnalyseWindow::comparePage_fromTheLegendSeries()
@@ -436,6 +438,29 @@ void TestAnalyseWindow::figureExport_sizeAndExtension()
     // The page keeps its size and place.
     QCOMPARE((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->size(), Shown);
     QVERIFY((compare ? static_cast<QWidget *>(W.ComparePlots) : W.Spectrum_UIChart)->parentWidget() != nullptr);
+}
+
+void TestAnalyseWindow::surrogateProgressText_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("said");
+    const QString Hint = " (fewer with /surrogates N or a lower /fmax)\n";
+    QTest::newRow("none done yet") << 0 << 1000 << 5.2 << "spectrum: 0 of 1000 surrogates after 5 s" + Hint;
+    QTest::newRow("seconds left") << 500 << 1000 << 15.0 << "spectrum: 500 of 1000 surrogates after 15 s, about 15 s left" + Hint;
+    QTest::newRow("minutes left") << 3 << 1000 << 9.0 << "spectrum: 3 of 1000 surrogates after 9 s, about 50 min left" + Hint;
+    QTest::newRow("all done") << 1000 << 1000 << 20.0 << "spectrum: 1000 of 1000 surrogates after 20 s" + Hint;
+}
+
+// A long command-line spectrum says how far its surrogates have got and how long the rest takes.
+void TestAnalyseWindow::surrogateProgressText()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(double, seconds);
+    QFETCH(QString, said);
+    QCOMPARE(QString::fromStdString(SurrogateProgressText(static_cast<std::size_t>(done), static_cast<std::size_t>(total), seconds)), said);
 }
 
 QTEST_MAIN(TestAnalyseWindow)
