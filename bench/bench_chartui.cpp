@@ -90,7 +90,7 @@ void ReadoutMoves(bool Sorted)
     std::vector<double> X(N), Y(N);
     for (int I = 0; I < N; ++I) {
         // Unsorted: a depth-like x with small steps back every few points.
-        X[I] = Sorted ? I : I + ((I * 7919) % 101 - 50) * 0.5;
+        X[I] = Sorted ? I : I + ((I % 101) * 7919 % 101 - 50) * 0.5;
         Y[I] = std::sin(I / 5000.0) * 100.0 + (I % 13);
     }
     S->AddXYs(X.data(), Y.data(), N);
@@ -185,10 +185,15 @@ int main(int argc, char **argv)
     QApplication App(argc, argv);
     double Cpu = 0.0;
     std::printf("uptime at the start: %s\n", Run("uptime", Cpu).c_str());
-    ReadoutMoves(true);
-    ReadoutMoves(false);
-    for (const int Values : {1000, 8000, 16000})
-        AddAndExport(Values);
+    // "readout" or "columns" runs only that half.
+    const std::string Only = argc > 1 ? argv[1] : "";
+    if (Only != "columns") {
+        ReadoutMoves(true);
+        ReadoutMoves(false);
+    }
+    if (Only != "readout")
+        for (const int Values : {1000, 8000, 16000})
+            AddAndExport(Values);
     std::printf("uptime at the end: %s\n", Run("uptime", Cpu).c_str());
     return 0;
 }

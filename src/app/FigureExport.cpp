@@ -452,6 +452,10 @@ void PrepareFigurePlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt's own event dispatcher: the GLib one wakes itself with a write for every event queued,
+    // and building the window queues a few for each widget, with no event loop running.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     qInstallMessageHandler(FigureMessages);
 }
 

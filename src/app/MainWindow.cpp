@@ -907,12 +907,25 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     connect(Legend, &TqxLegendElement::AnalyseRequested, this, [this, Legend](bool Spectrum) {
         Guarded([&] { ShowAnalyse(Legend->SeriesIndex, Spectrum); }, this);
     });
-    // The column widens for the entry, up to a limit; the chart gives the room.
-    QWidget *Column = Panel3->parentWidget();
-    const int Need =
-        Legend->sizeHint().width() + 2 * Panel3->frameWidth() + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
+    if (FUnmeasuredLegends.empty())
+        QMetaObject::invokeMethod(this, [this] { WidenLegendColumn(); }, Qt::QueuedConnection);
+    FUnmeasuredLegends.emplace_back(Legend);
     return Index;
+}
+
+void TForm1::WidenLegendColumn()
+{
+    // The column widens for the new entries, up to a limit; the chart gives the room.
+    QWidget *Column = Panel3->parentWidget();
+    int Need = 0;
+    for (const QPointer<TqxLegendElement> &Legend : FUnmeasuredLegends)
+        if (Legend)
+            Need = std::max(Need, Legend->sizeHint().width());
+    FUnmeasuredLegends.clear();
+    if (Need == 0)
+        return;
+    Need += 2 * Panel3->frameWidth() + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
 }
 
 void TForm1::RemoveRecord(TqxLegendElement *Legend)
@@ -1235,6 +1248,9 @@ void TForm1::changeEvent(QEvent *Event)
 void TForm1::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
+    // The legend's column takes its width for the entries added before the window shows.
+    if (!FUnmeasuredLegends.empty())
+        WidenLegendColumn();
     // The first size left no room for a frame not yet known; now it is.
     if (!Event->spontaneous())
         KeepWindowOnScreen(this);

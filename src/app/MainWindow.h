@@ -209,6 +209,11 @@ protected:
     int FRecordLegends = 0;
     // What holds the added records' legend entries, in a scroll area in Panel3.
     QWidget *FRecordEntries = nullptr;
+    // Entries added since the legend's column was last widened for them. The column is
+    // widened once the adding is over (from the event loop): measuring an entry lays out its
+    // texts, which a figure made from the command line, never shown, does not need.
+    std::vector<QPointer<TqxLegendElement>> FUnmeasuredLegends;
+    void WidenLegendColumn();
     std::string FStartView;
     // The view as last saved or read at start (ViewFingerprint).
     std::string FSavedView;

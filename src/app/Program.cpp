@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QThreadPool>
 
@@ -12,6 +14,13 @@ TProgramWindows::~TProgramWindows()
 {
     if (qxChartProperties_Form == Properties.get())
         qxChartProperties_Form = nullptr;
+    // Requests queued for widgets that are about to go (to polish and lay out each one) are
+    // dropped first, in one pass: a widget destroyed with requests of its own still queued
+    // looks through the whole queue for them, and a chart of thousands of added series,
+    // never shown from the command line, leaves one queued for each of its legend's widgets.
+    for (const QEvent::Type Type : {QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::UpdateRequest,
+                                    QEvent::UpdateLater, QEvent::ChildPolished})
+        QCoreApplication::removePostedEvents(nullptr, Type);
     Properties.reset();
     Form1.reset();
 }

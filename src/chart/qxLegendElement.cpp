@@ -101,8 +101,21 @@ void TqxLegendElement::SetNote(const std::string &Text)
     if (Note == FNote)
         return;
     FNote = Note;
-    Note_UILabel->setText(FNoteWidth > 0 ? Note_UILabel->fontMetrics().elidedText(Note, Qt::ElideRight, FNoteWidth)
-                                         : Note);
+    // The entries of one record mostly carry the same note: the last shortening is reused.
+    static QString LastNote, LastShort, LastFont;
+    static int LastWidth = -1;
+    QString Shown = Note;
+    if (FNoteWidth > 0) {
+        const QString Font = Note_UILabel->font().key();
+        if (Note != LastNote || FNoteWidth != LastWidth || Font != LastFont) {
+            LastShort = Note_UILabel->fontMetrics().elidedText(Note, Qt::ElideRight, FNoteWidth);
+            LastNote = Note;
+            LastWidth = FNoteWidth;
+            LastFont = Font;
+        }
+        Shown = LastShort;
+    }
+    Note_UILabel->setText(Shown);
     Note_UILabel->setToolTip(FNoteWidth > 0 ? Note : QString());
     Note_UILabel->setVisible(!Note.isEmpty());
     // A shortened note has its own tool tip; the check box keeps its (the whole caption).

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QWheelEvent>
 
@@ -61,6 +62,66 @@ std::string FloatTextToStep(double Value, double Step)
     return CharsText(Value, std::chars_format::fixed, Decimals);
 }
 
+// The ring around the point read out. It is a small widget of its own above the plot rather
+// than an item of the plot, so that a move of the cursor repaints the ring's few pixels over
+// the plot's finished drawing and never draws the series again (ten million points of a
+// series in x order take far longer to draw than a mouse move may).
+class TqxReadoutRing : public QWidget {
+public:
+    explicit TqxReadoutRing(QWidget *Plot) : QWidget(Plot)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    // Puts the ring round Centre (in the plot's pixels), drawn only inside Area.
+    void Place(const QPointF &Centre, const QRect &Area, const QColor &Color)
+    {
+        if (!std::isfinite(Centre.x()) || !std::isfinite(Centre.y()) || std::abs(Centre.x()) > 1e6 ||
+            std::abs(Centre.y()) > 1e6) {
+            hide();
+            return;
+        }
+        const int Reach = static_cast<int>(std::ceil(Radius + PenWidth));
+        const QRect Box = QRect(static_cast<int>(std::lround(Centre.x())) - Reach,
+                                static_cast<int>(std::lround(Centre.y())) - Reach, 2 * Reach + 1, 2 * Reach + 1)
+                              .intersected(Area);
+        if (Box.isEmpty()) {
+            hide();
+            return;
+        }
+        if (Centre == FCentre && Color == FColor && Box == geometry() && !isHidden())
+            return;
+        FCentre = Centre;
+        FColor = Color;
+        setGeometry(Box);
+        show();
+        raise();
+        update();
+    }
+
+    static constexpr double Radius = 5.5;
+    static constexpr double PenWidth = 2.0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter Painter(this);
+        Painter.setRenderHint(QPainter::Antialiasing);
+        QPen Pen(FColor);
+        Pen.setWidthF(PenWidth);
+        Painter.setPen(Pen);
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawEllipse(FCentre - QPointF(geometry().topLeft()), Radius, Radius);
+    }
+
+private:
+    QPointF FCentre;
+    QColor FColor;
+};
+
 TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FView(View), FPlot(View->Plot())
 {
     QCustomPlot *Plot = FView->Plot();
@@ -70,6 +131,33 @@ TqxChartInteraction::TqxChartInteraction(TqxChartView *View) : QObject(View), FV
     FBand = new QRubberBand(QRubberBand::Rectangle, Plot);
     FBand->hide();
     connect(FView, &TqxChartView::PanelsChanged, this, [this] { PanelsChanged(); });
+    FMarker = new TqxReadoutRing(Plot);
+    connect(Plot, &QCustomPlot::afterReplot, this, [this] { PlaceMarker(); });
+}
+
+const QWidget *TqxChartInteraction::MarkerRing() const
+{
+    return FMarker;
+}
+
+void TqxChartInteraction::PlaceMarker()
+{
+    if (FMarkedSeries < 0 || !FMarkKey || !FMarkValue) {
+        FMarker->hide();
+        return;
+    }
+    const TChart &M = FView->Model();
+    const QColor Color =
+        FMarkedSeries < M.SeriesCount() ? ToQColor(M.Series(FMarkedSeries)->SeriesColor()) : QColor(Qt::black);
+    FMarker->Place(QPointF(FMarkKey->coordToPixel(FMarkCoords.x()), FMarkValue->coordToPixel(FMarkCoords.y())),
+                   FMarkKey->axisRect()->rect(), Color);
+}
+
+void TqxChartInteraction::HideMarker()
+{
+    FMarkedSeries = FMarkedPoint = -1;
+    FMarkKey = FMarkValue = nullptr;
+    FMarker->hide();
 }
 
 void TqxChartInteraction::PanelsChanged()
@@ -77,11 +165,7 @@ void TqxChartInteraction::PanelsChanged()
     FDrag = TDrag::None;
     FDragAxes.clear();
     FBand->hide();
-    FMarkedSeries = FMarkedPoint = -1;
-    if (FMarker) {
-        FMarker->position->setAxes(FView->Plot()->xAxis, FView->Plot()->yAxis);
-        FMarker->setVisible(false);
-    }
+    HideMarker();
 }
 
 bool TqxChartInteraction::AreaAt(const QPoint &Pos, QRect &Area, QList<QCPAxis *> &Axes) const
@@ -271,11 +355,7 @@ void TqxChartInteraction::SetReadout(const QString &Text)
 
 void TqxChartInteraction::ClearReadout()
 {
-    FMarkedSeries = FMarkedPoint = -1;
-    if (FMarker && FMarker->visible()) {
-        FMarker->setVisible(false);
-        FMarker->layer()->replot();
-    }
+    HideMarker();
     SetReadout(QString());
 }
 
@@ -350,10 +430,10 @@ void TqxChartInteraction::UpdateReadout()
         Index.Follow(S);
         int Point = -1;
         if (Index.Search(S, T.Key, T.Value, At.x(), At.y(), NearRadius, BestDistance, Point)) {
-                BestSeries = T.Series;
+            BestSeries = T.Series;
             BestPoint = Point;
-                Best = &T;
-            }
+            Best = &T;
+        }
     }
 
     if (BestSeries >= 0) {
@@ -365,32 +445,14 @@ void TqxChartInteraction::UpdateReadout()
         Text += "   |   " + SeriesCaption(S, BestSeries) + ": " + XName + " = " + ShortestFloatText(P.X) +
                 ", y = " + ShortestFloatText(P.Y);
 
-        if (!FMarker) {
-            FMarker = new QCPItemTracer(Plot);
-            FMarker->setStyle(QCPItemTracer::tsCircle);
-            FMarker->setSize(11);
-            FMarker->setBrush(Qt::NoBrush);
-            FMarker->setSelectable(false);
-            // Above the series and the axes, on the overlay layer.
-            if (QCPLayer *Overlay = Plot->layer("overlay"))
-                FMarker->setLayer(Overlay);
-        }
-        QPen Pen(ToQColor(S.SeriesColor()));
-        Pen.setWidthF(2.0);
-        FMarker->setPen(Pen);
-        FMarker->position->setAxes(Best->Key, Best->Value);
-        FMarker->setClipAxisRect(Best->Key->axisRect());
-        FMarker->position->setCoords(P.X, P.Y);
-        FMarker->setVisible(true);
         FMarkedSeries = BestSeries;
         FMarkedPoint = BestPoint;
-        FMarker->layer()->replot();
+        FMarkKey = Best->Key;
+        FMarkValue = Best->Value;
+        FMarkCoords = QPointF(P.X, P.Y);
+        PlaceMarker();
     } else {
-        FMarkedSeries = FMarkedPoint = -1;
-        if (FMarker && FMarker->visible()) {
-            FMarker->setVisible(false);
-            FMarker->layer()->replot();
-        }
+        HideMarker();
     }
     SetReadout(ToScreenText(Text));
 }

@@ -33,8 +33,8 @@
 #include <unordered_map>
 
 class QCPAxis;
-class QCPItemTracer;
 class QRubberBand;
+class TqxReadoutRing;
 
 // The shortest text that reads back as the same double, with "." as the decimal separator;
 // plain digits from 1E-5 up to below 1E15, exponent form outside.
@@ -65,6 +65,9 @@ public:
     // The series and point marked as nearest to the cursor; -1 when none.
     int MarkedSeries() const { return FMarkedSeries; }
     int MarkedPoint() const { return FMarkedPoint; }
+    // The ring drawn around the marked point: a small widget above the plot, hidden while no
+    // point is marked.
+    const QWidget *MarkerRing() const;
 
     // Every axis back to automatic range.
     void ResetRanges();
@@ -122,7 +125,13 @@ private:
     QString FReadout;
     int FMarkedSeries = -1;
     int FMarkedPoint = -1;
-    QPointer<QCPItemTracer> FMarker;
+    // The ring, and the point it stands on with the axes that point is drawn against, so
+    // that it follows when the plot is drawn anew (a pan, a zoom, a new size).
+    TqxReadoutRing *FMarker = nullptr;
+    QPointer<QCPAxis> FMarkKey, FMarkValue;
+    QPointF FMarkCoords;
+    void PlaceMarker();
+    void HideMarker();
     // The block boxes of the long series, by series (their data revisions tell them apart).
     std::unordered_map<const TLineSeries *, TqxNearestPoint> FNearest;
 };

@@ -108,6 +108,7 @@ private slots:
     void readout_namesNearestShownPoint_data();
     void readout_namesNearestShownPoint();
     void readout_clearsWhenCursorLeaves();
+    void readout_movesRingWithoutDrawingSeries();
     void readout_longSeries_namesPointOfFullSearch_data();
     void readout_longSeries_namesPointOfFullSearch();
 };
@@ -457,10 +458,15 @@ void TestChartInteraction::readout_namesNearestShownPoint()
     // The nearest point is marked on the chart.
     QCOMPARE(F.Interaction->MarkedSeries(), series);
     QCOMPARE(F.Interaction->MarkedPoint(), point);
-    auto *Marker = F.Plot()->itemCount() > 0 ? qobject_cast<QCPItemTracer *>(F.Plot()->item(0)) : nullptr;
-    QCOMPARE(Marker && Marker->visible(), series >= 0);
+    const QWidget *Ring = F.Interaction->MarkerRing();
+    QVERIFY(Ring);
+    QCOMPARE(!Ring->isHidden(), series >= 0);
     if (series >= 0) {
-        QCOMPARE(Marker->position->coords(), QPointF(x, y));
+        // Round the point's pixel, drawn by itself over the plot.
+        const QPointF Centre = QRectF(Ring->geometry()).center();
+        const QPoint Point = F.PixelOf(x, y);
+        QVERIFY2(std::abs(Centre.x() - Point.x()) <= 1.0 && std::abs(Centre.y() - Point.y()) <= 1.0,
+                 qPrintable(QString("ring at %1,%2, point at %3,%4").arg(Centre.x()).arg(Centre.y()).arg(Point.x()).arg(Point.y())));
     }
 }
 
@@ -477,7 +483,42 @@ void TestChartInteraction::readout_clearsWhenCursorLeaves()
     QApplication::sendEvent(F.Plot(), &Leave);
     QCOMPARE(F.Interaction->ReadoutText(), QString());
     QCOMPARE(F.Interaction->MarkedSeries(), -1);
-    QVERIFY(!F.Plot()->item(0)->visible());
+    QVERIFY(F.Interaction->MarkerRing()->isHidden());
+}
+
+void TestChartInteraction::readout_movesRingWithoutDrawingSeries()
+{
+    TFixture F;
+    auto RingOnMarkedPoint = [&F] {
+        const int Series = F.Interaction->MarkedSeries();
+        QVERIFY(Series >= 0);
+        const TChartPoint P = F.View.Model().Series(Series)->Point(F.Interaction->MarkedPoint());
+        const QPoint Pixel = F.PixelOf(P.X, P.Y);
+        const QPointF Centre = QRectF(F.Interaction->MarkerRing()->geometry()).center();
+        QVERIFY(!F.Interaction->MarkerRing()->isHidden());
+        QVERIFY2(std::abs(Centre.x() - Pixel.x()) <= 1.0 && std::abs(Centre.y() - Pixel.y()) <= 1.0,
+                 qPrintable(QString("ring at %1,%2, point at %3,%4").arg(Centre.x()).arg(Centre.y()).arg(Pixel.x()).arg(Pixel.y())));
+    };
+    // Moves from point to point and off them draw no series: only the ring moves.
+    QSignalSpy Drawings(F.Plot(), &QCustomPlot::beforeReplot);
+    for (const QPointF &XY : {QPointF(30, 82), QPointF(50, 800), QPointF(20, 600), QPointF(70, 442)}) {
+        HoverAt(F.Plot(), F.PixelOf(XY.x(), XY.y()));
+        RingOnMarkedPoint();
+    }
+    HoverAt(F.Plot(), F.PixelOf(35, 300));
+    QVERIFY(F.Interaction->MarkerRing()->isHidden());
+    QCOMPARE(Drawings.count(), 0);
+
+    // A pan draws the plot anew; the ring stays round its point, or goes with it out of view.
+    HoverAt(F.Plot(), F.PixelOf(90, 730));
+    QCOMPARE(F.Interaction->MarkedPoint(), 9);
+    QTest::keyClick(F.Plot(), Qt::Key_Left);
+    F.View.SyncNow();
+    if (F.Interaction->MarkedSeries() >= 0)
+        RingOnMarkedPoint();
+    else
+        QVERIFY(F.Interaction->MarkerRing()->isHidden());
+    QVERIFY(Drawings.count() > 0);
 }
 
 namespace {
