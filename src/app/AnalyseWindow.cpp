@@ -726,8 +726,8 @@ void TAnalyseWindow::ExportClick(bool Compare, bool Table)
                 throw EqxError("Cannot save " + N + ": the table is written as CSV; give the name the extension .csv");
         });
     } else {
-        // As the chart's export: a name without an extension gets the chosen format's, and
-        // under "All" a PNG's.
+        // A name without an extension gets the chosen format's, as in the chart's export, and
+        // under "All" a PNG's (the figure has no other format of its own to fall back on).
         if (!Dialogs().ExecuteSaveDialog(this, SaveImageFilter, FFigureFilterIndex, Name))
             return;
         if (ExtractFileExt(Name).empty()) {
