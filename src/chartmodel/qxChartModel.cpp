@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // ---------------------------------------------------------------- TValueExtent
 
@@ -365,12 +366,14 @@ void TLineSeries::AddXYs(const double *X, const double *Y, int Count)
 
 double TLineSeries::XValue(int Index) const
 {
-    return FData->Columns.Held() ? FData->Columns.Key(Index) : FData->XY[Index].key;
+    // Read through a const vector: the drawing shares the buffer, and a non-const access would
+    // copy all the points first.
+    return FData->Columns.Held() ? FData->Columns.Key(Index) : std::as_const(FData->XY)[Index].key;
 }
 
 double TLineSeries::YValue(int Index) const
 {
-    return FData->Columns.Held() ? FData->Columns.Value(Index) : FData->XY[Index].value;
+    return FData->Columns.Held() ? FData->Columns.Value(Index) : std::as_const(FData->XY)[Index].value;
 }
 
 TChartPoint TLineSeries::Point(int Index) const

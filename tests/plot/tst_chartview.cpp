@@ -122,6 +122,7 @@ private slots:
     void refillReplacesOnlyThatSeriesData();
     void changesBesidePointsCopyNoPoints_data();
     void changesBesidePointsCopyNoPoints();
+    void readingPointsKeepsTheSharedBuffer();
     void pointsOnlyChangeRedrawsWithoutRestyle();
     void resizeWithDrawingPendingDrawsOnce();
     void valueRangeMoveSamplesOnlyTheRefilledSeries();
@@ -628,6 +629,28 @@ void TestChartView::changesBesidePointsCopyNoPoints()
     QCOMPARE(View.RedrawCount(), Redraws + 1);
     QCOMPARE(View.DataUpdateCount(), Updates);
     QCOMPARE(DataAddresses(View), Before);
+}
+
+void TestChartView::readingPointsKeepsTheSharedBuffer()
+{
+    // The drawing of a series in x order shares the model's points; reading them (the readout,
+    // the exports) leaves them shared instead of copying them all.
+    TqxChartView View;
+    TLineSeries *S = View.Model().AddLineSeries();
+    S->SetXValuesOrder(loNone);
+    for (int I = 0; I < 1000; ++I)
+        S->AddXY(I, I % 7);
+    View.SyncNow();
+    const QList<const void *> Drawn = DataAddresses(View);
+    QVERIFY(Drawn[0]);
+    QCOMPARE(static_cast<const void *>(S->Data().XY.constData()), Drawn[0]);
+    double Sum = 0.0;
+    for (int I = 0; I < S->Count(); ++I)
+        Sum += S->XValue(I) + S->YValue(I) + S->Point(I).X;
+    Sum += S->Points().back().Y;
+    QCOMPARE(Sum, 999.0 * 1000.0 + 2997.0 + 5.0);
+    QCOMPARE(static_cast<const void *>(S->Data().XY.constData()), Drawn[0]);
+    QCOMPARE(DataAddresses(View), Drawn);
 }
 
 void TestChartView::pointsOnlyChangeRedrawsWithoutRestyle()
