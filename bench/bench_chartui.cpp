@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <qcustomplot.h>
 
@@ -120,12 +121,26 @@ void ReadoutMoves(bool Sorted)
         CopyingSearch(*S, View.Plot()->xAxis, View.Plot()->yAxis, Places[static_cast<std::size_t>(I)]);
         Copying.push_back(NowMs() - T);
     }
+    // Wheel steps over the plot, in and out by turns: each zooms, draws the plot anew and reads
+    // out the point under the cursor.
+    std::vector<double> Wheels;
+    for (int I = 0; I < 30; ++I) {
+        const QPoint P = Places[static_cast<std::size_t>(I)];
+        QWheelEvent E(QPointF(P), QPointF(View.Plot()->mapToGlobal(P)), QPoint(), QPoint(0, I % 2 ? -120 : 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const double T = NowMs();
+        QApplication::sendEvent(View.Plot(), &E);
+        View.SyncNow();
+        Wheels.push_back(NowMs() - T);
+    }
     const double Ours = Median(Moves);
     std::printf("readout move, 10,000,000 points, x %s: %.3f ms a move (median of %zu, %d on a point; first move "
                 "%.0f ms, building the block boxes); copying search %.0f ms (median of 3); ratio %.0f; goal <= 1 ms: "
                 "%s\n",
                 Sorted ? "sorted" : "unsorted", Ours, Moves.size(), Named, First, Median(Copying),
                 Median(Copying) / std::max(Ours, 1e-6), Ours <= 1.0 ? "OK" : "LOW");
+    std::printf("wheel step, same series: %.1f ms a step (median of %zu; zoom, drawing and readout)\n", Median(Wheels),
+                Wheels.size());
     std::fflush(stdout);
 }
 

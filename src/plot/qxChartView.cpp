@@ -3,6 +3,7 @@
 #include "qxControls.h"
 #include "qxImageExport.h"
 #include "qxLodSummary.h"
+#include "qxSampledCurve.h"
 #include "qxScreenText.h"
 #include "qxSeriesData.h"
 
@@ -1314,7 +1315,7 @@ void TqxChartView::Sync()
                 Graph->setAdaptiveSampling(true);
                 D.Plottable = Graph;
             } else {
-                D.Plottable = new QCPCurve(KeyAxis, ValueAxis);
+                D.Plottable = new TSampledCurve(KeyAxis, ValueAxis);
             }
             D.Plottable->setLayer(D.Layer);
             Added = true;

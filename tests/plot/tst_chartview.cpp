@@ -1,4 +1,5 @@
 #include "qxChartView.h"
+#include "qxSampledCurve.h"
 #include "qxErrors.h"
 #include "qxImageExport.h"
 #include "qxSeriesData.h"
@@ -122,6 +123,8 @@ private slots:
     void refillReplacesOnlyThatSeriesData();
     void changesBesidePointsCopyNoPoints_data();
     void changesBesidePointsCopyNoPoints();
+    void longCurve_drawsThePixelsOfEveryPoint_data();
+    void longCurve_drawsThePixelsOfEveryPoint();
     void readingPointsKeepsTheSharedBuffer();
     void pointsOnlyChangeRedrawsWithoutRestyle();
     void resizeWithDrawingPendingDrawsOnce();
@@ -629,6 +632,101 @@ void TestChartView::changesBesidePointsCopyNoPoints()
     QCOMPARE(View.RedrawCount(), Redraws + 1);
     QCOMPARE(View.DataUpdateCount(), Updates);
     QCOMPARE(DataAddresses(View), Before);
+}
+
+namespace {
+
+// The pixels of Picture darker than its background.
+std::vector<bool> Ink(const QImage &Picture)
+{
+    std::vector<bool> Result(static_cast<std::size_t>(Picture.width() * Picture.height()));
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            Result[static_cast<std::size_t>(Y * Picture.width() + X)] = qGray(Picture.pixel(X, Y)) < 200;
+    return Result;
+}
+
+// How many inked pixels of A have no inked pixel of B within one pixel.
+int Unmatched(const std::vector<bool> &A, const std::vector<bool> &B, int Width, int Height)
+{
+    int Count = 0;
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            if (!A[static_cast<std::size_t>(Y * Width + X)])
+                continue;
+            bool Near = false;
+            for (int DY = -1; DY <= 1 && !Near; ++DY)
+                for (int DX = -1; DX <= 1 && !Near; ++DX) {
+                    const int NX = X + DX, NY = Y + DY;
+                    Near = NX >= 0 && NY >= 0 && NX < Width && NY < Height &&
+                           B[static_cast<std::size_t>(NY * Width + NX)];
+                }
+            Count += !Near;
+        }
+    return Count;
+}
+
+} // namespace
+
+void TestChartView::longCurve_drawsThePixelsOfEveryPoint_data()
+{
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("symbols");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<double>("jitter"); // how far x goes back and forth
+    QTest::newRow("line, back and forth within a pixel") << true << false << false << 0.3;
+    QTest::newRow("line, back and forth across pixels") << true << false << false << 3.0;
+    QTest::newRow("line, zoomed in: segments cut far off") << true << false << true << 3.0;
+    QTest::newRow("symbols") << false << true << false << 0.3;
+    QTest::newRow("line and symbols, zoomed in") << true << true << true << 0.3;
+}
+
+void TestChartView::longCurve_drawsThePixelsOfEveryPoint()
+{
+    // A long curve whose x goes back and forth, with a gap (missing values) and a spike far
+    // off the plot, drawn one pixel column's run at a time and point by point: the same
+    // pixels, to a pixel.
+    QFETCH(bool, line);
+    QFETCH(bool, symbols);
+    QFETCH(bool, zoomed);
+    QFETCH(double, jitter);
+    QCustomPlot Plot;
+    Plot.resize(400, 300);
+    auto *Curve = new TSampledCurve(Plot.xAxis, Plot.yAxis);
+    QVector<QCPCurveData> Data;
+    constexpr int N = 60000;
+    for (int I = 0; I < N; ++I) {
+        double X = I * 0.01 + std::sin(I * 0.7) * jitter;
+        double Y = std::sin(I * 0.002) * 50.0 + std::sin(I * 1.3) * 5.0;
+        if (I >= 20000 && I < 20040)
+            Y = std::numeric_limits<double>::quiet_NaN();
+        if (I == 40000)
+            Y = 1e12;
+        if (I == 45000)
+            X = -1e9;
+        Data.append(QCPCurveData(I, X, Y));
+    }
+    Curve->data()->set(Data, true);
+    Curve->setPen(QPen(Qt::black, 0));
+    Curve->setLineStyle(line ? QCPCurve::lsLine : QCPCurve::lsNone);
+    Curve->setScatterStyle(symbols ? QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::black, 5.0)
+                                   : QCPScatterStyle(QCPScatterStyle::ssNone));
+    Curve->setAntialiased(false);
+    Curve->setAntialiasedScatters(false);
+    Plot.xAxis->setRange(zoomed ? QCPRange(390.0, 410.0) : QCPRange(-10.0, 610.0));
+    Plot.yAxis->setRange(zoomed ? QCPRange(-40.0, 0.0) : QCPRange(-60.0, 60.0));
+    auto Draw = [&](int ReducedFrom) {
+        Curve->SetReducedFrom(ReducedFrom);
+        Plot.replot();
+        return Plot.toPixmap(400, 300).toImage();
+    };
+    const QImage Sampled = Draw(TSampledCurve::DefaultReducedFrom);
+    const QImage Every = Draw(std::numeric_limits<int>::max());
+    const std::vector<bool> A = Ink(Sampled), B = Ink(Every);
+    QVERIFY(std::count(B.begin(), B.end(), true) > 500);
+    const int Missing = Unmatched(B, A, 400, 300), Extra = Unmatched(A, B, 400, 300);
+    QVERIFY2(Missing == 0 && Extra == 0,
+             qPrintable(QString("%1 pixels only point by point, %2 only sampled").arg(Missing).arg(Extra)));
 }
 
 void TestChartView::readingPointsKeepsTheSharedBuffer()
