@@ -1,5 +1,7 @@
 #include "qxTextTable.h"
 
+#include "qxRecordCells.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-#include <unordered_map>
-#include <unordered_set>
 
 TCellTable::TCellTable(std::size_t Columns, std::size_t RowsHint, const TCellRules &Rules) : Cols(Columns), Rules(Rules)
 {
@@ -273,24 +273,10 @@ void TCellTable::Finish(TRecordTable &Table, std::vector<std::string> &Notes, co
 
 void MakeColumnNamesUnique(TRecordTable &Table)
 {
-    std::unordered_set<std::string> Taken;
-    for (std::size_t I = 0; I < Table.Columns.size(); ++I) {
-        std::string &Name = Table.Columns[I].Name;
-        if (Name.empty())
-            Name = "column " + std::to_string(I + 1);
-        Taken.insert(Name);
-    }
-    // The first of a repeated name keeps it; the others get the first free " (k)".
-    std::unordered_map<std::string, int> Seen;
-    for (TRecordColumn &C : Table.Columns) {
-        int &K = Seen[C.Name];
-        if (++K == 1)
-            continue;
-        std::string Candidate;
-        do
-            Candidate = C.Name + " (" + std::to_string(K++) + ")";
-        while (Taken.count(Candidate));
-        Taken.insert(Candidate);
-        C.Name = Candidate;
-    }
+    for (std::size_t I = 0; I < Table.Columns.size(); ++I)
+        if (Table.Columns[I].Name.empty())
+            Table.Columns[I].Name = "column " + std::to_string(I + 1);
+    // One rule for every format: the first of a repeated name keeps it, the others get " #2",
+    // " #3", ...
+    MakeColumnNamesUnique(Table.Columns);
 }

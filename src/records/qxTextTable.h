@@ -282,6 +282,6 @@ private:
     std::size_t ShortRows = 0;
 };
 
-// Names made unique within a table: a repeated name gets " (2)", " (3)"; an empty one is
-// "column N".
+// Names made unique within a table as in every format (MakeColumnNamesUnique of the
+// columns: a repeated name gets " #2", " #3", ...); an empty one is "column N".
 void MakeColumnNamesUnique(TRecordTable &Table);

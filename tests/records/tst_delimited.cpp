@@ -31,6 +31,7 @@ private slots:
     void recognised();
     void quotedFields();
     void semicolonsAndDecimalCommas();
+    void repeatedNames_toldApartAsInEveryFormat();
     void tabsAfterComments();
     void rowsOfOtherLengths();
     void headerOfNumbers();
@@ -92,6 +93,16 @@ void TestDelimited::semicolonsAndDecimalCommas()
     QCOMPARE(T.Columns[0].Values, (TColumnValues{1.5, 2.5, 3.5}));
     QCOMPARE(T.Columns[2].Values[1], -35.4);
     QVERIFY(std::isnan(T.Columns[2].Values[2]));
+}
+
+void TestDelimited::repeatedNames_toldApartAsInEveryFormat()
+{
+    // The first of a repeated name keeps it, the others get the first free " #k" (as in the
+    // PANGAEA, LiPD and NOAA readers); an empty name is named by its place.
+    const std::string Text = "depth,d18O,d18O,,d18O,d18O #2\n1,2,3,4,5,6\n";
+    const TRecord R = ReadDelimitedText("repeated.csv", Text);
+    QCOMPARE(Names(R.Tables.front()),
+             (QStringList{"depth", "d18O", "d18O #3", "column 4", "d18O #4", "d18O #2"}));
 }
 
 void TestDelimited::tabsAfterComments()
