@@ -52,7 +52,7 @@ TCellWords FillColumnCells(TRecordColumn &Column, const std::vector<std::string_
         }
     }
 
-    const bool Text = Words.Count > 0 && (TextHint || Words.Count > Numbers);
+    const bool Text = IsTextColumn(Words.Count, Numbers, false, TextHint);
     Column.Values.clear();
     Column.Texts.clear();
     if (Text) {

@@ -19,6 +19,14 @@ struct TCellWords {
     std::size_t FirstInfiniteRow = 0; // its row, counted from 0
 };
 
+// Whether a column holds text rather than numbers, for every reader: its words outnumber its
+// numbers; or its file declares it text (DeclaredText) and it holds no number; or its name says
+// it holds labels or comments (TextHint) and it has a word.
+constexpr bool IsTextColumn(std::size_t Words, std::size_t Numbers, bool DeclaredText, bool TextHint)
+{
+    return Words > Numbers || (DeclaredText && Numbers == 0) || (TextHint && Words > 0);
+}
+
 // Fills Column.Values (a numeric column) or Column.Texts (a text column, Role set to Text)
 // from Cells, one per row; rows past the end of Cells are missing. A cell is missing when it
 // is empty, equal to MissingToken (case ignored, or the same number), or "nan". The column

@@ -192,9 +192,7 @@ void TCellTable::DecideTextColumns(const std::vector<char> &DeclaredText)
     for (std::size_t I = 0; I < Cols.size(); ++I) {
         TColumnCells &C = Cols[I];
         C.DeclaredText = I < DeclaredText.size() && DeclaredText[I];
-        if (C.Words > C.Numbers)
-            C.Text = true;
-        else if (C.DeclaredText && C.Numbers == 0)
+        if (IsTextColumn(C.Words, C.Numbers, C.DeclaredText, false))
             C.Text = true;
         if (C.Text) {
             TColumnValues().swap(C.Values);
@@ -208,7 +206,7 @@ void TCellTable::DecideTextColumnsByHints(const std::vector<char> &Hints)
     for (std::size_t I = 0; I < Cols.size(); ++I) {
         TColumnCells &C = Cols[I];
         const bool Hint = I < Hints.size() && Hints[I];
-        if (C.Words > C.Numbers || (Hint && C.Words > 0)) {
+        if (IsTextColumn(C.Words, C.Numbers, false, Hint)) {
             C.Text = true;
             TColumnValues().swap(C.Values);
             C.Texts.reserve(RowCount);
