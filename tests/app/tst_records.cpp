@@ -330,6 +330,12 @@ void TestRecords::addedColumnsJoinTheLegendAndFollowTheAxis()
     QCOMPARE(Chooser.Asked, 1);
     QCOMPARE(P.Model().SeriesCount(), 9);
     QCOMPARE(LegendCaptions(P.Form()), (QStringList{"co2 (ppm) - Test Dome", "d18O (permil) - Test Dome"}));
+    // The legend's column takes the new entries' width once the adding is over.
+    QCoreApplication::processEvents();
+    const QWidget *Column = P.Form().Panel3->parentWidget();
+    for (const auto *L : P.Form().Panel3->findChildren<TqxLegendElement *>())
+        QVERIFY2(Column->minimumWidth() >= std::min(320, L->sizeHint().width()),
+                 qPrintable(QString("column %1, entry %2").arg(Column->minimumWidth()).arg(L->sizeHint().width())));
     // Colours no series shows yet.
     const TColor C1 = P.Model().Series(7)->SeriesColor();
     const TColor C2 = P.Model().Series(8)->SeriesColor();
