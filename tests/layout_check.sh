@@ -5,7 +5,7 @@
 #                   [--no-qt PROGRAM...]
 #
 # 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles, records
-#    and analysis) includes a Qt Widgets header: a name from
+#    and analysis) nor in the workspace includes a Qt Widgets header: a name from
 #    QTWIDGETS_HEADER_DIR ("QWidget", "qwidget.h") or one under "QtWidgets/". The analysis
 #    folder includes no Qt header at all.
 # 2. qcustomplot.h is included only by the plotting folder and by the chart model's point
@@ -31,7 +31,7 @@ fail() {
 
 # 1. Qt Widgets headers below the widgets.
 widget_names=$(ls "$widgets_headers")
-for folder in common platform chartmodel datafiles records analysis; do
+for folder in common platform chartmodel datafiles records analysis workspace; do
   [ -d "$src/$folder" ] || continue
   while IFS= read -r line; do
     file="${line%%:*}"

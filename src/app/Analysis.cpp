@@ -4,7 +4,6 @@
 #include "qxChartView.h"
 #include "qxCommon.h"
 #include "qxErrors.h"
-#include "qxINI_File.h"
 #include "qxImageExport.h"
 
 #include <QIODevice>
@@ -50,22 +49,6 @@ std::string Cell(const std::string &Text)
 an::TSeriesView View(const TAnalysisSeries &S)
 {
     return {S.X, S.Y};
-}
-
-// The name of a switch argument ("compare" for "/compare", "--Compare=x"), lower-cased, and
-// in Value what follows its "=" (if any).
-std::string SwitchName(const std::string &Argument, std::optional<std::string> &Value)
-{
-    std::string Rest;
-    if (!TqxINI_File::StartsSwitchArgument(Argument, Rest))
-        return {};
-    const auto Eq = Rest.find('=');
-    if (Eq != std::string::npos)
-        Value = Rest.substr(Eq + 1);
-    std::string Name = Rest.substr(0, Eq);
-    std::transform(Name.begin(), Name.end(), Name.begin(),
-                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; });
-    return Name;
 }
 
 } // namespace
@@ -272,33 +255,4 @@ void WriteAnalysisCsv(const std::string &FileName, const std::string &Text)
     WriteExportFile(FileName, [&Text](QIODevice &Out) {
         return Out.write(Text.data(), static_cast<qint64>(Text.size())) == static_cast<qint64>(Text.size());
     });
-}
-
-std::optional<TAnalysisRequest> AnalysisRequested(const std::vector<std::string> &Arguments)
-{
-    std::optional<TAnalysisRequest> Found;
-    for (std::size_t I = 0; I < Arguments.size(); ++I) {
-        std::optional<std::string> Inline;
-        const std::string Name = SwitchName(Arguments[I], Inline);
-        if (Name != "compare" && Name != "spectrum")
-            continue;
-        if (Found)
-            throw EqxError("Give one of /compare and /spectrum, once");
-        TAnalysisRequest R;
-        R.Compare = Name == "compare";
-        if (Inline)
-            R.Captions.push_back(*Inline);
-        // The captions are the arguments after the switch up to the next switch, each whole.
-        std::string Rest;
-        for (std::size_t K = I + 1; K < Arguments.size() && !TqxINI_File::StartsSwitchArgument(Arguments[K], Rest); ++K)
-            R.Captions.push_back(Arguments[K]);
-        const std::size_t Need = R.Compare ? 2 : 1;
-        if (R.Captions.size() != Need)
-            throw EqxError(R.Compare ? "The switch /compare needs the captions of two series, each one argument, "
-                                       "as in /compare \"CO2 (ppmv)\" \"Delta T (K)\""
-                                     : "The switch /spectrum needs the caption of one series as one argument, as "
-                                       "in /spectrum \"Delta T (K)\"");
-        Found = R;
-    }
-    return Found;
 }

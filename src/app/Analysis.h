@@ -119,14 +119,3 @@ void WriteAnalysisCsv(const std::string &FileName, const std::string &Text);
 
 // The periods marked on a spectrum's axis: the orbital periods, in kyr.
 inline constexpr double OrbitalPeriodsKyr[] = {100.0, 41.0, 23.0, 19.0};
-
-// "/compare A B" or "/spectrum A" on a command line, read from the arguments as they were
-// given (each caption one argument, kept apart even where the command-line rule joins the
-// words after a switch into one value).
-struct TAnalysisRequest {
-    bool Compare = true;
-    std::vector<std::string> Captions;
-};
-// Nothing when neither switch is there. Raises EqxError when both are given, or a switch has
-// not as many captions as it needs.
-std::optional<TAnalysisRequest> AnalysisRequested(const std::vector<std::string> &Arguments);

@@ -96,106 +96,22 @@ const TStringList &AppDefaultSettingsText()
 
 const TStringList &AppCmdLineHelp()
 {
-    static const TStringList Lines = {
-        "Command line options:",
-        "   /ini filename\t- Specifies the ini file to use",
-        "   /?           \t- Gets this help",
-        "   /export file \t- Writes the chart to the file (.png .jpg .jpeg .bmp .pdf .svg), or its plotted data "
-        "(.csv), without a window",
-        "   /size WxH    \t- Size of the written chart in pixels (default 1200x800; at least 240x180, a stack more)",
-        "   /xaxis axis  \t- Horizontal axis of the written chart: depth, ice or air (default ice)",
-        "   /data folder \t- Reads the data files from the folder instead of the current folder",
-        "   /stacked [no]\t- Draws the written chart as a stack of panels, one per shown series (no: one plot area)",
-        "   /legend [no] \t- Puts a legend of the series drawn inside the written chart's plot (no: none; default yes)",
-        "   /add file    \t- Adds the value columns of an archive record (NOAA, PANGAEA, LiPD, CSV) to the chart; "
-        "may be given several times; more than 500 value columns are added only when chosen with /columns",
-        "   /columns list\t- The columns of the /add before it to chart: names or TABLE:INDEX, comma-separated",
-        "   /xcolumn name\t- The column the series of the /add before it are drawn against on the ages (a depth "
-        "column: on depth)",
-        "   /xunit unit  \t- The unit of the x values of the /add before it where the file's is not read (yr BP, "
-        "ka BP, years CE, yr b2k, m, cm)",
-        "   /ka [no]     \t- Labels age axes in thousands of years (ka BP) instead of years (no: in years); "
-        "without it the settings key AgeLabels decides",
-        "   /describe    \t- Prints what the program reads in the archive record file given, one tab-separated "
-        "line per item, and ends",
-        "   /version     \t- Prints the program's name and version, and ends",
-        "   /write-settings file\t- Writes the settings of the view the other switches make to the file (every "
-        "key), and ends: /ini of that file then makes the same view",
-        "   /compare A B \t- Compares the series captioned A and B on a common grid (correlation, its "
-        "significance, the lag of best correlation), prints the results and ends; with /export FILE.csv writes the "
-        "gridded pairs and the lag curve",
-        "   /spectrum A  \t- Prints the Lomb-Scargle periodogram's peaks above red noise of the series captioned A "
-        "and ends; with /export FILE.csv writes the periodogram",
-        "   /gridding how\t- How /compare puts each series on its grid: auto (the mean within each step for a series "
-        "of more than two values per step, else interpolation; the default), interpolate or mean",
-        "   /ofac X      \t- Oversampling of the /spectrum frequencies (default 4)",
-        "   /fmax F      \t- Highest /spectrum frequency, in cycles per kyr on an age axis, per m on depth (default: "
-        "the average Nyquist frequency)",
-        "   /surrogates N\t- AR(1) surrogates for the /spectrum 95 % level (default 1000; 0: the level for evenly "
-        "spaced red noise)",
-        "   /seed N      \t- Seed of the /spectrum surrogates (default 1)",
-        "   /figure file \t- With /compare or /spectrum, also writes the Analyse window's figure (.png .jpg .jpeg "
-        ".bmp .pdf .svg) at /size",
-        "A switch given twice keeps its first value; /add, /columns, /xcolumn and /xunit are given once for each "
-        "record.",
-        "A switch may also be written --name value or --name=value; a value that starts with \"/\" needs "
-        "--name=value, as in --data=/srv.",
-    };
-    return Lines;
+    return CommandLineHelp();
 }
 
 const std::string &AppCmdLineParms()
 {
-    static const std::string Parms = "/ini;/export;/size;/xaxis;/data;/stacked;/legend;/add;/columns;/xcolumn;/xunit;/describe;/ka;/version;/compare;/spectrum;/write-settings;/gridding;/ofac;/fmax;/surrogates;/seed;/figure";
-    return Parms;
+    return CommandLineSwitches();
 }
 
 const std::string &AppCmdLineRepeatable()
 {
-    static const std::string Parms = "/add;/columns;/xcolumn;/xunit";
-    return Parms;
+    return CommandLineRepeatable();
 }
 
 std::vector<TRecordArgument> RecordArguments(const std::vector<std::string> &Arguments)
 {
-    std::vector<TRecordArgument> Result;
-    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments)) {
-        const std::string Entry = TqxINI_File::SwitchEntry(Text);
-        const auto Eq = Entry.find('=');
-        const std::string Name = Entry.substr(0, Eq);
-        const std::string Value = Entry.substr(Eq + 1);
-        const bool NoValue = Value.empty() || Value == "NullValue_xx";
-        if (SameTextAscii(Name, "add")) {
-            if (NoValue)
-                throw EqxError("The switch /add needs the file of a record, as in /add FILE");
-            Result.push_back({Value, {}, {}, {}});
-        } else if (SameTextAscii(Name, "columns")) {
-            if (Result.empty())
-                throw EqxError(
-                    "The switch /columns chooses columns of the /add before it: write /add FILE /columns LIST");
-            if (NoValue)
-                throw EqxError("The switch /columns needs the columns, as in /columns d18O,temp");
-            if (!Result.back().Columns.empty())
-                throw EqxError("/columns is given twice for " + Result.back().File +
-                               ": name all its columns in one list");
-            Result.back().Columns = Value;
-        } else if (SameTextAscii(Name, "xcolumn") || SameTextAscii(Name, "xunit")) {
-            const bool Column = SameTextAscii(Name, "xcolumn");
-            const std::string Switch = Column ? "/xcolumn" : "/xunit";
-            if (Result.empty())
-                throw EqxError("The switch " + Switch + " is for the /add before it: write /add FILE " + Switch +
-                               (Column ? " NAME" : " UNIT"));
-            if (NoValue)
-                throw EqxError("The switch " + Switch +
-                               (Column ? " needs the name of a column, as in /xcolumn age_calBP"
-                                       : " needs a unit, as in /xunit \"yr BP\""));
-            std::string &Held = Column ? Result.back().XColumn : Result.back().XUnit;
-            if (!Held.empty())
-                throw EqxError(Switch + " is given twice for " + Result.back().File);
-            Held = Value;
-        }
-    }
-    return Result;
+    return TqxCommandLine(Arguments).Records.Get();
 }
 
 void ConfigureAppSettings(TqxINI_File &Settings)
@@ -216,17 +132,6 @@ void ConfigureAppSettings(TqxINI_File &Settings)
         if (!Config.isEmpty())
             Settings.SetFilename((Config + "/icecore/").toStdString() + Settings.Filename());
     }
-}
-
-std::string CmdLineSwitch(const std::vector<std::string> &Arguments, const std::string &Name)
-{
-    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments)) {
-        const std::string Entry = TqxINI_File::SwitchEntry(Text);
-        const auto Eq = Entry.find('=');
-        if (SameTextAscii(Entry.substr(0, Eq), Name))
-            return Entry.substr(Eq + 1);
-    }
-    return {};
 }
 
 std::string DataFolderError(const std::string &Folder)
@@ -270,18 +175,4 @@ std::string CaptionInKa(const std::string &Caption)
     if (Caption.empty())
         return "ka";
     return Caption + " (ka)";
-}
-
-bool YesNoSwitchValue(const std::string &Switch, const std::string &Value)
-{
-    if (Value == "NullValue_xx" || SameTextAscii(Value, "yes"))
-        return true;
-    if (SameTextAscii(Value, "no"))
-        return false;
-    throw EqxError("The switch /" + Switch + " takes yes, no or nothing; got \"" + Value + "\"");
-}
-
-bool KaSwitchValue(const std::string &Value)
-{
-    return YesNoSwitchValue("ka", Value);
 }

@@ -1,6 +1,6 @@
 #include "DescribeRecord.h"
 
-#include "AppSettings.h"
+#include "qxCommandLine.h"
 #include "qxRecordReader.h"
 #include "qxRecordUnits.h"
 
@@ -104,19 +104,10 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
     return Lines;
 }
 
-std::string DescribeRequested(const std::vector<std::string> &Arguments)
+int RunDescribe(const TqxSwitchValue<std::string> &FileName)
 {
-    return CmdLineSwitch(Arguments, "describe");
-}
-
-int RunDescribe(const std::string &FileName)
-{
-    if (FileName.empty() || FileName == "NullValue_xx") {
-        std::fprintf(stderr, "The switch /describe needs the file of a record, as in /describe FILE\n");
-        return 1;
-    }
     try {
-        const TRecord Record = ReadRecordFile(FileName);
+        const TRecord Record = ReadRecordFile(FileName.Get());
         std::string Text;
         for (const std::string &Line : DescribeRecordLines(Record))
             Text += Line + "\n";

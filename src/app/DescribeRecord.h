@@ -1,6 +1,7 @@
 // "/describe FILE": what the program reads in an archive record, for people and scripts.
 #pragma once
 
+#include "qxCommandLine.h"
 #include "qxRecord.h"
 
 #include <string>
@@ -15,10 +16,6 @@
 // back exactly; empty for a column without numbers), then a "note" line per note.
 std::vector<std::string> DescribeRecordLines(const TRecord &Record);
 
-// The switch's value on a command line, or empty when it is not given ("NullValue_xx"
-// without a value).
-std::string DescribeRequested(const std::vector<std::string> &Arguments);
-
-// Prints the description of FileName on standard output and gives 0, or prints why it
+// Prints the description of the file of "/describe FILE" on standard output and gives 0, or prints why it
 // cannot be read on standard error and gives 1.
-int RunDescribe(const std::string &FileName);
+int RunDescribe(const TqxSwitchValue<std::string> &FileName);

@@ -34,66 +34,9 @@
 
 namespace {
 
-const char *const NoValue = "NullValue_xx";
-// The bounds of a figure's sides, in pixels: the least size at which the chart's title, its
-// axes' titles and tick labels still stand apart (they shrink and thin out towards it), and a
-// picture that still fits in memory at the large end. A stack of panels needs more height.
-constexpr int MinWidth = 240;
-constexpr int MinHeight = 180;
-constexpr int MaxSide = 10000;
-
-struct TAxisName {
-    const char *Name;
-    int Item;
-};
-const TAxisName AxisNames[] = {{"depth", 0}, {"ice", 1}, {"air", 2}};
-
-// A whole number of digits only, within the bounds of a side.
-std::optional<int> SideValue(const std::string &Text, int Least)
-{
-    int Value = 0;
-    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Ec != std::errc() || End != Text.data() + Text.size() || Value < Least || Value > MaxSide)
-        return std::nullopt;
-    return Value;
-}
-
-void ParseSize(const std::string &Text, TFigureOptions &Options)
-{
-    const auto Cross = Text.find_first_of("xX");
-    const std::optional<int> W = Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(0, Cross), MinWidth);
-    const std::optional<int> H =
-        Cross == std::string::npos ? std::nullopt : SideValue(Text.substr(Cross + 1), MinHeight);
-    if (!W || !H) {
-        const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
-        throw EqxError("The switch /size needs the figure's size as WIDTHxHEIGHT in pixels, the width from " +
-                       std::to_string(MinWidth) + " and the height from " + std::to_string(MinHeight) + " to " +
-                       std::to_string(MaxSide) + ", as in /size 1200x800; got " + Given);
-    }
-    Options.Width = *W;
-    Options.Height = *H;
-}
-
-void ParseXAxis(const std::string &Text, TFigureOptions &Options)
-{
-    for (const TAxisName &A : AxisNames) {
-        if (SameTextAscii(Text, A.Name)) {
-            Options.XAxisItem = A.Item;
-            Options.XAxisGiven = true;
-            return;
-        }
-    }
-    const std::string Given = Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
-    throw EqxError("The switch /xaxis needs one of depth, ice or air; got " + Given);
-}
-
-// A switch of yes or no; given without a value it means yes.
-std::optional<bool> YesNo(const std::string &Switch, const std::string &Text)
-{
-    return YesNoSwitchValue(Switch, Text);
-}
+// The least size of a figure (the command line holds the bounds of "/size").
+constexpr int MinWidth = FigureMinWidth;
+constexpr int MinHeight = FigureMinHeight;
 
 // Standard error carries the figure's errors only: the library's debug notes and warnings
 // (such as the offscreen platform's notes on window hints) are dropped, its critical and
@@ -168,57 +111,23 @@ struct TAnalysisChoices {
     std::string FigureFileName; // "/figure FILE": the Analyse window's figure, at /size
 };
 
-std::string GivenText(const std::string &Text)
-{
-    return Text == NoValue ? std::string("nothing") : "\"" + Text + "\"";
-}
-
-// A number above 0 (Whole: a whole number from 0) of a switch; raises the switch's message.
-double SwitchNumber(const std::string &Switch, const std::string &Text, bool Whole, const char *Example)
-{
-    double V = 0;
-    const char *End = Text.data() + Text.size();
-    bool Ok = false;
-    if (Whole) {
-        std::uint64_t N = 0;
-        const auto R = std::from_chars(Text.data(), End, N);
-        Ok = !Text.empty() && R.ec == std::errc() && R.ptr == End;
-        V = static_cast<double>(N);
-    } else {
-        const auto R = std::from_chars(Text.data(), End, V);
-        Ok = !Text.empty() && R.ec == std::errc() && R.ptr == End && std::isfinite(V) && V > 0;
-    }
-    if (!Ok)
-        throw EqxError("The switch /" + Switch + " needs " +
-                       (Whole ? std::string("a whole number from 0") : std::string("a number above 0")) + ", as in /" +
-                       Switch + " " + Example + "; got " + GivenText(Text));
-    return V;
-}
-
-TAnalysisChoices ParseAnalysisChoices(const std::vector<std::string> &Arguments)
+TAnalysisChoices ParseAnalysisChoices(const TqxCommandLine &CommandLine)
 {
     TAnalysisChoices C;
-    if (const std::string G = CmdLineSwitch(Arguments, "gridding"); !G.empty()) {
-        if (G == NoValue)
-            throw EqxError("The switch /gridding needs auto, interpolate or mean; got nothing");
-        C.Compare.Gridding = GriddingNamed(G);
+    if (CommandLine.Gridding.Given)
+        C.Compare.Gridding = GriddingNamed(CommandLine.Gridding.Get());
+    if (CommandLine.Figure.Given) {
+        CheckExportFileName(CommandLine.Figure.Get());
+        C.FigureFileName = CommandLine.Figure.Value;
     }
-    if (const std::string F = CmdLineSwitch(Arguments, "figure"); !F.empty()) {
-        if (F == NoValue)
-            throw EqxError("The switch /figure needs the name of the figure to write, as in /figure spectrum.png");
-        CheckExportFileName(F);
-        C.FigureFileName = F;
-    }
-    if (const std::string V = CmdLineSwitch(Arguments, "ofac"); !V.empty())
-        C.Spectrum.Ofac = SwitchNumber("ofac", V, false, "4");
-    if (const std::string V = CmdLineSwitch(Arguments, "fmax"); !V.empty())
-        C.Spectrum.Fmax = SwitchNumber("fmax", V, false, "0.1");
-    if (const std::string V = CmdLineSwitch(Arguments, "surrogates"); !V.empty())
-        C.Spectrum.Surrogates = static_cast<std::size_t>(SwitchNumber("surrogates", V, true, "1000"));
-    if (const std::string V = CmdLineSwitch(Arguments, "seed"); !V.empty()) {
-        SwitchNumber("seed", V, true, "7");
-        std::from_chars(V.data(), V.data() + V.size(), C.Spectrum.Seed);
-    }
+    if (CommandLine.Ofac.Given)
+        C.Spectrum.Ofac = CommandLine.Ofac.Get();
+    if (CommandLine.Fmax.Given)
+        C.Spectrum.Fmax = CommandLine.Fmax.Get();
+    if (CommandLine.Surrogates.Given)
+        C.Spectrum.Surrogates = CommandLine.Surrogates.Get();
+    if (CommandLine.Seed.Given)
+        C.Spectrum.Seed = CommandLine.Seed.Get();
     return C;
 }
 
@@ -394,54 +303,53 @@ TChartAlone::~TChartAlone()
     Chart.setParent(&FForm);
 }
 
-bool FigureRequested(const std::vector<std::string> &Arguments)
+bool FigureRequested(const TqxCommandLine &CommandLine)
 {
-    if (!CmdLineSwitch(Arguments, "export").empty() || !CmdLineSwitch(Arguments, "write-settings").empty())
-        return true;
-    try {
-        return AnalysisRequested(Arguments).has_value();
-    } catch (const std::exception &) {
-        return true; // the run without a window says what is wrong
-    }
+    // A /compare or /spectrum that is wrong is said by the run without a window.
+    return CommandLine.Export.Given || CommandLine.WriteSettings.Given || CommandLine.Analysis.Given;
 }
 
-TFigureOptions ParseAnalysisOptions(const std::vector<std::string> &Arguments)
+TFigureOptions ParseAnalysisOptions(const TqxCommandLine &CommandLine)
 {
     TFigureOptions Options;
-    Options.FileName = CmdLineSwitch(Arguments, "export");
-    if (Options.FileName == NoValue)
-        throw EqxError("The switch /export needs the name of the file to write, as in /export lag.csv");
+    Options.FileName = CommandLine.Export.Get();
     if (!Options.FileName.empty() && !SameTextAscii(ExtractFileExt(Options.FileName), TableExtension))
         throw EqxError("With /compare or /spectrum, /export writes the results as a table: give it a name ending "
                        "in .csv, as in /export results.csv (got " +
                        Options.FileName + ")");
-    if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
-        ParseXAxis(Axis, Options);
-    if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
-        ParseSize(Size, Options);
+    if (CommandLine.XAxis.Given) {
+        Options.XAxisItem = CommandLine.XAxis.Get();
+        Options.XAxisGiven = true;
+    }
+    if (CommandLine.Size.Given) {
+        Options.Width = CommandLine.Size.Get().Width;
+        Options.Height = CommandLine.Size.Value.Height;
+    }
     return Options;
 }
 
-TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments)
+TFigureOptions ParseFigureOptions(const TqxCommandLine &CommandLine)
 {
     TFigureOptions Options;
-    Options.FileName = CmdLineSwitch(Arguments, "export");
-    Options.SettingsFileName = CmdLineSwitch(Arguments, "write-settings");
-    if (Options.SettingsFileName == NoValue)
-        throw EqxError("The switch /write-settings needs the name of the settings file to write, as in "
-                       "/write-settings view.ini");
-    if (Options.FileName == NoValue || (Options.FileName.empty() && Options.SettingsFileName.empty()))
+    Options.SettingsFileName = CommandLine.WriteSettings.Get();
+    Options.FileName = CommandLine.Export.Get();
+    // Without either, there is nothing to write.
+    if (Options.FileName.empty() && Options.SettingsFileName.empty())
         throw EqxError("The switch /export needs the name of the file to write, as in /export figure.png");
     if (!Options.FileName.empty())
         CheckChartExportFileName(Options.FileName);
-    if (const std::string Size = CmdLineSwitch(Arguments, "size"); !Size.empty())
-        ParseSize(Size, Options);
-    if (const std::string Axis = CmdLineSwitch(Arguments, "xaxis"); !Axis.empty())
-        ParseXAxis(Axis, Options);
-    if (const std::string Stacked = CmdLineSwitch(Arguments, "stacked"); !Stacked.empty())
-        Options.Stacked = YesNo("stacked", Stacked);
-    if (const std::string Legend = CmdLineSwitch(Arguments, "legend"); !Legend.empty())
-        Options.Legend = YesNo("legend", Legend);
+    if (CommandLine.Size.Given) {
+        Options.Width = CommandLine.Size.Get().Width;
+        Options.Height = CommandLine.Size.Value.Height;
+    }
+    if (CommandLine.XAxis.Given) {
+        Options.XAxisItem = CommandLine.XAxis.Get();
+        Options.XAxisGiven = true;
+    }
+    if (CommandLine.Stacked.Given)
+        Options.Stacked = CommandLine.Stacked.Get();
+    if (CommandLine.Legend.Given)
+        Options.Legend = CommandLine.Legend.Get();
     return Options;
 }
 
@@ -459,12 +367,12 @@ void PrepareFigurePlatform()
     qInstallMessageHandler(FigureMessages);
 }
 
-int RunExport(const std::vector<std::string> &Arguments)
+int RunExport(const TqxCommandLine &CommandLine)
 {
     // A switch the program does not know ends it first, with what is wrong and the help: a
     // value that starts with "/" has become a switch of its own and left its switch empty.
-    if (const TStringList Errors = TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms()); !Errors.empty()) {
-        std::fputs(TqxINI_File::HelpText(Errors, AppCmdLineHelp()).c_str(), stderr);
+    if (!CommandLine.Errors.empty()) {
+        std::fputs(CmdLineHelpText(CommandLine.Errors, CommandLineHelp()).c_str(), stderr);
         std::fflush(stderr);
         return 1;
     }
@@ -472,16 +380,16 @@ int RunExport(const std::vector<std::string> &Arguments)
     std::optional<TAnalysisRequest> Analysis;
     TAnalysisChoices Choices;
     try {
-        Analysis = AnalysisRequested(Arguments);
-        Options = Analysis ? ParseAnalysisOptions(Arguments) : ParseFigureOptions(Arguments);
+        Analysis = CommandLine.Analysis.Get();
+        Options = Analysis ? ParseAnalysisOptions(CommandLine) : ParseFigureOptions(CommandLine);
         if (Analysis)
-            Choices = ParseAnalysisChoices(Arguments);
+            Choices = ParseAnalysisChoices(CommandLine);
     } catch (const std::exception &E) {
         PrintError(E.what());
         return 1;
     }
 
-    TFigureScope Scope(Arguments);
+    TFigureScope Scope(CommandLine.Arguments());
     TProgramWindows Windows;
     // A start error has been printed by the error report.
     if (!StartProgram(Windows))

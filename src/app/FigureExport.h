@@ -4,6 +4,8 @@
 // the chart export's rules for its extension (a ".csv" name gets the plotted data).
 #pragma once
 
+#include "qxCommandLine.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,13 +44,13 @@ private:
     TForm1 &FForm;
 };
 
-// Whether a command line (the arguments after the program's path) asks for a figure.
-bool FigureRequested(const std::vector<std::string> &Arguments);
+// Whether a command line asks for a figure (or "/write-settings", "/compare", "/spectrum").
+bool FigureRequested(const TqxCommandLine &CommandLine);
 // The figure switches of a command line. Raises EqxError with a message naming the switch
 // for a missing file name, a file name whose extension is not a format the export writes,
 // a size that is not WIDTHxHEIGHT in whole pixels within bounds, an unknown axis, or a
 // "/stacked" value other than yes or no.
-TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
+TFigureOptions ParseFigureOptions(const TqxCommandLine &CommandLine);
 
 // Chooses the platform before the application object is created: with no display to draw on,
 // Qt's offscreen platform (unless QT_QPA_PLATFORM names one); and one device pixel per
@@ -56,7 +58,7 @@ TFigureOptions ParseFigureOptions(const std::vector<std::string> &Arguments);
 // library's warnings stay off standard error, which carries the figure's errors only.
 void PrepareFigurePlatform();
 
-// Starts the program on Arguments (they become the program's arguments while it runs) without
+// Starts the program on the command line's arguments (they become the program's arguments while it runs) without
 // showing a window and writes the figure. What the figure leaves out (a shown series without
 // points and why, rows a data file's reading ignored) is printed on standard error as
 // "warning: ..." lines; they do not change the status. Success prints the file's name on
@@ -64,4 +66,4 @@ void PrepareFigurePlatform();
 // message on standard error, writes nothing and gives 1; no message box is shown. An unknown
 // switch prints what is wrong, then the help, on standard error and gives 1. "/?" prints the help
 // and gives 0. Needs the application object.
-int RunExport(const std::vector<std::string> &Arguments);
+int RunExport(const TqxCommandLine &CommandLine);

@@ -4,6 +4,7 @@
 #include "IceCoreVersion.h"
 #include "AppSettings.h"
 #include "FileReading.h"
+#include "StartFiles.h"
 #include "ViewSettings.h"
 #include "qxApplication.h"
 #include "qxChartInteraction.h"
@@ -68,173 +69,7 @@ const TAxisChoice AxisChoices[] = {
 // The x quantities as the readout names them, by item of the axis choice.
 const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
 
-// The data files and the records of the start read ahead of the main window.
-struct TPreload {
-    struct TFile {
-        std::string Name;
-        std::unique_ptr<TqxDatafile> Reader;
-        std::exception_ptr Error;
-    };
-    std::vector<TFile> Files;
-    // A record as the load sequence reads it first (its path, the default read options).
-    struct TRecordFile {
-        std::string Path;
-        std::shared_ptr<const TRecord> Record;
-        std::exception_ptr Error;
-        bool Taken = false;
-    };
-    std::vector<TRecordFile> Records;
-    // The progress window of the reading, kept on screen while the window is built.
-    std::unique_ptr<QWidget> Progress;
-};
-std::unique_ptr<TPreload> Preloaded;
-// The files read ahead that the window being built takes its files from.
-TPreload *Taking = nullptr;
-
-// The reader of Name, loaded: taken from the files read ahead when they hold it (its error
-// raised here, where the sequence reads it), else read now.
-template <class TReader> std::unique_ptr<TReader> LoadDataFile(const std::string &Name)
-{
-    if (Taking) {
-        for (TPreload::TFile &F : Taking->Files) {
-            if (F.Name != Name || !F.Reader)
-                continue;
-            std::unique_ptr<TqxDatafile> Reader = std::move(F.Reader);
-            const std::exception_ptr Error = F.Error;
-            if (Error)
-                std::rethrow_exception(Error);
-            return std::unique_ptr<TReader>(static_cast<TReader *>(Reader.release()));
-        }
-    }
-    auto Reader = std::make_unique<TReader>();
-    Reader->LoadFromFile(Name);
-    return Reader;
-}
-
-// The record at Path read with the default options: taken from the records read ahead when
-// they hold it and it is not taken yet (its error raised here, where the sequence reads it),
-// else read now. A file named twice is read ahead twice, as it is read twice without.
-std::shared_ptr<const TRecord> LoadStartRecord(const std::string &Path)
-{
-    if (Taking) {
-        for (TPreload::TRecordFile &R : Taking->Records) {
-            if (R.Taken || R.Path != Path)
-                continue;
-            R.Taken = true;
-            if (R.Error)
-                std::rethrow_exception(R.Error);
-            return std::move(R.Record);
-        }
-    }
-    return std::make_shared<const TRecord>(ReadRecordFile(Path));
-}
-
-// The file of a "[Record N]" section of the settings, empty when it names none. A relative
-// file name counts from the settings file's folder.
-std::string StartRecordPath(TqxINI_File &Settings, const std::string &Section)
-{
-    std::string Path = Settings.ReadString(Section, "File");
-    if (!Path.empty() && Path.front() != '/' && !Settings.Directory().empty())
-        Path = Settings.Directory() + Path;
-    return Path;
-}
-
-// The most value columns of one "/add" without "/columns" that are added as series.
-constexpr std::size_t MaxRecordSeriesAtOnce = 500;
-// The highest N of the "[Record N]" sections the load sequence looks at.
-constexpr int MaxStartRecords = 99;
-
-// The files of the records the load sequence will add, in its order: those of the settings
-// file's "[Record N]" sections, then those of "/add". The settings file is found and read as
-// the window's settings component will find and read it; what cannot be read here is left
-// out (the load sequence reports it), and so is everything when the command line ends the
-// start with its help.
-std::vector<std::string> StartRecordPaths()
-{
-    std::vector<std::string> Paths;
-    const std::vector<std::string> &Arguments = ProgramArguments();
-    if (!TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms()).empty() || !CmdLineSwitch(Arguments, "?").empty())
-        return Paths;
-    TqxINI_File Settings(nullptr);
-    ConfigureAppSettings(Settings);
-    if (const std::string Ini = CmdLineSwitch(Arguments, "ini"); !Ini.empty())
-        Settings.SetFilename(Ini);
-    Settings.OnReadError = [](QObject *, const std::string &, const std::exception &) { return true; };
-    try {
-        Settings.ReadFromFile();
-        for (int N = 1; N <= MaxStartRecords; ++N)
-            if (std::string Path = StartRecordPath(Settings, "Record " + std::to_string(N)); !Path.empty())
-                Paths.push_back(std::move(Path));
-    } catch (const std::exception &) {
-        Paths.clear();
-    }
-    try {
-        for (const TRecordArgument &A : RecordArguments(Arguments))
-            Paths.push_back(A.File);
-    } catch (const std::exception &) {
-    }
-    return Paths;
-}
-
-const char *const Co2FileName = "vostok_icecore_co2.txt";
-const char *const DeltaTFileName = "vostok_icecore_deutnat.txt";
-const char *const DustFileName = "vostok_icecore_dustnat.txt";
-const char *const VolcanoFileName = "Greenland_volcano.txt";
-
 } // namespace
-
-void PreloadDataFiles()
-{
-    // The files are looked for where the load sequence will look: in the folder of "/data".
-    const std::string Folder = CmdLineSwitch(ProgramArguments(), "data");
-    // The load sequence reports the switch without its folder, or with one it cannot use.
-    if (Folder == "NullValue_xx" || !DataFolderError(Folder).empty())
-        return;
-    auto Preload = std::make_unique<TPreload>();
-    Preload->Files.push_back({DataFilePath(Folder, Co2FileName), std::make_unique<TqxVostok_icecore_co2_file>(), {}});
-    Preload->Files.push_back(
-        {DataFilePath(Folder, DeltaTFileName), std::make_unique<TqxVostok_icecore_deltaT_file>(), {}});
-    Preload->Files.push_back(
-        {DataFilePath(Folder, DustFileName), std::make_unique<TqxVostok_icecore_dustnat_file>(), {}});
-    Preload->Files.push_back(
-        {DataFilePath(Folder, VolcanoFileName), std::make_unique<TqxGreenland_volcano_file>(), {}});
-    // The records the load sequence will add after them, in its order.
-    for (std::string &Path : StartRecordPaths())
-        Preload->Records.push_back({std::move(Path), nullptr, {}, false});
-
-    std::vector<TFileRead> Reads;
-    for (TPreload::TFile &F : Preload->Files) {
-        TqxDatafile *Reader = F.Reader.get();
-        const std::string Name = F.Name;
-        Reads.push_back({F.Name,
-                         [Reader, Name](const std::function<void(std::uintmax_t)> &Progress) {
-                             Reader->OnProgress = [&Progress](std::size_t Bytes, std::size_t) { Progress(Bytes); };
-                             try {
-                                 Reader->LoadFromFile(Name);
-                             } catch (...) {
-                                 Reader->OnProgress = nullptr;
-                                 throw;
-                             }
-                             Reader->OnProgress = nullptr;
-                         },
-                         true,
-                         {}});
-    }
-    for (TPreload::TRecordFile &R : Preload->Records)
-        Reads.push_back({R.Path,
-                         [&R](const std::function<void(std::uintmax_t)> &) {
-                             R.Record = std::make_shared<const TRecord>(ReadRecordFile(R.Path));
-                         },
-                         false,
-                         {}});
-    ReadFilesWithProgress(Reads, nullptr, &Preload->Progress);
-    // Each error waits for the load sequence to reach its file.
-    for (std::size_t I = 0; I < Preload->Files.size(); ++I)
-        Preload->Files[I].Error = Reads[I].Error;
-    for (std::size_t I = 0; I < Preload->Records.size(); ++I)
-        Preload->Records[I].Error = Reads[Preload->Files.size() + I].Error;
-    Preloaded = std::move(Preload);
-}
 
 void TForm1::BuildMenuBar(QLayout *Layout)
 {
@@ -539,11 +374,7 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     qxINI_File1->OnReadComplete = [this](QObject *Sender) { qxINI_File1ReadComplete(Sender); };
     {
         // Files read ahead serve this window's load sequence only, whether it completes or not.
-        const std::unique_ptr<TPreload> Ahead = std::move(Preloaded);
-        Taking = Ahead.get();
-        struct TDone {
-            ~TDone() { Taking = nullptr; }
-        } Done;
+        const TStartFilesTaken Ahead;
         qxINI_File1->Loaded();
     }
 
@@ -572,7 +403,7 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     ChartTools->SetChartLabels("Chart");
 
     // The data files are read from the folder of "/data", else from the current folder.
-    const std::string Folder = qxINI_File1->GetCmdLineParam("data");
+    const std::string Folder = ProgramCommandLine()->Data;
 
     CO2File = LoadDataFile<TqxVostok_icecore_co2_file>(DataFilePath(Folder, Co2FileName));
     AddChartSeries("Series CO2", Legend[0], CO2File.get());
@@ -598,8 +429,8 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     // Ages in thousands of years, when the settings or "/ka" ask for it (before the axis
     // choice below titles the axis).
     FAgeInKa = SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "AgeLabels", "yr"), "ka");
-    if (const std::string Ka = CmdLineSwitch(ProgramArguments(), "ka"); !Ka.empty())
-        FAgeInKa = KaSwitchValue(Ka);
+    if (const std::shared_ptr<const TqxCommandLine> CommandLine = ProgramCommandLine(); CommandLine->Ka.Given)
+        FAgeInKa = CommandLine->Ka.Get();
     // Selecting the item refills every series against the age of the ice.
     RadioGroup1->SetItemIndex(1);
     // The stacked view, when the settings ask for it; the check boxes keep the choice for the
@@ -801,232 +632,6 @@ std::string TForm1::CurrentXQuantity() const
     if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)))
         return "Age_of_Ice";
     return AxisChoices[Item].XQuantity;
-}
-
-namespace {
-
-// The record FileName read on a worker thread while the window keeps drawing, under a progress
-// window over it when that takes more than a moment. Raises the reading's error.
-std::shared_ptr<const TRecord> ReadRecordOffWindow(QWidget *Window, const std::string &FileName,
-                                                   const TRecordReadOptions &Options)
-{
-    std::shared_ptr<const TRecord> Record;
-    std::vector<TFileRead> Reads;
-    Reads.push_back({FileName,
-                     [&](const std::function<void(std::uintmax_t)> &) {
-                         Record = std::make_shared<const TRecord>(ReadRecordFile(FileName, Options));
-                     },
-                     false,
-                     {}});
-    ReadFilesWithProgress(Reads, Window);
-    if (Reads.front().Error)
-        std::rethrow_exception(Reads.front().Error);
-    return Record;
-}
-
-// Where gives the place of a settings key, for the choice read from the settings file.
-void ApplyRecordXChoice(TqxRecordDatafile &File, const TRecordXChoice &X,
-                        const std::function<std::string(const char *Key)> &Where)
-{
-    auto Place = [&Where](const char *Key) { return Where ? Where(Key) + ": " : std::string(); };
-    if (!X.Column.empty()) {
-        const int Column = File.NumericColumnNamed(X.Column);
-        if (Column < 0) {
-            std::string Names;
-            for (const TRecordColumn &C : File.Table().Columns)
-                if (C.Numeric() && &C != &File.ValueColumn())
-                    Names += (Names.empty() ? "" : ", ") + C.Name;
-            throw EqxError(Place("XColumn") + File.Record().FileName + ": no numeric column \"" + X.Column +
-                           "\" to draw " + File.ValueColumn().Name + " against; the numeric columns of its table are " +
-                           (Names.empty() ? std::string("none") : Names));
-        }
-        File.SetXChoice(Column);
-    }
-    try {
-        File.SetXUnit(X.Unit);
-    } catch (const EqxError &E) {
-        throw EqxError(Place("XUnit") + E.Message());
-    }
-}
-
-} // namespace
-
-bool TForm1::AddRecordFile(const std::string &FileName)
-{
-    TRecordReadOptions Options;
-    std::shared_ptr<const TRecord> Record = ReadRecordOffWindow(this, FileName, Options);
-    // The window serves events while the record is read: it may have been closed meanwhile.
-    if (FClosed)
-        return false;
-    std::vector<TRecordColumnRef> Chosen;
-    TRecordXChoice X;
-    TColumnChoice Choice = ChooseRecordColumns(this, *Record, Chosen, &X);
-    if (Choice == TColumnChoice::LoadListed) {
-        // Once more with every table read.
-        Options.LoadEnsembles = true;
-        Record = ReadRecordOffWindow(this, FileName, Options);
-        if (FClosed)
-            return false;
-        Choice = ChooseRecordColumns(this, *Record, Chosen, &X);
-    }
-    if (Choice != TColumnChoice::Chosen)
-        return false;
-    for (const TRecordColumnRef Ref : Chosen)
-        AddRecordColumn(Record, Ref, {}, X);
-    // Shown series changed: the horizontal axes span them all again.
-    Chart1->Model().BottomAxis().SetAutomatic(true);
-    Chart1->Model().TopAxis().SetAutomatic(true);
-    UpdateStatus();
-    return true;
-}
-
-int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecordColumnRef Ref,
-                            const TRecordSeriesSetup &Setup, const TRecordXChoice &X,
-                            const std::function<std::string(const char *Key)> &Where)
-{
-    auto File = std::make_unique<TqxRecordDatafile>(Record, Ref.Table, Ref.Column);
-    ApplyRecordXChoice(*File, X, Where);
-    auto *Legend = new TqxLegendElement(Panel3);
-    // Numbered as added (a count of the panel's children would make adding thousands quadratic).
-    Legend->setObjectName(QString("Record_%1_UIqxLegendElement").arg(FRecordLegends++));
-    Legend->SetRemovable(true);
-    FRecordEntries->layout()->addWidget(Legend);
-    Panel3->show();
-    // An added record's caption and note may be long: each stays on one line, shortened, with
-    // the whole text as tool tip.
-    constexpr int TextWidth = 200;
-    Legend->SetNoteWidth(TextWidth);
-    const int Index = ChartTools->AddRecordSeries(std::move(File), Setup, Legend, CurrentXQuantity());
-    const QString Caption = Legend->Series_UICheckBox->text();
-    const QFontMetrics Metrics(Legend->Series_UICheckBox->font());
-    Legend->Series_UICheckBox->setText(Metrics.elidedText(Caption, Qt::ElideRight, TextWidth));
-    Legend->Series_UICheckBox->setToolTip(Caption);
-    connect(Legend->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
-    connect(Legend, &TqxLegendElement::RemoveClicked, this,
-            [this, Legend] { Guarded([this, Legend] { RemoveRecord(Legend); }, this); });
-    connect(Legend, &TqxLegendElement::AnalyseRequested, this, [this, Legend](bool Spectrum) {
-        Guarded([&] { ShowAnalyse(Legend->SeriesIndex, Spectrum); }, this);
-    });
-    if (FUnmeasuredLegends.empty())
-        QMetaObject::invokeMethod(this, [this] { WidenLegendColumn(); }, Qt::QueuedConnection);
-    FUnmeasuredLegends.emplace_back(Legend);
-    return Index;
-}
-
-void TForm1::WidenLegendColumn()
-{
-    // The column widens for the new entries, up to a limit; the chart gives the room.
-    QWidget *Column = Panel3->parentWidget();
-    int Need = 0;
-    for (const QPointer<TqxLegendElement> &Legend : FUnmeasuredLegends)
-        if (Legend)
-            Need = std::max(Need, Legend->sizeHint().width());
-    FUnmeasuredLegends.clear();
-    if (Need == 0)
-        return;
-    Need += 2 * Panel3->frameWidth() + 12 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    Column->setFixedWidth(std::max(Column->minimumWidth(), std::min(320, Need)));
-}
-
-void TForm1::RemoveRecord(TqxLegendElement *Legend)
-{
-    if (!ChartTools || !Legend || !ChartTools->RemoveRecordSeries(Legend->SeriesIndex))
-        return;
-    Legend->hide();
-    Legend->deleteLater();
-    bool Any = false;
-    for (const auto &R : ChartTools->SeriesList)
-        Any = Any || R->RecordFile;
-    Panel3->setVisible(Any);
-    UpdateStatus();
-}
-
-void TForm1::AddRecord_UIButtonClick(QObject * /*Sender*/)
-{
-    TqxFileDialogSetup Setup;
-    Setup.Title = "Add record";
-    Setup.Filter =
-        "Archive records (*.txt *.tab *.lpd *.jsonld *.csv *.tsv *.dat)|*.txt;*.tab;*.lpd;*.jsonld;*.csv;*.tsv;*.dat|"
-        "All files (*)|*";
-    std::string FileName;
-    if (!Dialogs().ExecuteOpenFileDialog(this, Setup, FileName))
-        return;
-    AddRecordFile(FileName);
-}
-
-namespace {
-
-// A record read from Path with the columns List names (every value column for an empty
-// list). Columns of tables only listed at first (LiPD ensembles) are found by reading the
-// record again with all its tables.
-std::pair<std::shared_ptr<const TRecord>, std::vector<TRecordColumnRef>> RecordWithColumns(const std::string &Path,
-                                                                                           const std::string &List)
-{
-    std::shared_ptr<const TRecord> Record = LoadStartRecord(Path);
-    if (List.empty())
-        return {Record, RecordValueColumns(*Record)};
-    try {
-        return {Record, RecordColumnsByNames(*Record, List)};
-    } catch (const EqxError &) {
-        if (std::all_of(Record->Tables.begin(), Record->Tables.end(), [](const TRecordTable &T) { return T.Loaded; }))
-            throw;
-    }
-    TRecordReadOptions All;
-    All.LoadEnsembles = true;
-    Record = std::make_shared<const TRecord>(ReadRecordFile(Path, All));
-    return {Record, RecordColumnsByNames(*Record, List)};
-}
-
-} // namespace
-
-void TForm1::AddStartRecords()
-{
-    // "[Record N]": File, Columns, Caption, Color, Display. A relative file name counts from
-    // the settings file's folder.
-    for (int N = 1; N <= MaxStartRecords; ++N) {
-        const std::string Section = "Record " + std::to_string(N);
-        const std::string Path = StartRecordPath(*qxINI_File1, Section);
-        if (Path.empty())
-            continue;
-        const auto [Record, Refs] = RecordWithColumns(Path, qxINI_File1->ReadString(Section, "Columns"));
-        TRecordSeriesSetup Setup;
-        Setup.Display = SameTextAscii(qxINI_File1->ReadStringDefault(Section, "Display", "yes"), "yes");
-        if (const std::string Color = qxINI_File1->ReadString(Section, "Color"); !Color.empty()) {
-            try {
-                Setup.Color = StrToInt(Color);
-                Setup.ColorGiven = true;
-            } catch (const EConvertError &E) {
-                throw EConvertError(qxINI_File1->ValuePlace(Section, "Color") + ": " + E.Message());
-            }
-        }
-        TRecordXChoice X;
-        X.Column = qxINI_File1->ReadString(Section, "XColumn");
-        X.Unit = qxINI_File1->ReadString(Section, "XUnit");
-        for (std::size_t I = 0; I < Refs.size(); ++I) {
-            TRecordSeriesSetup One = Setup;
-            // "Caption" names the first column, "Caption2", "Caption3", ... the others; the
-            // colour is the first column's, the others take their own.
-            One.Caption =
-                qxINI_File1->ReadString(Section, I == 0 ? std::string("Caption") : "Caption" + std::to_string(I + 1));
-            if (I > 0)
-                One.ColorGiven = false;
-            AddRecordColumn(Record, Refs[I], One, X,
-                            [this, &Section](const char *Key) { return qxINI_File1->ValuePlace(Section, Key); });
-        }
-    }
-    for (const TRecordArgument &A : RecordArguments(ProgramArguments())) {
-        const auto [Record, Refs] = RecordWithColumns(A.File, A.Columns);
-        if (Refs.empty())
-            throw EqxError(A.File + ": no value column to chart (name one with /columns)");
-        // Thousands of series at once are rarely meant: the columns are to be chosen.
-        if (A.Columns.empty() && Refs.size() > MaxRecordSeriesAtOnce)
-            throw EqxError(A.File + ": " + std::to_string(Refs.size()) + " value columns; more than " +
-                           std::to_string(MaxRecordSeriesAtOnce) +
-                           " are not added at once without /columns: choose them with /columns NAME,NAME,... "
-                           "or TABLE:INDEX as /describe numbers them");
-        for (const TRecordColumnRef Ref : Refs)
-            AddRecordColumn(Record, Ref, {}, {A.XColumn, A.XUnit});
-    }
 }
 
 std::vector<std::string> TForm1::Problems() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "RecordColumns.h"
+#include "StartFiles.h"
 #include "Read_Greenland_volcano.h"
 #include "Read_vostok_icecore_co2.h"
 #include "Read_vostok_icecore_deltaT.h"
@@ -31,15 +32,6 @@ class QLabel;
 class QPushButton;
 class TqxChartInteraction;
 
-// Reads the program's four data files from the current folder, or the folder given with
-// "/data", and the records the start adds (the settings file's "[Record N]" files and those of
-// "/add") on worker threads, before the main window is built. While that takes longer than a
-// moment, a small window shows the file being read and how far it is. The load sequence of
-// the next main window built takes the files from here, in its own order, each with the error
-// its reading met (so a bad file still ends the start at the same point, with the same
-// message); what it does not take is dropped. Without this, the load sequence reads the files
-// itself.
-void PreloadDataFiles();
 
 class TForm1 : public QWidget {
     Q_OBJECT

@@ -1,11 +1,10 @@
 // Ice Core Data: charts palaeoclimate ice-core records.
-#include "AppSettings.h"
 #include "DescribeRecord.h"
 #include "FigureExport.h"
 #include "IceCoreVersion.h"
 #include "Program.h"
 #include "qxApplication.h"
-#include "qxINI_File.h"
+#include "qxCommandLine.h"
 
 #include <QApplication>
 #include <QtGlobal>
@@ -24,51 +23,36 @@ bool DisplayAvailable()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-// Whether the command line asks for the help ("/?", "--help", "-h").
-bool HelpRequested(const std::vector<std::string> &Arguments)
-{
-    for (const std::string &Text : TqxINI_File::SplitCommandLine(Arguments))
-        if (TqxINI_File::SwitchEntry(Text).rfind("?=", 0) == 0)
-            return true;
-    return false;
-}
-
-// Whether the command line asks for the version ("/version", "--version").
-bool VersionRequested(const std::vector<std::string> &Arguments)
-{
-    return !CmdLineSwitch(Arguments, "version").empty();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // A figure from the command line needs no window and no display: the platform is chosen
     // before the application object exists.
-    const std::vector<std::string> Arguments(argv + 1, argv + argc);
+    // Every switch is read here, once; what follows reads the switches from this reading.
+    const TqxCommandLine CommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // "/version" answers before anything else: no window, no display, no data files.
-    if (VersionRequested(Arguments)) {
+    if (CommandLine.Version) {
         std::printf("Ice Core Data %s\n", ICECORE_VERSION);
         return 0;
     }
     // "/describe FILE" prints what is read in an archive record and ends: no window, no
     // display, no settings.
-    if (const std::string Described = DescribeRequested(Arguments); !Described.empty())
-        return RunDescribe(Described);
-    const bool Figure = FigureRequested(Arguments);
+    if (CommandLine.Describe.Given)
+        return RunDescribe(CommandLine.Describe);
+    const bool Figure = FigureRequested(CommandLine);
     if (Figure)
         PrepareFigurePlatform();
     // Without a display the window cannot open: an unknown switch is reported with the help
     // (status 2, as with a window), the help is printed as it is, anything else says what to
     // do instead of the window system's error.
     if (!Figure && !DisplayAvailable()) {
-        const TStringList Errors = TqxINI_File::CommandLineErrors(Arguments, AppCmdLineParms());
-        if (!Errors.empty()) {
-            std::fputs(TqxINI_File::HelpText(Errors, AppCmdLineHelp()).c_str(), stderr);
+        if (!CommandLine.Errors.empty()) {
+            std::fputs(CmdLineHelpText(CommandLine.Errors, CommandLineHelp()).c_str(), stderr);
             return 2;
         }
-        if (HelpRequested(Arguments)) {
-            for (const std::string &Line : AppCmdLineHelp())
+        if (CommandLine.Help) {
+            for (const std::string &Line : CommandLineHelp())
                 std::printf("%s\n", Line.c_str());
             return 0;
         }
@@ -84,7 +68,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName("Ice Core Data");
 
     if (Figure)
-        return RunExport(ProgramArguments());
+        return RunExport(*ProgramCommandLine());
 
     // The data files are read first, with a progress window while that takes a while.
     PreloadDataFiles();

@@ -38,6 +38,8 @@ private slots:
     void missingCaption_defaultsToSeriesAndIndex();
     void captionInKa_data();
     void captionInKa();
+    void commandLine_readsAsTheSettingsComponent_data();
+    void commandLine_readsAsTheSettingsComponent();
 };
 
 void TestAppSettings::builtInText_isExact()
@@ -216,6 +218,42 @@ void TestAppSettings::captionInKa()
     QFETCH(QString, caption);
     QFETCH(QString, ka);
     QCOMPARE(QString::fromStdString(CaptionInKa(caption.toStdString())), ka);
+}
+
+// The program's reading of its command line and the settings component's own reading of it
+// split, name and find unknown and repeated switches by the same rules.
+void TestAppSettings::commandLine_readsAsTheSettingsComponent_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("figure") << QStringList{"/export", "a b.png", "/size", "800x600", "--xaxis=depth", "-stacked"};
+    QTest::newRow("paths") << QStringList{"/data", "/srv/records/", "/ini", "/x.ini", "--ini=/y.ini"};
+    QTest::newRow("unknown, before any switch") << QStringList{"a.png", "/colour", "red", "--Help", "/INI", "x"};
+    QTest::newRow("twice, records") << QStringList{"/xaxis", "ice", "/xaxis", "/add", "a", "/columns", "c",
+                                                   "/add", "b", "/xaxis", "air", "/ka", "/ka=no"};
+    QTest::newRow("quotes, tabs, dashes") << QStringList{"/spectrum", "\"Delta T (K)\"", "-", "--", "-1", "/ofac\t8",
+                                                         "/h", "/?", "/legend=", "//x"};
+}
+
+void TestAppSettings::commandLine_readsAsTheSettingsComponent()
+{
+    QFETCH(QStringList, arguments);
+    std::vector<std::string> Args;
+    for (const QString &A : arguments)
+        Args.push_back(A.toStdString());
+    const TqxCommandLine Read(Args);
+    QCOMPARE(Read.Errors, TqxINI_File::CommandLineErrors(Args, AppCmdLineParms()));
+    QCOMPARE(Read.Warnings, TqxINI_File::CommandLineWarnings(Args, AppCmdLineParms(), AppCmdLineRepeatable()));
+    const TStringList Texts = TqxINI_File::SplitCommandLine(Args);
+    QCOMPARE(CmdLineSwitchTexts(Args), Texts);
+    for (const std::string &Text : Texts)
+        QCOMPARE(CmdLineSwitchEntry(Text), TqxINI_File::SwitchEntry(Text));
+    for (const std::string &A : Args) {
+        std::string Ours, Theirs;
+        QCOMPARE(StartsCmdLineSwitch(A, Ours), TqxINI_File::StartsSwitchArgument(A, Theirs));
+        QCOMPARE(Ours, Theirs);
+    }
+    QCOMPARE(CmdLineHelpText(Read.Errors, CommandLineHelp()), TqxINI_File::HelpText(Read.Errors, AppCmdLineHelp()));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
