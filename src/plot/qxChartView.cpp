@@ -640,22 +640,6 @@ QString PanelCaption(const QString &Caption, const QString &Transform, const QFo
 
 } // namespace
 
-std::string SeriesCaption(const TLineSeries &Series, int Index)
-{
-    if (!Series.Title().empty())
-        return Series.Title();
-    if (!Series.Identifier().empty())
-        return Series.Identifier();
-    return "Series " + std::to_string(Index);
-}
-
-QString SeriesFigureCaption(const TLineSeries &Series, int Index)
-{
-    const std::string Transform = TransformText(Series.Transform());
-    return ToScreenText(SeriesCaption(Series, Index)) +
-           QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size()));
-}
-
 // What the view has drawn of one series: its plottable (a graph while x never decreases,
 // else a curve) on a layer of its own, and the data revision it shows.
 struct TSeriesDrawing {

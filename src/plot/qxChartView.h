@@ -17,6 +17,7 @@
 #pragma once
 
 #include "qxChartModel.h"
+#include "qxSeriesCaption.h"
 
 #include <QColor>
 #include <QImage>
@@ -34,13 +35,6 @@ class QCPAxis;
 class QCPAxisRect;
 class QCustomPlot;
 class QCPPainter;
-
-// The caption a series goes by in panels, tables and the readout: its title, else its
-// identifier, else "Series <index>".
-std::string SeriesCaption(const TLineSeries &Series, int Index);
-// The caption followed by what was done to the values drawn ("Delta T (K) × 10 + 250"), as
-// panels, tables and figure legends name a series; on the screen (ToScreenText of the caption).
-QString SeriesFigureCaption(const TLineSeries &Series, int Index);
 
 class TqxChartView : public QWidget {
     Q_OBJECT
