@@ -229,63 +229,96 @@ void TqxChartView::Sync()
     bool Full = StyleChanged || St.SizePending;
     St.SizePending = false;
 
-    if (StyleChanged) {
-        QStringList Lines;
-        for (const std::string &L : M.Title().Lines())
-            Lines << ToScreenText(L);
-        if (Lines.isEmpty()) {
-            if (St.Title) {
-                FPlot->plotLayout()->remove(St.Title);
-                FPlot->plotLayout()->simplify();
-            }
-        } else {
-            if (!St.Title) {
-                auto *Title = new QCPTextElement(FPlot);
-                FPlot->plotLayout()->insertRow(0);
-                FPlot->plotLayout()->addElement(0, 0, Title);
-                St.Title = Title;
-            }
-            St.Title->setText(Lines.join(QLatin1Char('\n')));
-            St.Title->setFont(ToQFont(M.Title().Font()));
-            St.Title->setProperty(StyledText, St.Title->text());
-            St.Title->setProperty(StyledFont, St.Title->font());
-            St.Title->setTextColor(ToQColor(M.Title().Font().Color));
-        }
-        if (FStacked) {
-            // The overlay's axes (and with them their grids) wait hidden for the overlay.
-            for (QCPAxis *A : {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2})
-                A->setVisible(false);
-        } else {
-            ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
-            ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
-            ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
-            ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
-        }
-        St.Background = QBrush(ToQColor(M.BackColor()));
-        FPlot->setBackground(St.Background);
-    }
-    if (!FStacked) {
-        // The ranges follow the data of automatic axes; the extents are kept by the model, so
-        // this costs nothing per point.
-        QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
-        const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
-        for (int I = 0; I < 4; ++I) {
-            const QCPRange R = AxisRange(*Sources[I]);
-            if (R != St.Ranges[I]) {
-                Axes[I]->setRange(R);
-                St.Ranges[I] = R;
-                Full = true;
-            }
-        }
-    }
+    if (StyleChanged)
+        SyncStyle();
+    if (!FStacked && SyncOverlayRanges())
+        Full = true;
+    std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
+    const bool Relayout = SyncArrangement(PanelOf);
+    Full = Full || Relayout;
+    if (DropOutdatedDrawings())
+        Full = true;
+    bool PointsChanged = false;
+    if (SyncSeriesDrawings(PanelOf, StyleChanged || Relayout, PointsChanged))
+        Full = true;
+    if (FStacked && SyncPanels(StyleChanged || Relayout))
+        Full = true;
+    Redraw(Full, PointsChanged, Relayout);
 
+    St.StyleRevision = M.StyleRevision();
+    St.Drawn = true;
+    ++FRedrawCount;
+}
+
+void TqxChartView::SyncStyle()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    QStringList Lines;
+    for (const std::string &L : M.Title().Lines())
+        Lines << ToScreenText(L);
+    if (Lines.isEmpty()) {
+        if (St.Title) {
+            FPlot->plotLayout()->remove(St.Title);
+            FPlot->plotLayout()->simplify();
+        }
+    } else {
+        if (!St.Title) {
+            auto *Title = new QCPTextElement(FPlot);
+            FPlot->plotLayout()->insertRow(0);
+            FPlot->plotLayout()->addElement(0, 0, Title);
+            St.Title = Title;
+        }
+        St.Title->setText(Lines.join(QLatin1Char('\n')));
+        St.Title->setFont(ToQFont(M.Title().Font()));
+        St.Title->setProperty(StyledText, St.Title->text());
+        St.Title->setProperty(StyledFont, St.Title->font());
+        St.Title->setTextColor(ToQColor(M.Title().Font().Color));
+    }
+    if (FStacked) {
+        // The overlay's axes (and with them their grids) wait hidden for the overlay.
+        for (QCPAxis *A : {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2})
+            A->setVisible(false);
+    } else {
+        ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
+        ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
+        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+        ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+    }
+    St.Background = QBrush(ToQColor(M.BackColor()));
+    FPlot->setBackground(St.Background);
+}
+
+bool TqxChartView::SyncOverlayRanges()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    bool Moved = false;
+    // The ranges follow the data of automatic axes; the extents are kept by the model, so
+    // this costs nothing per point.
+    QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
+    const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
+    for (int I = 0; I < 4; ++I) {
+        const QCPRange R = AxisRange(*Sources[I]);
+        if (R != St.Ranges[I]) {
+            Axes[I]->setRange(R);
+            St.Ranges[I] = R;
+            Moved = true;
+        }
+    }
+    return Moved;
+}
+
+bool TqxChartView::SyncArrangement(std::vector<QCPAxisRect *> &PanelOf)
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
     // The arrangement: the overlay's plot area, or one panel per shown series.
     bool Relayout = false;
     if (!FStacked && St.StackShown) {
         RestoreOverlay();
         Relayout = true;
     }
-    std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
     if (FStacked) {
         // A series without points (a record without depth, a file without records) gets no
         // panel: the legend and the status line say why.
@@ -303,8 +336,13 @@ void TqxChartView::Sync()
             if (Rows[P] >= 0)
                 PanelOf[static_cast<std::size_t>(Rows[P])] = St.Panels[P];
     }
-    Full = Full || Relayout;
+    return Relayout;
+}
 
+bool TqxChartView::DropOutdatedDrawings()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
     // Plottables stay in series order: from the first series that needs a new plottable (a
     // new series, or x no longer sorted or sorted again) on, all are made anew.
     // A series removed from the model moves the ones after it up: they are drawn anew, and
@@ -329,12 +367,19 @@ void TqxChartView::Sync()
         if (Moved)
             D.PanelManual = false;
     }
+    bool Dropped = false;
     while (static_cast<int>(St.Series.size()) > M.SeriesCount()) {
         St.Series.pop_back();
-        Full = true;
+        Dropped = true;
     }
+    return Dropped;
+}
 
-    bool PointsChanged = false;
+bool TqxChartView::SyncSeriesDrawings(const std::vector<QCPAxisRect *> &PanelOf, bool RestyleAll, bool &PointsChanged)
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    bool Full = false;
     // A new plottable or new marks go to the end of the series' layer: the order of the
     // series is restored after the loop.
     bool Added = false;
@@ -362,7 +407,7 @@ void TqxChartView::Sync()
         }
 
         const bool WantGraph = S.XNeverDecreases();
-        bool Restyle = StyleChanged || Relayout;
+        bool Restyle = RestyleAll;
         if (!D.Plottable || D.IsGraph != WantGraph) {
             if (WantGraph) {
                 auto *Graph = new TSampledGraph(KeyAxis, ValueAxis);
@@ -449,10 +494,12 @@ void TqxChartView::Sync()
                     L->setLayer(D.Layer);
                 }
     }
+    return Full;
+}
 
-    if (FStacked && SyncPanels(StyleChanged || Relayout))
-        Full = true;
-
+void TqxChartView::Redraw(bool Full, bool PointsChanged, bool Relayout)
+{
+    TDrawState &St = *FState;
     if (Full) {
         FPlot->replot();
         ++St.FullRedraws;
@@ -465,9 +512,6 @@ void TqxChartView::Sync()
         FPlot->replot();
         ++St.PointsRedraws;
     }
-    St.StyleRevision = M.StyleRevision();
-    St.Drawn = true;
-    ++FRedrawCount;
 }
 
 QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)
