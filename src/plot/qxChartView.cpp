@@ -10,18 +10,12 @@
 #include "qxSeriesData.h"
 
 #include <QClipboard>
-#include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
 using namespace qxChartViewParts;
