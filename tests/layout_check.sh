@@ -10,7 +10,8 @@
 #    folder includes no Qt header at all.
 # 2. qcustomplot.h is included only by the plotting folder and by the chart model's point
 #    storage (src/chartmodel/qxSeriesData.h), and that header only by the chart model's
-#    sources and the plotting folder.
+#    sources and the plotting folder. The chart view's own headers for its parts
+#    (src/plot/qxChartView_*.h) are included only by the view's files (src/plot/qxChartView*).
 # 3. The programs after --no-widgets load no Qt Widgets, Qt Gui, Print Support or QCustomPlot
 #    library (ldd, so libraries pulled in by other libraries count too); the programs after
 #    --no-qcustomplot load no QCustomPlot library; the programs after --no-qt load no Qt library.
@@ -72,6 +73,12 @@ while IFS= read -r file; do
     *) fail "$file includes the point storage qxSeriesData.h" ;;
   esac
 done < <(grep -rlE '#[[:space:]]*include[[:space:]]*"qxSeriesData\.h"' "$src")
+while IFS= read -r file; do
+  case "$file" in
+    "$src/plot/qxChartView"*) ;;
+    *) fail "$file includes a header of the chart view's parts (qxChartView_*.h)" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]qxChartView_[A-Za-z]+\.h[>"]' "$src")
 
 # 3. Libraries the built programs load.
 forbidden=""

@@ -1,701 +1,24 @@
 #include "qxChartView.h"
 
+#include "qxChartView_Axes.h"
+#include "qxChartView_State.h"
 #include "qxControls.h"
 #include "qxImageExport.h"
-#include "qxLodSummary.h"
 #include "qxSampledCurve.h"
+#include "qxSampledGraph.h"
 #include "qxScreenText.h"
 #include "qxSeriesData.h"
 
 #include <QClipboard>
-#include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
-namespace {
-
-// The range an axis shows over values from Lo to Hi (Have false: no values). A range that would
-// be empty or a single value is widened so the axis still has a scale, and a logarithmic
-// range is kept above zero.
-QCPRange SpanRange(bool Have, double Lo, double Hi, bool Logarithmic)
-{
-    if (!std::isfinite(Lo) || !std::isfinite(Hi))
-        Have = false;
-    if (Have && Logarithmic && Hi <= 0.0)
-        Have = false;
-    if (!Have)
-        return Logarithmic ? QCPRange(1.0, 10.0) : QCPRange(-1.0, 1.0);
-    if (Hi < Lo)
-        std::swap(Lo, Hi);
-    if (Logarithmic && Lo <= 0.0)
-        Lo = Hi * 1e-3; // as QCPRange::sanitizedForLogScale does
-    // Values that differ by no more than the rounding of the arithmetic that derived them
-    // (100 against 99.99999999999999) are one value: spread over the whole height, the
-    // rounding would be drawn as steps and spikes that are not in the data.
-    if (Hi - Lo <= 1e-12 * std::max(std::abs(Lo), std::abs(Hi))) {
-        const double Mid = Lo + (Hi - Lo) / 2.0;
-        const double D = Mid == 0.0 ? 1.0 : std::abs(Mid) * 0.1;
-        Lo = Mid - D;
-        Hi = Mid + D;
-    }
-    return QCPRange(Lo, Hi);
-}
-
-// The range an axis shows: an automatic axis spans its data.
-QCPRange AxisRange(const TChartAxis &Axis)
-{
-    double Lo = 0.0, Hi = 0.0;
-    bool Have = true;
-    if (Axis.Automatic())
-        Have = Axis.DataExtent(Lo, Hi);
-    else {
-        Lo = Axis.Minimum();
-        Hi = Axis.Maximum();
-    }
-    return SpanRange(Have, Lo, Hi, Axis.Logarithmic());
-}
-
-// Widens Lo..Hi to take in one coordinate's extent of a series; a logarithmic axis spans the
-// values above zero only.
-void IncludeExtent(const TValueExtent &E, bool Logarithmic, bool &Any, double &Lo, double &Hi)
-{
-    if (Logarithmic ? !E.AnyPositive || E.Max <= 0.0 : !E.Any)
-        return;
-    const double Min = Logarithmic ? E.MinPositive : E.Min;
-    Lo = Any ? std::min(Lo, Min) : Min;
-    Hi = Any ? std::max(Hi, E.Max) : E.Max;
-    Any = true;
-}
-
-// A text and its font as the chart styles them, kept on the element (an axis' title, the
-// chart's title) so that fitting them into a small figure always starts again from them.
-const char *const StyledText = "qxStyledText";
-const char *const StyledFont = "qxStyledFont";
-
-void SetAxisTitle(QCPAxis *Axis, const QString &Text, const QFont &Font)
-{
-    Axis->setProperty(StyledText, Text);
-    Axis->setProperty(StyledFont, Font);
-    Axis->setLabel(Text);
-    Axis->setLabelFont(Font);
-}
-
-void SetAxisTitle(QCPAxis *Axis, const QString &Text)
-{
-    SetAxisTitle(Axis, Text,
-                 Axis->property(StyledFont).isValid() ? Axis->property(StyledFont).value<QFont>() : Axis->labelFont());
-}
-
-// The styled Text in the styled Font, made to fit Room pixels across (each line): the font
-// smaller by a point at a time down to 6 points, then the lines cut short with an ellipsis.
-// Gives whether the text or font differs from what Text and Font were before.
-bool FitText(const QString &StyledTextValue, const QFont &Styled, double Room, QString &Text, QFont &Font)
-{
-    const QStringList Lines = StyledTextValue.split(QLatin1Char('\n'));
-    auto Widest = [&Lines](const QFont &F) {
-        double W = 0.0;
-        for (const QString &L : Lines)
-            W = std::max(W, QFontMetricsF(F).horizontalAdvance(L));
-        return W;
-    };
-    QFont Fitted = Styled;
-    while (Widest(Fitted) > Room && Fitted.pointSizeF() > 6.0)
-        Fitted.setPointSizeF(std::max(6.0, Fitted.pointSizeF() - 1.0));
-    QString Shown = StyledTextValue;
-    if (Widest(Fitted) > Room) {
-        QStringList Cut;
-        for (const QString &L : Lines)
-            Cut << QFontMetrics(Fitted).elidedText(L, Qt::ElideRight, std::max(0, static_cast<int>(Room)));
-        Shown = Cut.join(QLatin1Char('\n'));
-    }
-    const bool Changed = Shown != Text || Fitted != Font;
-    Text = Shown;
-    Font = Fitted;
-    return Changed;
-}
-
-// Fits an axis' title into the axis' length (a title longer than its axis would run into the
-// chart's title or the other axis' labels at small sizes).
-bool FitAxisTitle(QCPAxis *Axis, int Length)
-{
-    if (!Axis->visible() || !Axis->property(StyledText).isValid() || Length <= 0)
-        return false;
-    QString Text = Axis->label();
-    QFont Font = Axis->labelFont();
-    if (!FitText(Axis->property(StyledText).toString(), Axis->property(StyledFont).value<QFont>(), Length, Text, Font))
-        return false;
-    Axis->setLabel(Text);
-    Axis->setLabelFont(Font);
-    return true;
-}
-
-// The axis property that holds the divisor its ticker labels with (absent: 1).
-const char *const LabelDivisorProperty = "icecoreLabelDivisor";
-
-// A ticker that places its ticks as Base does, on the values, and labels each with the value
-// divided by a number (1000: years as thousands of years): nice steps stay nice.
-template <class Base>
-class TDividedTicker : public Base {
-public:
-    explicit TDividedTicker(double Divisor) : FDivisor(Divisor) {}
-
-protected:
-    QString getTickLabel(double Tick, const QLocale &Locale, QChar FormatChar, int Precision) override
-    {
-        return Base::getTickLabel(Tick / FDivisor, Locale, FormatChar, Precision);
-    }
-
-private:
-    double FDivisor;
-};
-
-void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
-{
-    Target->setVisible(Visible);
-    Target->grid()->setVisible(Visible && Source.GridVisible());
-    SetAxisTitle(Target, ToScreenText(Source.TitleCaption()), ToQFont(Source.TitleFont()));
-    Target->setLabelColor(ToQColor(Source.TitleFont().Color));
-
-    const QCPAxis::ScaleType Scale = Source.Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear;
-    const double Divisor = Source.LabelDivisor();
-    if (Target->scaleType() != Scale || Target->property(LabelDivisorProperty).toDouble() != Divisor) {
-        Target->setScaleType(Scale);
-        Target->setProperty(LabelDivisorProperty, Divisor);
-        const int Count = Target->ticker() ? Target->ticker()->tickCount() : 5;
-        QSharedPointer<QCPAxisTicker> Ticker;
-        if (Scale == QCPAxis::stLogarithmic)
-            Ticker = Divisor == 1.0 ? QSharedPointer<QCPAxisTicker>(QSharedPointer<QCPAxisTickerLog>::create())
-                                    : QSharedPointer<QCPAxisTicker>(QSharedPointer<TDividedTicker<QCPAxisTickerLog>>::create(Divisor));
-        else
-            Ticker = Divisor == 1.0 ? QSharedPointer<QCPAxisTicker>::create()
-                                    : QSharedPointer<QCPAxisTicker>(QSharedPointer<TDividedTicker<QCPAxisTicker>>::create(Divisor));
-        Ticker->setTickCount(Count);
-        Target->setTicker(Ticker);
-    }
-    Target->setRangeReversed(Source.Inverted());
-    Target->setRange(AxisRange(Source));
-}
-
-// Draws the y value of every point of one plottable as text just above the point. One
-// layerable paints all texts of a series, which stays cheap for long series; points outside
-// the axis rect are skipped.
-class TValueMarks : public QCPLayerable {
-public:
-    TValueMarks(QCPAbstractPlottable *Plottable, const QColor &Color)
-        : QCPLayerable(Plottable->parentPlot()), FPlottable(Plottable), FColor(Color)
-    {
-    }
-
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter *Painter) const override
-    {
-        applyAntialiasingHint(Painter, mAntialiased, QCP::aeItems);
-    }
-
-    QRect clipRect() const override
-    {
-        if (FPlottable && FPlottable->keyAxis())
-            return FPlottable->keyAxis()->axisRect()->rect();
-        return QCPLayerable::clipRect();
-    }
-
-    void draw(QCPPainter *Painter) override
-    {
-        if (!FPlottable || !FPlottable->keyAxis() || !FPlottable->valueAxis())
-            return;
-        QCPPlottableInterface1D *Data = FPlottable->interface1D();
-        if (!Data || Data->dataCount() == 0)
-            return;
-
-        // Graph data is sorted by x, so only the points within the visible x range are looked at.
-        int Begin = 0, End = Data->dataCount();
-        if (qobject_cast<QCPGraph *>(FPlottable.data())) {
-            const QCPRange Keys = FPlottable->keyAxis()->range();
-            Begin = Data->findBegin(Keys.lower);
-            End = Data->findEnd(Keys.upper);
-        }
-
-        const QRectF Area = FPlottable->keyAxis()->axisRect()->rect();
-        const QFont Font = mParentPlot->font();
-        const bool Labelled = !FLabels.isEmpty();
-        const QFontMetricsF Metrics(Font);
-        const double Lift = 4.0;
-        Painter->setFont(Font);
-        Painter->setPen(FColor);
-        for (int I = Begin; I < End; ++I) {
-            const double Y = Data->dataMainValue(I);
-            const QPointF At = FPlottable->coordsToPixels(Data->dataMainKey(I), Y);
-            if (!Area.contains(At))
-                continue;
-            const QString Text = !Labelled ? QString::number(Y, 'g', 6) : I < FLabels.size() ? FLabels[I] : QString();
-            if (Text.isEmpty())
-                continue;
-            const double Width = Metrics.horizontalAdvance(Text);
-            Painter->drawText(QPointF(At.x() - Width / 2.0, At.y() - Lift - Metrics.descent()), Text);
-        }
-    }
-
-public:
-    // The points' own labels, drawn in place of their values (empty: the values); an empty
-    // label draws nothing at its point.
-    void SetLabels(const std::vector<std::string> &Labels)
-    {
-        FLabels.clear();
-        for (const std::string &L : Labels)
-            FLabels.append(ToScreenText(L));
-    }
-
-private:
-    QPointer<QCPAbstractPlottable> FPlottable;
-    QColor FColor;
-    QVector<QString> FLabels;
-};
-
-// A graph (x never decreasing) that keeps the line QCustomPlot samples from its points for
-// the plot's width. The sampling reduces a million points to a few per pixel column, and it
-// depends only on the points and on where they fall along the key axis, not on the value
-// axis: while neither changes, each drawing reuses it, so that a full redraw after another
-// series moved the vertical range costs a few thousand points per graph, not a million.
-//
-// A graph can instead read its points from two columns a reader holds (SetColumns): then its
-// own data container holds only what the current view draws (the summary's few points per
-// pixel column, or the visible points with one beyond each side), made on each drawing where
-// the view changed, while the 1D interface (data count, keys, values, searches) answers for
-// all the columns' points. No copy of the whole series is made.
-class TSampledGraph : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-    // Called when the graph's points are replaced.
-    void ForgetSampling()
-    {
-        FValid = false;
-        FWindowValid = false;
-        FSummary.Forget();
-    }
-    int Samplings() const { return FSamplings; }
-
-    // The columns to draw from (none: the data container, as set by the caller).
-    void SetColumns(const TSharedColumns &Columns)
-    {
-        // The summary holds the columns' values as they are: a new mapping of the same
-        // columns (a scaling change) keeps it. The columns are still alive here (FColumns
-        // owns them), so the same addresses are the same numbers.
-        const bool Same = FColumns.Held() && Columns.X == FColumns.X && Columns.Y == FColumns.Y &&
-                          Columns.XStride == FColumns.XStride && Columns.YStride == FColumns.YStride &&
-                          Columns.Count == FColumns.Count;
-        FColumns = Columns;
-        mDataContainer->clear();
-        FValid = false;
-        FWindowValid = false;
-        if (!Same)
-            FSummary.Forget();
-    }
-    bool ReadsColumns() const { return FColumns.Held(); }
-
-    // The 1D interface over the columns.
-    int dataCount() const override { return ReadsColumns() ? static_cast<int>(FColumns.Count) : QCPGraph::dataCount(); }
-    double dataMainKey(int Index) const override
-    {
-        return ReadsColumns() ? FColumns.Key(Index) : QCPGraph::dataMainKey(Index);
-    }
-    double dataSortKey(int Index) const override
-    {
-        return ReadsColumns() ? FColumns.Key(Index) : QCPGraph::dataSortKey(Index);
-    }
-    double dataMainValue(int Index) const override
-    {
-        return ReadsColumns() ? FColumns.Value(Index) : QCPGraph::dataMainValue(Index);
-    }
-    QCPRange dataValueRange(int Index) const override
-    {
-        return ReadsColumns() ? QCPRange(FColumns.Value(Index), FColumns.Value(Index)) : QCPGraph::dataValueRange(Index);
-    }
-    QPointF dataPixelPosition(int Index) const override
-    {
-        return ReadsColumns() ? coordsToPixels(FColumns.Key(Index), FColumns.Value(Index))
-                              : QCPGraph::dataPixelPosition(Index);
-    }
-    int findBegin(double SortKey, bool ExpandedRange = true) const override
-    {
-        if (!ReadsColumns())
-            return QCPGraph::findBegin(SortKey, ExpandedRange);
-        qsizetype I = LowerIndex(SortKey);
-        if (ExpandedRange && I > 0)
-            --I;
-        return static_cast<int>(I);
-    }
-    int findEnd(double SortKey, bool ExpandedRange = true) const override
-    {
-        if (!ReadsColumns())
-            return QCPGraph::findEnd(SortKey, ExpandedRange);
-        qsizetype I = UpperIndex(SortKey);
-        if (ExpandedRange && I < FColumns.Count)
-            ++I;
-        return static_cast<int>(I);
-    }
-    QCPRange getKeyRange(bool &FoundRange, QCP::SignDomain InSignDomain = QCP::sdBoth) const override
-    {
-        if (!ReadsColumns())
-            return QCPGraph::getKeyRange(FoundRange, InSignDomain);
-        return ScanRange(FoundRange, InSignDomain, [this](qsizetype I) { return FColumns.Key(I); });
-    }
-    QCPRange getValueRange(bool &FoundRange, QCP::SignDomain InSignDomain = QCP::sdBoth,
-                           const QCPRange &InKeyRange = QCPRange()) const override
-    {
-        if (!ReadsColumns())
-            return QCPGraph::getValueRange(FoundRange, InSignDomain, InKeyRange);
-        return ScanRange(FoundRange, InSignDomain, [this](qsizetype I) { return FColumns.Value(I); });
-    }
-
-protected:
-    void draw(QCPPainter *Painter) override
-    {
-        if (ReadsColumns())
-            MakeWindow();
-        QCPGraph::draw(Painter);
-    }
-    // A dense line (DenseFactor points or more per pixel column, drawn from the summary) is
-    // drawn without antialiasing: its strokes run up and down each pixel column, where
-    // smoothing only blurs the least and greatest value into the next column, and costs more
-    // than the rest of the series' drawing.
-    void applyDefaultAntialiasingHint(QCPPainter *Painter) const override
-    {
-        applyAntialiasingHint(Painter, mAntialiased && !FDense, QCP::aePlottables);
-    }
-
-    void getOptimizedLineData(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
-                              const QCPGraphDataContainer::const_iterator &End) const override
-    {
-        if (ReadsColumns() && FWindowSampled && LineData) {
-            // Already the line of the view: nothing to sample again.
-            if (Begin == mDataContainer->constBegin() && End == mDataContainer->constEnd()) {
-                *LineData = FWindow; // shared, not copied
-            } else {
-                LineData->clear();
-                for (auto It = Begin; It != End; ++It)
-                    LineData->append(*It);
-            }
-            return;
-        }
-        const QCPAxis *Key = mKeyAxis.data();
-        if (!LineData || !Key) {
-            QCPGraph::getOptimizedLineData(LineData, Begin, End);
-            return;
-        }
-        const TKey Now = KeyOf(*Key, Begin - mDataContainer->constBegin(), End - mDataContainer->constBegin(),
-                               mDataContainer->size());
-        if (FValid && Now == FKey) {
-            *LineData = FLine; // shared, not copied
-            return;
-        }
-        const bool Sampled = SampleFromSummary(LineData, Begin, End);
-        if (!Sampled)
-            QCPGraph::getOptimizedLineData(LineData, Begin, End);
-        FDense = Sampled && IsDense(*Key, End - Begin);
-        FLine = *LineData;
-        FKey = Now;
-        FValid = true;
-        ++FSamplings;
-    }
-
-private:
-    // A long series is sampled from a min/max summary of its points: a few steps per pixel
-    // column (of a linear or logarithmic key axis) instead of a walk over every visible point,
-    // with the same line as QCustomPlot's adaptive sampling (each column's least and greatest
-    // value, so single-point spikes stay). Short series and views of under two points per
-    // pixel column are left to QCustomPlot.
-    bool SampleFromSummary(QVector<QCPGraphData> *LineData, const QCPGraphDataContainer::const_iterator &Begin,
-                           const QCPGraphDataContainer::const_iterator &End) const
-    {
-        return mAdaptiveSampling && mValueAxis && FSummary.Sample(mKeyAxis.data(), *mDataContainer, Begin, End, LineData);
-    }
-    mutable TLodLine FSummary;
-
-    static constexpr double DenseFactor = 16.0;
-    // Whether Points points fill the key axis' pixel columns densely.
-    static bool IsDense(const QCPAxis &Key, qsizetype Points)
-    {
-        const QCPRange Range = Key.range();
-        const double Pixels = std::abs(Key.coordToPixel(Range.upper) - Key.coordToPixel(Range.lower));
-        return static_cast<double>(Points) >= DenseFactor * std::max(Pixels, 1.0);
-    }
-    mutable bool FDense = false;
-
-    // The first point whose key is not below Key, and the first whose key is above it.
-    qsizetype LowerIndex(double Key) const
-    {
-        qsizetype Lo = 0, Hi = FColumns.Count;
-        while (Lo < Hi) {
-            const qsizetype Mid = Lo + (Hi - Lo) / 2;
-            if (FColumns.Key(Mid) < Key)
-                Lo = Mid + 1;
-            else
-                Hi = Mid;
-        }
-        return Lo;
-    }
-    qsizetype UpperIndex(double Key) const
-    {
-        qsizetype Lo = 0, Hi = FColumns.Count;
-        while (Lo < Hi) {
-            const qsizetype Mid = Lo + (Hi - Lo) / 2;
-            if (!(Key < FColumns.Key(Mid)))
-                Lo = Mid + 1;
-            else
-                Hi = Mid;
-        }
-        return Lo;
-    }
-    template <class TOf> QCPRange ScanRange(bool &FoundRange, QCP::SignDomain Domain, TOf Of) const
-    {
-        QCPRange Range(0.0, 0.0);
-        FoundRange = false;
-        for (qsizetype I = 0; I < FColumns.Count; ++I) {
-            const double V = Of(I);
-            if (!std::isfinite(V) || (Domain == QCP::sdPositive && !(V > 0.0)) ||
-                (Domain == QCP::sdNegative && !(V < 0.0)))
-                continue;
-            if (!FoundRange) {
-                Range = QCPRange(V, V);
-                FoundRange = true;
-            } else {
-                Range.lower = std::min(Range.lower, V);
-                Range.upper = std::max(Range.upper, V);
-            }
-        }
-        return Range;
-    }
-
-    // The points the current view draws, into the data container: the summary's line where
-    // it serves, else the visible points and one beyond each side (as QCPGraph would look at).
-    void MakeWindow()
-    {
-        const QCPAxis *Key = mKeyAxis.data();
-        if (!Key)
-            return;
-        const QCPRange Range = Key->range();
-        const qsizetype Begin = std::max<qsizetype>(LowerIndex(Range.lower) - 1, 0);
-        const qsizetype End = std::min<qsizetype>(UpperIndex(Range.upper) + 1, FColumns.Count);
-        const TKey Now = KeyOf(*Key, Begin, End, FColumns.Count);
-        if (FWindowValid && Now == FWindowKey)
-            return;
-        TLodPoints Points(FColumns.X, FColumns.Y, FColumns.XScale, FColumns.XShift, FColumns.XOffset);
-        Points.KeyStride = FColumns.XStride;
-        Points.ValueStride = FColumns.YStride;
-        QVector<QCPGraphData> Window;
-        FWindowSampled = mAdaptiveSampling && FSummary.Sample(Key, Points, FColumns.Count, Begin, End, &Window);
-        FDense = FWindowSampled && IsDense(*Key, End - Begin);
-        if (FWindowSampled) {
-            for (QCPGraphData &P : Window)
-                P.value = P.value * FColumns.YScale + FColumns.YOffset;
-        } else {
-            Window.reserve(End - Begin);
-            for (qsizetype I = Begin; I < End; ++I)
-                Window.append(QCPGraphData(FColumns.Key(I), FColumns.Value(I)));
-        }
-        FWindow = Window;
-        mDataContainer->set(Window, true);
-        FWindowKey = Now;
-        FWindowValid = true;
-        FValid = false;
-        ++FSamplings;
-    }
-    TSharedColumns FColumns;
-    QVector<QCPGraphData> FWindow;
-    bool FWindowSampled = false;
-    bool FWindowValid = false;
-
-    // What the sampling depends on besides the points: the visible part, and the place and
-    // scale of the key axis (its two ends in pixels fix a linear or logarithmic mapping).
-    struct TKey {
-        qsizetype First = 0, End = 0, Size = 0;
-        double Lower = 0.0, Upper = 0.0, LowerPixel = 0.0, UpperPixel = 0.0;
-        QCPAxis::ScaleType Scale = QCPAxis::stLinear;
-        bool Adaptive = false;
-        bool operator==(const TKey &O) const
-        {
-            return First == O.First && End == O.End && Size == O.Size && Lower == O.Lower && Upper == O.Upper &&
-                   LowerPixel == O.LowerPixel && UpperPixel == O.UpperPixel && Scale == O.Scale &&
-                   Adaptive == O.Adaptive;
-        }
-    };
-    TKey KeyOf(const QCPAxis &Key, qsizetype First, qsizetype End, qsizetype Size) const
-    {
-        const QCPRange Range = Key.range();
-        return {First,
-                End,
-                Size,
-                Range.lower,
-                Range.upper,
-                Key.coordToPixel(Range.lower),
-                Key.coordToPixel(Range.upper),
-                Key.scaleType(),
-                mAdaptiveSampling};
-    }
-    mutable TKey FKey;
-    TKey FWindowKey;
-    mutable QVector<QCPGraphData> FLine;
-    mutable bool FValid = false;
-    mutable int FSamplings = 0;
-};
-
-// The most ticks an axis asks for: QCustomPlot's own default, which suits a chart of the
-// window's designed size.
-constexpr int MaxTickCount = 5;
-
-// Asks for as many ticks as keep the labels of an axis Length pixels long apart: the ticker
-// is tried with fewer and fewer ticks until the labels it makes leave a gap between
-// neighbours (the width of two digits across, a quarter line along a vertical axis). Returns
-// whether the count changed.
-bool FitTickCount(QCPAxis *Axis, int Length)
-{
-    const QSharedPointer<QCPAxisTicker> Ticker = Axis->ticker();
-    const QCPRange Range = Axis->range();
-    if (!Ticker || !Axis->visible() || Length <= 0 || !(Range.upper > Range.lower))
-        return false;
-    const bool Log = Axis->scaleType() == QCPAxis::stLogarithmic;
-    if (Log && !(Range.lower > 0.0))
-        return false;
-    const bool Horizontal = Axis->orientation() == Qt::Horizontal;
-    const QFontMetrics Metrics(Axis->tickLabelFont());
-    const double Gap = Horizontal ? Metrics.horizontalAdvance(QStringLiteral("00")) : Metrics.height() / 4.0;
-    const QLocale Locale = Axis->parentPlot()->locale();
-    const QString Format = Axis->numberFormat();
-    const QChar FormatChar = Format.isEmpty() ? QLatin1Char('g') : Format.at(0);
-    auto Pixel = [&](double V) {
-        return Log ? std::log(V / Range.lower) / std::log(Range.upper / Range.lower) * Length
-                   : (V - Range.lower) / (Range.upper - Range.lower) * Length;
-    };
-
-    const int Before = Ticker->tickCount();
-    int Count = 1;
-    for (int C = MaxTickCount; C > 1; --C) {
-        Ticker->setTickCount(C);
-        QVector<double> Ticks;
-        QVector<QString> Labels;
-        Ticker->generate(Range, Locale, FormatChar, Axis->numberPrecision(), Ticks, nullptr, &Labels);
-        bool Apart = true;
-        for (qsizetype I = 1; I < Ticks.size() && I < Labels.size() && Apart; ++I) {
-            const double Extent =
-                Horizontal ? (Metrics.horizontalAdvance(Labels[I - 1]) + Metrics.horizontalAdvance(Labels[I])) / 2.0
-                           : Metrics.height();
-            Apart = std::abs(Pixel(Ticks[I]) - Pixel(Ticks[I - 1])) >= Extent + Gap;
-        }
-        if (Apart) {
-            Count = C;
-            break;
-        }
-    }
-    Ticker->setTickCount(Count);
-    return Count != Before;
-}
-
-// The least margin above and below a panel's plot area.
-constexpr int PanelGap = 8;
-// The least width of a panel's plot area, room for the tick labels of the shared axis.
-constexpr int MinPanelWidth = 280;
-
-// A panel's axis title: the caption, on two lines when it is longer than a low panel is high,
-// broken before its unit ("Delta AgeIce" over "(yr)"), else at the blank nearest its middle;
-// what was done to the values ("× 10 + 250") on a line of its own below, when it does not fit.
-QString PanelCaption(const QString &Caption, const QString &Transform, const QFont &Font)
-{
-    const double Room = TqxChartView::MinPanelHeight - 8;
-    const QFontMetricsF Metrics(Font);
-    if (Metrics.horizontalAdvance(Caption + Transform) <= Room)
-        return Caption + Transform;
-    QString Text = Caption;
-    if (Metrics.horizontalAdvance(Caption) > Room) {
-        qsizetype Break = -1;
-        const qsizetype Unit = Caption.lastIndexOf(QLatin1String(" ("));
-        if (Unit > 0)
-            Break = Unit;
-        else {
-            for (qsizetype I = 0; I < Caption.size(); ++I)
-                if (Caption[I] == QLatin1Char(' ') &&
-                    (Break < 0 || std::abs(I - Caption.size() / 2) < std::abs(Break - Caption.size() / 2)))
-                    Break = I;
-        }
-        if (Break > 0)
-            Text = Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
-    }
-    // The transform on a line of its own; a shift that follows the caption directly (", x +
-    // 100") leaves its comma at the end of the caption's line.
-    if (Transform.startsWith(QLatin1String(", ")))
-        Text += QLatin1String(",\n") + Transform.mid(2);
-    else if (!Transform.isEmpty())
-        Text += QLatin1Char('\n') + Transform.trimmed();
-    return Text;
-}
-
-} // namespace
-
-std::string SeriesCaption(const TLineSeries &Series, int Index)
-{
-    if (!Series.Title().empty())
-        return Series.Title();
-    if (!Series.Identifier().empty())
-        return Series.Identifier();
-    return "Series " + std::to_string(Index);
-}
-
-QString SeriesFigureCaption(const TLineSeries &Series, int Index)
-{
-    const std::string Transform = TransformText(Series.Transform());
-    return ToScreenText(SeriesCaption(Series, Index)) +
-           QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size()));
-}
-
-// What the view has drawn of one series: its plottable (a graph while x never decreases,
-// else a curve) on a layer of its own, and the data revision it shows.
-struct TSeriesDrawing {
-    // The series drawn, to know when one was removed before it.
-    const TLineSeries *Source = nullptr;
-    QPointer<QCPLayer> Layer;
-    QPointer<QCPAbstractPlottable> Plottable;
-    QPointer<TValueMarks> Marks;
-    std::uint64_t DataRevision = 0;
-    bool HasData = false;
-    bool IsGraph = false;
-    // The vertical range of the series' panel in the stack, once zoomed or panned.
-    bool PanelManual = false;
-    QCPRange PanelRange;
-};
-
-struct TqxChartView::TDrawState {
-    // The title row at the top of the plot layout; null while the chart has no title lines.
-    QPointer<QCPTextElement> Title;
-    std::vector<TSeriesDrawing> Series;
-    QBrush Background;
-    // The model's style revision at the last redraw; 0 before the first.
-    std::uint64_t StyleRevision = 0;
-    bool Drawn = false;
-    QCPRange Ranges[4];
-    int DataUpdates = 0;
-    int FullRedraws = 0;
-    int PointsRedraws = 0;
-    // The overlay's plot area, kept out of the layout while the stack is shown.
-    QPointer<QCPAxisRect> Main;
-    // The stack's panels top to bottom and the series of each (-1 for the empty panel).
-    bool StackShown = false;
-    std::vector<QPointer<QCPAxisRect>> Panels;
-    std::vector<int> PanelSeries;
-    QPointer<QCPMarginGroup> Margins;
-    // A panel's least height changed: the widget's minimum size follows.
-    bool MinimumChanged = false;
-    // The plot took a new size while a drawing was pending: that drawing draws everything.
-    bool SizePending = false;
-};
+using namespace qxChartViewParts;
 
 namespace {
 
@@ -754,70 +77,11 @@ TqxChartView::TqxChartView(QWidget *Parent)
     FPlot->setAutoAddPlottableToLegend(false);
     FState->Main = FPlot->axisRect();
 
-    // Once the plot is laid out for a drawing, every axis asks for as many ticks as its
-    // length keeps readable; where that changes a count, the layout is done again with it.
+    // Once the plot is laid out for a drawing, its axes and titles are fitted to its size.
     connect(FPlot, &QCustomPlot::afterLayout, this, [this] {
-        bool Changed = false;
         // Texts are fitted to a plot that is drawn: on the screen, or into a figure. A plot
         // that is neither has no size of its own yet, and keeps its texts as styled.
-        const bool Fit = FPlot->isVisible() || FRendering > 0;
-        constexpr int Unlimited = 1 << 30;
-        // Every plot area: the overlay's, or each panel of the stack. In a small figure the
-        // titles of the axes get smaller, then shorter, so that none runs past its axis.
-        for (QCPAxisRect *AxisRect : FPlot->axisRects())
-            for (QCPAxis *Axis : AxisRect->axes()) {
-                const QRect Rect = AxisRect->rect();
-                const int Length = Axis->orientation() == Qt::Horizontal ? Rect.width() : Rect.height();
-                Changed |= FitTickCount(Axis, Length);
-                // A vertical title may reach into the narrow margins above and below its axis.
-                Changed |= FitAxisTitle(Axis, !Fit                                    ? Unlimited
-                                              : Axis->orientation() == Qt::Horizontal ? Length
-                                                                                      : Length + 2 * PanelGap);
-            }
-        // The first and last labels of a horizontal axis stand out half their width past the
-        // ends of the axis: the plot area keeps room for them at its sides, so that a small
-        // figure does not cut them off.
-        for (QCPAxisRect *AxisRect : FPlot->axisRects()) {
-            int Left = 15, Right = 15;
-            for (QCPAxis *Axis : AxisRect->axes(QCPAxis::atBottom | QCPAxis::atTop)) {
-                if (!Axis->visible() || !Axis->tickLabels())
-                    continue;
-                const QVector<double> Ticks = Axis->tickVector();
-                const QVector<QString> Labels = Axis->tickVectorLabels();
-                const QFontMetrics Metrics(Axis->tickLabelFont());
-                const QRect Rect = AxisRect->rect();
-                for (qsizetype I = 0; I < Ticks.size() && I < Labels.size(); ++I) {
-                    if (!Axis->range().contains(Ticks[I]))
-                        continue;
-                    const double X = Axis->coordToPixel(Ticks[I]);
-                    const double Half = Metrics.horizontalAdvance(Labels[I]) / 2.0 + 2.0;
-                    Left = std::max(Left, static_cast<int>(std::ceil(Half - (X - Rect.left()))));
-                    Right = std::max(Right, static_cast<int>(std::ceil(Half - (Rect.right() - X))));
-                }
-            }
-            const QMargins M = AxisRect->minimumMargins();
-            if (M.left() != Left || M.right() != Right) {
-                AxisRect->setMinimumMargins(QMargins(Left, M.top(), Right, M.bottom()));
-                Changed = true;
-            }
-        }
-        // The chart's title within the figure's width.
-        if (QCPTextElement *Title = FState->Title; Title && Title->property(StyledText).isValid()) {
-            QString Text = Title->text();
-            QFont Font = Title->font();
-            if (FitText(Title->property(StyledText).toString(), Title->property(StyledFont).value<QFont>(),
-                        Fit ? FPlot->viewport().width() - 8 : Unlimited, Text, Font)) {
-                Title->setText(Text);
-                Title->setFont(Font);
-                Changed = true;
-            }
-        }
-        if (Changed) {
-            QCPLayoutGrid *Layout = FPlot->plotLayout();
-            Layout->update(QCPLayoutElement::upPreparation);
-            Layout->update(QCPLayoutElement::upMargins);
-            Layout->update(QCPLayoutElement::upLayout);
-        }
+        FitToLayout(*FPlot, FState->Title, FPlot->isVisible() || FRendering > 0, 2 * PanelGap);
     });
 
     FModel->SetOnChange([this] { ScheduleSync(); });
@@ -867,222 +131,6 @@ TqxChartView::~TqxChartView()
     const QSignalBlocker Quiet(this);
     if (FState->StackShown)
         RestoreOverlay();
-}
-
-void TqxChartView::SetStacked(bool Value)
-{
-    if (FStacked == Value)
-        return;
-    FStacked = Value;
-    // Everything is styled again for the other arrangement.
-    FState->Drawn = false;
-    ScheduleSync();
-}
-
-int TqxChartView::PanelCount() const
-{
-    return static_cast<int>(FState->Panels.size());
-}
-
-QCPAxisRect *TqxChartView::Panel(int Index) const
-{
-    if (Index < 0 || Index >= PanelCount())
-        return nullptr;
-    return FState->Panels[static_cast<std::size_t>(Index)].data();
-}
-
-int TqxChartView::PanelSeries(int Index) const
-{
-    if (Index < 0 || Index >= PanelCount())
-        return -1;
-    return FState->PanelSeries[static_cast<std::size_t>(Index)];
-}
-
-int TqxChartView::PanelAt(const QPoint &Pos) const
-{
-    for (int I = 0; I < PanelCount(); ++I)
-        if (QCPAxisRect *R = Panel(I); R && R->outerRect().contains(Pos))
-            return I;
-    return -1;
-}
-
-int TqxChartView::PanelOfAxis(const QCPAxis *Axis) const
-{
-    for (int I = 0; Axis && I < PanelCount(); ++I)
-        if (Panel(I) == Axis->axisRect())
-            return I;
-    return -1;
-}
-
-void TqxChartView::SetPanelRange(int Index, double Lo, double Hi)
-{
-    const int Series = PanelSeries(Index);
-    if (Series < 0 || Series >= static_cast<int>(FState->Series.size()) || !(Lo < Hi))
-        return;
-    TSeriesDrawing &D = FState->Series[static_cast<std::size_t>(Series)];
-    D.PanelManual = true;
-    D.PanelRange = QCPRange(Lo, Hi);
-    ScheduleSync();
-}
-
-void TqxChartView::ResetPanelRanges()
-{
-    for (TSeriesDrawing &D : FState->Series)
-        D.PanelManual = false;
-    ScheduleSync();
-}
-
-void TqxChartView::RemovePanels()
-{
-    TDrawState &St = *FState;
-    // The plottables leave the panels' axes before those go.
-    for (TSeriesDrawing &D : St.Series) {
-        if (D.Plottable) {
-            D.Plottable->setKeyAxis(FPlot->xAxis);
-            D.Plottable->setValueAxis(FPlot->yAxis);
-        }
-    }
-    for (const QPointer<QCPAxisRect> &R : St.Panels)
-        if (R)
-            FPlot->plotLayout()->remove(R);
-    St.Panels.clear();
-}
-
-void TqxChartView::BuildPanels(const std::vector<int> &Rows)
-{
-    TDrawState &St = *FState;
-    QCPLayoutGrid *Layout = FPlot->plotLayout();
-    RemovePanels();
-    if (St.Main && St.Main->layout() == Layout)
-        Layout->take(St.Main);
-    Layout->simplify();
-    if (!St.Margins)
-        St.Margins = new QCPMarginGroup(FPlot);
-
-    // Below the title, when there is one.
-    int Row = Layout->rowCount();
-    for (std::size_t I = 0; I < Rows.size(); ++I) {
-        auto *R = new QCPAxisRect(FPlot);
-        Layout->addElement(Row++, 0, R);
-        R->setMarginGroup(QCP::msLeft | QCP::msRight, St.Margins);
-        R->setMinimumSize(MinPanelWidth, MinPanelHeight);
-        // Narrow gaps between the panels, each side at least PanelGap high.
-        R->setMinimumMargins(QMargins(15, PanelGap, 15, PanelGap));
-        St.Panels.emplace_back(R);
-    }
-    St.PanelSeries = Rows;
-    St.StackShown = true;
-    emit PanelsChanged();
-}
-
-void TqxChartView::RestoreOverlay()
-{
-    TDrawState &St = *FState;
-    QCPLayoutGrid *Layout = FPlot->plotLayout();
-    RemovePanels();
-    St.PanelSeries.clear();
-    Layout->simplify();
-    if (St.Main && !St.Main->layout())
-        Layout->addElement(Layout->rowCount(), 0, St.Main);
-    St.StackShown = false;
-    emit PanelsChanged();
-}
-
-bool TqxChartView::SyncPanels(bool Restyle)
-{
-    const TChart &M = *FModel;
-    TDrawState &St = *FState;
-    // The shared horizontal range: the bottom axis' own when set, else the extent of every
-    // shown series, whichever horizontal axis it has in the overlay.
-    const TChartAxis &Bottom = M.BottomAxis();
-    QCPRange XRange;
-    if (Bottom.Automatic()) {
-        bool Any = false;
-        double Lo = 0.0, Hi = 0.0;
-        for (int I = 0; I < M.SeriesCount(); ++I)
-            if (M.Series(I)->Active())
-                IncludeExtent(M.Series(I)->Extent(true), Bottom.Logarithmic(), Any, Lo, Hi);
-        XRange = SpanRange(Any, Lo, Hi, Bottom.Logarithmic());
-    } else {
-        XRange = AxisRange(Bottom);
-    }
-
-    bool Changed = false;
-    // The least height of the panels: the same for all, so that they share the height equally.
-    int Need = MinPanelHeight;
-    const std::size_t Count = St.Panels.size();
-    for (std::size_t P = 0; P < Count; ++P) {
-        QCPAxisRect *Panel = St.Panels[P];
-        if (!Panel)
-            continue;
-        const int Index = St.PanelSeries[P];
-        const TLineSeries *S = Index >= 0 ? M.Series(Index) : nullptr;
-        // A panel's vertical axis takes the scale, direction and grid of the chart axis its
-        // series is drawn against in the overlay.
-        const TChartAxis &YSource = S && S->VertAxis() == aRightAxis ? M.RightAxis() : M.LeftAxis();
-        QCPAxis *X = Panel->axis(QCPAxis::atBottom);
-        QCPAxis *Y = Panel->axis(QCPAxis::atLeft);
-        if (Restyle) {
-            ApplyAxis(X, Bottom, true);
-            // The shared axis is labelled once, under the bottom panel.
-            const bool Last = P + 1 == Count;
-            X->setTickLabels(Last);
-            if (!Last)
-                SetAxisTitle(X, QString());
-            ApplyAxis(Y, YSource, true);
-            if (S) {
-                const std::string Transform = TransformText(S->Transform());
-                SetAxisTitle(Y,
-                             PanelCaption(ToScreenText(SeriesCaption(*S, Index)),
-                                          QString::fromUtf8(Transform.data(), static_cast<qsizetype>(Transform.size())),
-                                          Y->labelFont()));
-            } else {
-                SetAxisTitle(Y, QString());
-            }
-            if (S)
-                Y->setLabelColor(ToQColor(S->SeriesColor()));
-            // Low panels: fewer ticks, so that the tick labels do not crowd.
-            Y->ticker()->setTickCount(3);
-            // The caption runs up the panel's side, centred on it: the panel is high enough for
-            // it to reach at most into its own margins, so that captions of neighbouring panels
-            // never run into each other.
-            double Longest = 0.0;
-            for (const QString &Line : Y->label().split(QLatin1Char('\n')))
-                Longest = std::max(Longest, QFontMetricsF(Y->labelFont()).horizontalAdvance(Line));
-            Need = std::max(Need, static_cast<int>(std::ceil(Longest)) + 2 - 2 * PanelGap);
-            Changed = true;
-        }
-        if (X->range() != XRange) {
-            X->setRange(XRange);
-            Changed = true;
-        }
-        QCPRange YRange;
-        const TSeriesDrawing *D = Index >= 0 && Index < static_cast<int>(St.Series.size())
-                                      ? &St.Series[static_cast<std::size_t>(Index)]
-                                      : nullptr;
-        if (D && D->PanelManual) {
-            YRange = D->PanelRange;
-        } else {
-            bool Any = false;
-            double Lo = 0.0, Hi = 0.0;
-            if (S)
-                IncludeExtent(S->Extent(false), YSource.Logarithmic(), Any, Lo, Hi);
-            YRange = SpanRange(Any, Lo, Hi, YSource.Logarithmic());
-        }
-        if (Y->range() != YRange) {
-            Y->setRange(YRange);
-            Changed = true;
-        }
-    }
-    if (Restyle) {
-        for (const QPointer<QCPAxisRect> &Panel : St.Panels) {
-            if (Panel && Panel->minimumSize().height() != Need) {
-                Panel->setMinimumSize(MinPanelWidth, Need);
-                St.MinimumChanged = true;
-            }
-        }
-    }
-    return Changed;
 }
 
 QSize TqxChartView::PlotLeastSize() const
@@ -1175,63 +223,96 @@ void TqxChartView::Sync()
     bool Full = StyleChanged || St.SizePending;
     St.SizePending = false;
 
-    if (StyleChanged) {
-        QStringList Lines;
-        for (const std::string &L : M.Title().Lines())
-            Lines << ToScreenText(L);
-        if (Lines.isEmpty()) {
-            if (St.Title) {
-                FPlot->plotLayout()->remove(St.Title);
-                FPlot->plotLayout()->simplify();
-            }
-        } else {
-            if (!St.Title) {
-                auto *Title = new QCPTextElement(FPlot);
-                FPlot->plotLayout()->insertRow(0);
-                FPlot->plotLayout()->addElement(0, 0, Title);
-                St.Title = Title;
-            }
-            St.Title->setText(Lines.join(QLatin1Char('\n')));
-            St.Title->setFont(ToQFont(M.Title().Font()));
-            St.Title->setProperty(StyledText, St.Title->text());
-            St.Title->setProperty(StyledFont, St.Title->font());
-            St.Title->setTextColor(ToQColor(M.Title().Font().Color));
-        }
-        if (FStacked) {
-            // The overlay's axes (and with them their grids) wait hidden for the overlay.
-            for (QCPAxis *A : {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2})
-                A->setVisible(false);
-        } else {
-            ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
-            ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
-            ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
-            ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
-        }
-        St.Background = QBrush(ToQColor(M.BackColor()));
-        FPlot->setBackground(St.Background);
-    }
-    if (!FStacked) {
-        // The ranges follow the data of automatic axes; the extents are kept by the model, so
-        // this costs nothing per point.
-        QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
-        const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
-        for (int I = 0; I < 4; ++I) {
-            const QCPRange R = AxisRange(*Sources[I]);
-            if (R != St.Ranges[I]) {
-                Axes[I]->setRange(R);
-                St.Ranges[I] = R;
-                Full = true;
-            }
-        }
-    }
+    if (StyleChanged)
+        SyncStyle();
+    if (!FStacked && SyncOverlayRanges())
+        Full = true;
+    std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
+    const bool Relayout = SyncArrangement(PanelOf);
+    Full = Full || Relayout;
+    if (DropOutdatedDrawings())
+        Full = true;
+    bool PointsChanged = false;
+    if (SyncSeriesDrawings(PanelOf, StyleChanged || Relayout, PointsChanged))
+        Full = true;
+    if (FStacked && SyncPanels(StyleChanged || Relayout))
+        Full = true;
+    Redraw(Full, PointsChanged, Relayout);
 
+    St.StyleRevision = M.StyleRevision();
+    St.Drawn = true;
+    ++FRedrawCount;
+}
+
+void TqxChartView::SyncStyle()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    QStringList Lines;
+    for (const std::string &L : M.Title().Lines())
+        Lines << ToScreenText(L);
+    if (Lines.isEmpty()) {
+        if (St.Title) {
+            FPlot->plotLayout()->remove(St.Title);
+            FPlot->plotLayout()->simplify();
+        }
+    } else {
+        if (!St.Title) {
+            auto *Title = new QCPTextElement(FPlot);
+            FPlot->plotLayout()->insertRow(0);
+            FPlot->plotLayout()->addElement(0, 0, Title);
+            St.Title = Title;
+        }
+        St.Title->setText(Lines.join(QLatin1Char('\n')));
+        St.Title->setFont(ToQFont(M.Title().Font()));
+        St.Title->setProperty(StyledText, St.Title->text());
+        St.Title->setProperty(StyledFont, St.Title->font());
+        St.Title->setTextColor(ToQColor(M.Title().Font().Color));
+    }
+    if (FStacked) {
+        // The overlay's axes (and with them their grids) wait hidden for the overlay.
+        for (QCPAxis *A : {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2})
+            A->setVisible(false);
+    } else {
+        ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
+        ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
+        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+        ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
+    }
+    St.Background = QBrush(ToQColor(M.BackColor()));
+    FPlot->setBackground(St.Background);
+}
+
+bool TqxChartView::SyncOverlayRanges()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    bool Moved = false;
+    // The ranges follow the data of automatic axes; the extents are kept by the model, so
+    // this costs nothing per point.
+    QCPAxis *const Axes[4] = {FPlot->xAxis, FPlot->yAxis, FPlot->xAxis2, FPlot->yAxis2};
+    const TChartAxis *const Sources[4] = {&M.BottomAxis(), &M.LeftAxis(), &M.TopAxis(), &M.RightAxis()};
+    for (int I = 0; I < 4; ++I) {
+        const QCPRange R = AxisRange(*Sources[I]);
+        if (R != St.Ranges[I]) {
+            Axes[I]->setRange(R);
+            St.Ranges[I] = R;
+            Moved = true;
+        }
+    }
+    return Moved;
+}
+
+bool TqxChartView::SyncArrangement(std::vector<QCPAxisRect *> &PanelOf)
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
     // The arrangement: the overlay's plot area, or one panel per shown series.
     bool Relayout = false;
     if (!FStacked && St.StackShown) {
         RestoreOverlay();
         Relayout = true;
     }
-    std::vector<QCPAxisRect *> PanelOf(static_cast<std::size_t>(M.SeriesCount()), nullptr);
     if (FStacked) {
         // A series without points (a record without depth, a file without records) gets no
         // panel: the legend and the status line say why.
@@ -1249,8 +330,13 @@ void TqxChartView::Sync()
             if (Rows[P] >= 0)
                 PanelOf[static_cast<std::size_t>(Rows[P])] = St.Panels[P];
     }
-    Full = Full || Relayout;
+    return Relayout;
+}
 
+bool TqxChartView::DropOutdatedDrawings()
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
     // Plottables stay in series order: from the first series that needs a new plottable (a
     // new series, or x no longer sorted or sorted again) on, all are made anew.
     // A series removed from the model moves the ones after it up: they are drawn anew, and
@@ -1275,12 +361,19 @@ void TqxChartView::Sync()
         if (Moved)
             D.PanelManual = false;
     }
+    bool Dropped = false;
     while (static_cast<int>(St.Series.size()) > M.SeriesCount()) {
         St.Series.pop_back();
-        Full = true;
+        Dropped = true;
     }
+    return Dropped;
+}
 
-    bool PointsChanged = false;
+bool TqxChartView::SyncSeriesDrawings(const std::vector<QCPAxisRect *> &PanelOf, bool RestyleAll, bool &PointsChanged)
+{
+    const TChart &M = *FModel;
+    TDrawState &St = *FState;
+    bool Full = false;
     // A new plottable or new marks go to the end of the series' layer: the order of the
     // series is restored after the loop.
     bool Added = false;
@@ -1308,7 +401,7 @@ void TqxChartView::Sync()
         }
 
         const bool WantGraph = S.XNeverDecreases();
-        bool Restyle = StyleChanged || Relayout;
+        bool Restyle = RestyleAll;
         if (!D.Plottable || D.IsGraph != WantGraph) {
             if (WantGraph) {
                 auto *Graph = new TSampledGraph(KeyAxis, ValueAxis);
@@ -1388,17 +481,19 @@ void TqxChartView::Sync()
         // Each series' line and marks above those of the series before it.
         QCPLayer *Main = FPlot->layer(QStringLiteral("main"));
         for (TSeriesDrawing &D : St.Series)
-            for (QCPLayerable *L : {static_cast<QCPLayerable *>(D.Plottable.data()),
-                                    static_cast<QCPLayerable *>(D.Marks.data())})
+            for (QCPLayerable *L :
+                 {static_cast<QCPLayerable *>(D.Plottable.data()), static_cast<QCPLayerable *>(D.Marks.data())})
                 if (L && D.Layer) {
                     L->setLayer(Main);
                     L->setLayer(D.Layer);
                 }
     }
+    return Full;
+}
 
-    if (FStacked && SyncPanels(StyleChanged || Relayout))
-        Full = true;
-
+void TqxChartView::Redraw(bool Full, bool PointsChanged, bool Relayout)
+{
+    TDrawState &St = *FState;
     if (Full) {
         FPlot->replot();
         ++St.FullRedraws;
@@ -1411,193 +506,6 @@ void TqxChartView::Sync()
         FPlot->replot();
         ++St.PointsRedraws;
     }
-    St.StyleRevision = M.StyleRevision();
-    St.Drawn = true;
-    ++FRedrawCount;
-}
-
-namespace {
-
-// A figure legend's entry whose text may reach below its row: an underscore or a descender
-// lies at the bottom of the line or under it (more so as the drawing rounds a font size),
-// and an entry cut at its row's edge would write "co2_ppm" as "co2 ppm". The entry's text
-// is drawn as its own; only the cut lies lower, within the legend's bottom margin.
-class TFigureLegendItem : public QCPPlottableLegendItem {
-public:
-    using QCPPlottableLegendItem::QCPPlottableLegendItem;
-
-protected:
-    QRect clipRect() const override
-    {
-        const int Reach = QFontMetrics(getFont()).descent() + 2;
-        return mOuterRect.adjusted(0, -Reach, 0, Reach);
-    }
-};
-
-// How many of the lines drawn pass through Rect (in pixels): each segment between two points
-// of a plottable that crosses the rectangle counts once. Long series are looked at with a
-// stride, so that a figure of a million points still places its legend at once.
-long SegmentsThrough(QCPAbstractPlottable *Plottable, const QRectF &Rect)
-{
-    QCPPlottableInterface1D *Data = Plottable ? Plottable->interface1D() : nullptr;
-    if (!Data || Data->dataCount() == 0)
-        return 0;
-    const int Count = Data->dataCount();
-    const int Stride = std::max(1, Count / 20000);
-    long Crossing = 0;
-    QPointF Prev;
-    bool HavePrev = false;
-    for (int I = 0; I < Count; I += Stride) {
-        const double V = Data->dataMainValue(I);
-        const double K = Data->dataMainKey(I);
-        if (!std::isfinite(V) || !std::isfinite(K)) {
-            HavePrev = false;
-            continue;
-        }
-        const QPointF P = Plottable->coordsToPixels(K, V);
-        if (Rect.contains(P)) {
-            ++Crossing;
-        } else if (HavePrev) {
-            const QLineF Segment(Prev, P);
-            const QLineF Edges[4] = {
-                QLineF(Rect.topLeft(), Rect.topRight()), QLineF(Rect.topRight(), Rect.bottomRight()),
-                QLineF(Rect.bottomRight(), Rect.bottomLeft()), QLineF(Rect.bottomLeft(), Rect.topLeft())};
-            for (const QLineF &E : Edges) {
-                if (Segment.intersects(E, nullptr) == QLineF::BoundedIntersection) {
-                    ++Crossing;
-                    break;
-                }
-            }
-        }
-        Prev = P;
-        HavePrev = true;
-    }
-    return Crossing;
-}
-
-} // namespace
-
-void TqxChartView::BeginFigure()
-{
-    ++FRendering;
-    SyncNow();
-    if (!FFigureLegend || FStacked || FFigureLegendShown)
-        return;
-    const TChart &M = *FModel;
-    QCPLegend *Legend = FPlot->legend;
-    Legend->clearItems();
-    std::vector<QCPAbstractPlottable *> Drawn;
-    std::vector<int> DrawnIndex;
-    for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I) {
-        const TLineSeries &S = *M.Series(I);
-        QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable;
-        if (!P || !S.Active() || S.Count() == 0)
-            continue;
-        Drawn.push_back(P);
-        DrawnIndex.push_back(I);
-    }
-    if (Drawn.empty())
-        return;
-
-    // The plot laid out at the figure's size (the widget's), as the drawing will lay it out.
-    FPlot->setViewport(QRect(QPoint(0, 0), size()));
-    QCPLayoutGrid *Layout = FPlot->plotLayout();
-    Layout->setOuterRect(FPlot->viewport());
-    Layout->update(QCPLayoutElement::upPreparation);
-    Layout->update(QCPLayoutElement::upMargins);
-    Layout->update(QCPLayoutElement::upLayout);
-    QCPAxisRect *Area = FPlot->axisRect();
-    QCPLayoutInset *Inset = Area->insetLayout();
-    Legend->setBrush(QBrush(QColor(255, 255, 255, 235)));
-    Legend->setBorderPen(QPen(QColor(150, 150, 150)));
-    Legend->setIconSize(22, 10);
-    Legend->setRowSpacing(0);
-    // The legend's text as the tick labels', smaller where the plot is too small for it; a
-    // plot too small for it even then shows no legend rather than one that hides it.
-    QFont Font = FPlot->xAxis->tickLabelFont();
-    const QRect Plot = Area->rect();
-    // Entries that cannot fit even in the least font leave the legend out before any is made:
-    // the legend lays out each entry it is given, thousands of them at some cost.
-    QFont Least = Font;
-    Least.setPointSizeF(6.0);
-    if (static_cast<double>(Drawn.size()) * QFontMetricsF(Least).height() > Plot.height() * 0.9)
-        return;
-    for (std::size_t J = 0; J < Drawn.size(); ++J) {
-        QString Name = SeriesFigureCaption(*M.Series(DrawnIndex[J]), DrawnIndex[J]);
-        if (SeriesFigureNote)
-            if (const std::string Note = SeriesFigureNote(DrawnIndex[J]); !Note.empty())
-                Name += QLatin1Char('\n') + ToScreenText(Note);
-        Drawn[J]->setName(Name);
-        Legend->addItem(new TFigureLegendItem(Legend, Drawn[J]));
-    }
-    QSize Size;
-    for (double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : 9.0;; Points -= 1.0) {
-        Font.setPointSizeF(Points);
-        Legend->setFont(Font);
-        for (int I = 0; I < Legend->itemCount(); ++I)
-            Legend->item(I)->setFont(Font);
-        Size = Legend->minimumOuterSizeHint();
-        if ((Size.width() <= Plot.width() * 0.6 && Size.height() <= Plot.height() * 0.7) || Points <= 6.0)
-            break;
-    }
-    if (Size.width() > Plot.width() * 0.9 || Size.height() > Plot.height() * 0.9) {
-        Legend->clearItems();
-        return;
-    }
-
-    // The place where the fewest lines pass under the legend: a corner, else the middle of a
-    // side or of the plot; the first of those in this order when several tie.
-    const QMargins Gap = Inset->margins();
-    const Qt::Alignment Places[9] = {
-        Qt::AlignTop | Qt::AlignRight,   Qt::AlignTop | Qt::AlignLeft,       Qt::AlignBottom | Qt::AlignRight,
-        Qt::AlignBottom | Qt::AlignLeft, Qt::AlignVCenter | Qt::AlignRight,  Qt::AlignVCenter | Qt::AlignLeft,
-        Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignVCenter | Qt::AlignHCenter};
-    long Best = -1;
-    Qt::Alignment Chosen = Places[0];
-    for (Qt::Alignment Place : Places) {
-        const int X = (Place & Qt::AlignRight)  ? Plot.right() - Gap.right() - Size.width()
-                      : (Place & Qt::AlignLeft) ? Plot.left() + Gap.left()
-                                                : Plot.center().x() - Size.width() / 2;
-        const int Y = (Place & Qt::AlignBottom) ? Plot.bottom() - Gap.bottom() - Size.height()
-                      : (Place & Qt::AlignTop)  ? Plot.top() + Gap.top()
-                                                : Plot.center().y() - Size.height() / 2;
-        const QRectF Rect(X, Y, Size.width(), Size.height());
-        long Hidden = 0;
-        for (QCPAbstractPlottable *P : Drawn)
-            Hidden += SegmentsThrough(P, Rect);
-        if (Best < 0 || Hidden < Best) {
-            Best = Hidden;
-            Chosen = Place;
-        }
-    }
-    Inset->setInsetAlignment(0, Chosen);
-    Legend->setVisible(true);
-    FFigureLegendShown = true;
-}
-
-void TqxChartView::EndFigure()
-{
-    if (FRendering > 0)
-        --FRendering;
-    if (!FFigureLegendShown)
-        return;
-    FPlot->legend->setVisible(false);
-    FPlot->legend->clearItems();
-    const TChart &M = *FModel;
-    for (int I = 0; I < M.SeriesCount() && I < static_cast<int>(FState->Series.size()); ++I)
-        if (QCPAbstractPlottable *P = FState->Series[static_cast<std::size_t>(I)].Plottable)
-            P->setName(ToScreenText(M.Series(I)->Title()));
-    FFigureLegendShown = false;
-}
-
-QRect TqxChartView::FigureLegendRect() const
-{
-    if (!FFigureLegendShown)
-        return QRect();
-    QCPLegend *Legend = FPlot->legend;
-    // The legend's place as the inset lays it out in the plot area at its current size.
-    FPlot->axisRect()->insetLayout()->update(QCPLayoutElement::upLayout);
-    return Legend->outerRect();
 }
 
 QImage TqxChartView::RenderImage(const QSize &Size, const QColor &Background)

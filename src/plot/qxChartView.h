@@ -17,6 +17,7 @@
 #pragma once
 
 #include "qxChartModel.h"
+#include "qxSeriesCaption.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,19 +29,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCPAbstractPlottable;
 class QCPAxis;
 class QCPAxisRect;
 class QCustomPlot;
 class QCPPainter;
-
-// The caption a series goes by in panels, tables and the readout: its title, else its
-// identifier, else "Series <index>".
-std::string SeriesCaption(const TLineSeries &Series, int Index);
-// The caption followed by what was done to the values drawn ("Delta T (K) × 10 + 250"), as
-// panels, tables and figure legends name a series; on the screen (ToScreenText of the caption).
-QString SeriesFigureCaption(const TLineSeries &Series, int Index);
 
 class TqxChartView : public QWidget {
     Q_OBJECT
@@ -154,7 +149,28 @@ signals:
 
 private:
     void ScheduleSync();
+    // Brings the drawing up to date with the model, in the steps below, in this order; only
+    // what changed is done again, and the plot is drawn once at the end.
     void Sync();
+    // The chart's title, the overlay's axes (hidden in the stack) and the background, after
+    // anything but the points changed.
+    void SyncStyle();
+    // The overlay's axis ranges, which follow the data of automatic axes; true when one moved.
+    bool SyncOverlayRanges();
+    // The arrangement: the overlay's plot area back, or the stack's panels made anew when the
+    // series shown changed; PanelOf gets each series' panel (null: none). True when the plot
+    // was laid out anew.
+    bool SyncArrangement(std::vector<QCPAxisRect *> &PanelOf);
+    // Drops the drawings of series removed from the model, and every drawing from the first
+    // series that needs a new plottable on; true when drawings at the end went.
+    bool DropOutdatedDrawings();
+    // Each series' plottable (made where missing), its points (handed over where they
+    // changed, setting PointsChanged) and its style and axes (where RestyleAll or the
+    // plottable is new); true when anything new was added that needs the whole plot drawn.
+    bool SyncSeriesDrawings(const std::vector<QCPAxisRect *> &PanelOf, bool RestyleAll, bool &PointsChanged);
+    // Draws the plot: everything (Full), or only the points (PointsChanged), counting each;
+    // the widget's minimum size follows a new layout.
+    void Redraw(bool Full, bool PointsChanged, bool Relayout);
     // Makes the panels for the series in Shown (one empty panel for none), dropping the old.
     void BuildPanels(const std::vector<int> &Shown);
     // Takes the stack's panels out of the layout, the plottables back to the overlay's axes.

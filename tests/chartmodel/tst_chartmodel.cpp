@@ -1,4 +1,5 @@
 #include "qxChartModel.h"
+#include "qxSeriesCaption.h"
 
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private slots:
     void changes_reachTheListener();
     void keptExtentsAndOrder_matchThePoints_data();
     void keptExtentsAndOrder_matchThePoints();
+    void captions_nameTheSeries_data();
+    void captions_nameTheSeries();
 };
 
 void TestChartModel::series_keepsPointsInOrderAdded()
@@ -198,6 +201,44 @@ void TestChartModel::keptExtentsAndOrder_matchThePoints()
             }
         }
     }
+}
+
+void TestChartModel::captions_nameTheSeries_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("identifier");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QString>("figureCaption");
+    QTest::newRow("title") << QByteArray("CO2 (ppmv)") << QByteArray("co2") << 1.0 << QByteArray("CO2 (ppmv)")
+                           << "CO2 (ppmv)";
+    QTest::newRow("identifier without a title")
+        << QByteArray() << QByteArray("co2") << 2.0 << QByteArray("co2") << QString("co2 \u00d7 2");
+    QTest::newRow("neither: the index") << QByteArray() << QByteArray() << 1.0 << QByteArray("Series 3") << "Series 3";
+    // A title read from a file in a single-byte code page is decoded on its own: the transform's
+    // UTF-8 "×" after it stays one sign.
+    const QByteArray Degrees("T (\xB0"
+                             "C)");
+    QTest::newRow("code page title, transform")
+        << Degrees << QByteArray() << 10.0 << Degrees << QString("T (\u00b0C) \u00d7 10");
+}
+
+void TestChartModel::captions_nameTheSeries()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, identifier);
+    QFETCH(double, scale);
+    QFETCH(QByteArray, caption);
+    QFETCH(QString, figureCaption);
+    TChart Chart;
+    for (int I = 0; I < 3; ++I)
+        Chart.AddLineSeries();
+    TLineSeries *S = Chart.AddLineSeries();
+    S->SetTitle(title.toStdString());
+    S->SetIdentifier(identifier.toStdString());
+    S->SetTransform({scale, 0.0, 0.0});
+    QCOMPARE(SeriesCaption(*S, 3), caption.toStdString());
+    QCOMPARE(SeriesFigureCaption(*S, 3), figureCaption);
 }
 
 QTEST_APPLESS_MAIN(TestChartModel)
