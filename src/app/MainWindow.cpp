@@ -1155,12 +1155,8 @@ std::string TForm1::SeriesAnalysisXName(int Index) const
     if (Name.empty() || Name == XQuantityNames[Item])
         return {};
     // "Age of Ice" as the texts name it ("age of ice"); a record's "Gas age [age_gas]" so too.
-    std::string Lower = Name;
-    const auto End = std::min(Lower.find('['), Lower.size());
-    for (std::size_t I = 0; I < End; ++I)
-        if (Lower[I] >= 'A' && Lower[I] <= 'Z')
-            Lower[I] = static_cast<char>(Lower[I] - 'A' + 'a');
-    return Lower;
+    const auto End = std::min(Name.find('['), Name.size());
+    return AsciiLowerCase(Name.substr(0, End)) + Name.substr(End);
 }
 
 void TForm1::RefreshOneSeries(int Index)
