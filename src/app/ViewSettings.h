@@ -55,5 +55,3 @@ std::string ViewFingerprint(TForm1 &Form);
 // that is not one.
 std::string FontText(const TChartFont &Font);
 TChartFont FontFromText(const std::string &Text);
-// The shortest decimal text that reads back as Value.
-std::string NumberText(double Value);
