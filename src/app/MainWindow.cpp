@@ -1155,8 +1155,12 @@ std::string TForm1::SeriesAnalysisXName(int Index) const
     if (Name.empty() || Name == XQuantityNames[Item])
         return {};
     // "Age of Ice" as the texts name it ("age of ice"); a record's "Gas age [age_gas]" so too.
-    const auto End = std::min(Name.find('['), Name.size());
-    return AsciiLowerCase(Name.substr(0, End)) + Name.substr(End);
+    std::string Lower = Name;
+    const auto End = std::min(Lower.find('['), Lower.size());
+    for (std::size_t I = 0; I < End; ++I)
+        if (Lower[I] >= 'A' && Lower[I] <= 'Z')
+            Lower[I] = static_cast<char>(Lower[I] - 'A' + 'a');
+    return Lower;
 }
 
 void TForm1::RefreshOneSeries(int Index)

@@ -3,7 +3,6 @@
 // the paleoData entry) to version 1.3 (measurementTable[], model[] with summary, ensemble and
 // distribution tables) is read.
 #include "qxColumnRoles.h"
-#include "qxCommon.h"
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -44,6 +43,20 @@ constexpr std::size_t MaxCells = 200'000'000;
 // How deep and how wide a folder is searched for the JSON-LD file.
 constexpr int MaxFolderDepth = 4;
 constexpr std::size_t MaxFolderEntries = 20000;
+
+std::string Lowered(std::string_view S)
+{
+    std::string Out(S);
+    for (char &C : Out)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Out;
+}
+
+bool EndsWithNoCase(std::string_view S, std::string_view Suffix)
+{
+    return S.size() >= Suffix.size() && Lowered(S.substr(S.size() - Suffix.size())) == Suffix;
+}
 
 std::string BaseName(std::string_view Path)
 {
@@ -286,7 +299,7 @@ std::string FindJsonLd(const std::vector<std::string> &Names, std::vector<std::s
     if (Candidates.size() > 1) {
         std::vector<std::string> Kept;
         for (const std::string &C : Candidates)
-            if (AsciiLowerCase(BaseName(C)) != "context.jsonld")
+            if (Lowered(BaseName(C)) != "context.jsonld")
                 Kept.push_back(C);
         if (!Kept.empty())
             Candidates = std::move(Kept);
@@ -295,8 +308,8 @@ std::string FindJsonLd(const std::vector<std::string> &Names, std::vector<std::s
         return {};
     // Preferred: metadata.jsonld; then the one nearest the top.
     std::stable_sort(Candidates.begin(), Candidates.end(), [](const std::string &A, const std::string &B) {
-        const bool MA = AsciiLowerCase(BaseName(A)) == "metadata.jsonld";
-        const bool MB = AsciiLowerCase(BaseName(B)) == "metadata.jsonld";
+        const bool MA = Lowered(BaseName(A)) == "metadata.jsonld";
+        const bool MB = Lowered(BaseName(B)) == "metadata.jsonld";
         if (MA != MB)
             return MA;
         return PathDepth(A) < PathDepth(B);
@@ -420,7 +433,7 @@ std::string PubDoi(const QJsonObject &Pub)
     const QJsonValue Id = Pub.value(QLatin1String("identifier"));
     std::vector<QJsonObject> Ids = Objects(Id, [](const QJsonObject &O) { return O.contains(QLatin1String("id")); });
     for (const QJsonObject &I : Ids) {
-        const std::string Type = AsciiLowerCase(Str(I.value(QLatin1String("type"))));
+        const std::string Type = Lowered(Str(I.value(QLatin1String("type"))));
         if (Type.empty() || Type == "doi") {
             Doi = CleanDoi(FirstText(I, {"id", "url"}));
             if (!Doi.empty())
@@ -483,7 +496,7 @@ std::string PubCitation(const QJsonObject &Pub)
 // "None", "unitless", "NA" say there is no unit.
 std::string CleanUnit(std::string U)
 {
-    const std::string L = AsciiLowerCase(TrimBlanks(U));
+    const std::string L = Lowered(TrimBlanks(U));
     if (L.empty() || L == "none" || L == "unitless" || L == "na" || L == "n/a" || L == "null" || L == "nan" ||
         IsCommentNotUnit(L))
         return {};

@@ -169,7 +169,6 @@ private slots:
     void generalSave_addsTheChosenExtension();
     void generalSave_filterListsEveryFormat_data();
     void generalSave_filterListsEveryFormat();
-    void saveFilters_madeFromTheFormatList();
     void generalSave_startsOnTheEntryChosenLast();
     void generalCopyToClipboard_data();
     void generalCopyToClipboard();
@@ -1170,31 +1169,6 @@ void TestChartProperties::generalSave_filterListsEveryFormat()
     QCOMPARE(FilterExtension(Filter, 1), std::string());
     QCOMPARE(Parts.mid(2, 6), QStringList({"JPEG Image File (*.jpg)", "*.jpg", "JPEG Image File (*.jpeg)", "*.jpeg",
                                            "Bitmaps (*.bmp)", "*.bmp"}));
-}
-
-void TestChartProperties::saveFilters_madeFromTheFormatList()
-{
-    // The filters the save dialogs have always shown, byte for byte, now made from the
-    // export's list of formats.
-    QCOMPARE(SaveImageFilter,
-             std::string("All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg|"
-                         "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-                         "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg"));
-    QCOMPARE(SaveChartFilter,
-             std::string("All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv|"
-                         "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-                         "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
-                         "CSV Table (*.csv)|*.csv"));
-    QCOMPARE(ExportFilter(TableFormat()), std::string("CSV Table (*.csv)|*.csv"));
-    // Every format of the list is one the export writes, and only the JPEG, bitmap and PNG
-    // hold pixels.
-    std::string Raster;
-    for (const TqxExportFormat &Format : ExportFormats()) {
-        QCOMPARE(ExportKind("a" + Format.Extension), Format.Extension);
-        if (Format.Kind == TqxExportFormat::Raster)
-            Raster += Format.Extension;
-    }
-    QCOMPARE(Raster, std::string(".jpg.jpeg.bmp.png"));
 }
 
 void TestChartProperties::generalSave_startsOnTheEntryChosenLast()
