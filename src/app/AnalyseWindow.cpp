@@ -38,7 +38,7 @@ namespace an = icecore::analysis;
 
 namespace {
 
-const char *const TableFilter = "CSV Table (*.csv)|*.csv";
+const std::string TableFilter = ExportFilter(TableFormat());
 
 // Colours that stay apart for colour-blind eyes (Okabe and Ito), as BGR.
 constexpr TColor Blue = 0xB27200;

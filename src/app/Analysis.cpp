@@ -3,13 +3,14 @@
 #include "qxChartModel.h"
 #include "qxChartView.h"
 #include "qxCommon.h"
+#include "qxCsvText.h"
 #include "qxErrors.h"
 #include "qxImageExport.h"
+#include "qxNumText.h"
 
 #include <QIODevice>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace an = icecore::analysis;
@@ -20,11 +21,7 @@ namespace {
 // empty for NaN (an empty cell).
 std::string Num(double V)
 {
-    if (std::isnan(V))
-        return {};
-    char Buffer[64];
-    const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
-    return std::string(Buffer, R.ptr);
+    return std::isnan(V) ? std::string() : RoundTripNumberText(V);
 }
 
 std::string Line(const std::string &Name, const std::string &Value)
@@ -32,18 +29,11 @@ std::string Line(const std::string &Name, const std::string &Value)
     return Name + "\t" + Value + "\n";
 }
 
-// A CSV cell: quoted when it holds a comma, a quote or a line end.
+// A CSV cell: quoted when it holds a comma, a quote or a line end (blanks at its ends are
+// kept unquoted in the analysis tables).
 std::string Cell(const std::string &Text)
 {
-    if (Text.find_first_of(",\"\r\n") == std::string::npos)
-        return Text;
-    std::string Out = "\"";
-    for (const char C : Text) {
-        if (C == '"')
-            Out += '"';
-        Out += C;
-    }
-    return Out + "\"";
+    return CsvField(Text, false);
 }
 
 an::TSeriesView View(const TAnalysisSeries &S)

@@ -1,10 +1,10 @@
 #include "DescribeRecord.h"
 
 #include "qxCommandLine.h"
+#include "qxNumText.h"
 #include "qxRecordReader.h"
 #include "qxRecordUnits.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -20,24 +20,17 @@ std::string Field(std::string Text)
     return Text;
 }
 
-std::string Exact(double V)
-{
-    char Buffer[64];
-    const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, V);
-    return std::string(Buffer, R.ptr);
-}
-
 // How the chart computes its x from a column's values: "1950 - value", "value × 1000 - 50".
 std::string Formula(const TUnitConversion &C)
 {
     const double Size = std::fabs(C.Scale);
-    const std::string Term = Size == 1.0 ? std::string("value") : "value × " + Exact(Size);
+    const std::string Term = Size == 1.0 ? std::string("value") : "value × " + RoundTripNumberText(Size);
     if (C.Scale < 0)
-        return (C.Offset == 0 ? std::string("-") : Exact(C.Offset) + " - ") + Term;
+        return (C.Offset == 0 ? std::string("-") : RoundTripNumberText(C.Offset) + " - ") + Term;
     if (C.Offset > 0)
-        return Term + " + " + Exact(C.Offset);
+        return Term + " + " + RoundTripNumberText(C.Offset);
     if (C.Offset < 0)
-        return Term + " - " + Exact(-C.Offset);
+        return Term + " - " + RoundTripNumberText(-C.Offset);
     return Term;
 }
 
@@ -74,9 +67,9 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
     Item("archive", Record.ArchiveType);
     Item("chronology", Record.Chronology);
     if (!std::isnan(Record.Latitude))
-        Item("latitude", Exact(Record.Latitude));
+        Item("latitude", RoundTripNumberText(Record.Latitude));
     if (!std::isnan(Record.Longitude))
-        Item("longitude", Exact(Record.Longitude));
+        Item("longitude", RoundTripNumberText(Record.Longitude));
     for (std::size_t T = 0; T < Record.Tables.size(); ++T) {
         const TRecordTable &Table = Record.Tables[T];
         Lines.push_back("table\t" + std::to_string(T + 1) + "\t" + Field(Table.Name) + "\t" + Field(Table.Kind) + "\t" +
@@ -91,7 +84,8 @@ std::vector<std::string> DescribeRecordLines(const TRecord &Record)
             Lines.push_back("column\t" + std::to_string(T + 1) + "\t" + std::to_string(C + 1) + "\t" + Field(Col.Name) +
                             "\t" + Field(Col.Unit) + "\t" + RoleName(Col.Role) + "\t" + std::to_string(Col.Count()) +
                             "\t" + std::to_string(Table.Loaded ? Col.Missing() : 0) + "\t" +
-                            (Any ? Exact(Lo) : std::string()) + "\t" + (Any ? Exact(Hi) : std::string()));
+                            (Any ? RoundTripNumberText(Lo) : std::string()) + "\t" +
+                            (Any ? RoundTripNumberText(Hi) : std::string()));
         }
     }
     for (const std::string &Note : Record.Notes)

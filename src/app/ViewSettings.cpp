@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -182,7 +181,7 @@ public:
         double Held = 0.0;
         if (R && TryStrToFloat(R->Value, Held) && Held == Value)
             return;
-        Put(Section, Key, NumberText(Value), NumberText(Default));
+        Put(Section, Key, RoundTripNumberText(Value), RoundTripNumberText(Default));
     }
 
     bool Fingerprinting() const { return FFingerprint != nullptr; }
@@ -306,13 +305,6 @@ void ApplyPendingScaling(TForm1 &Form)
     Form.PendingScaling.clear();
     if (Scaled)
         Form.RefreshAllSeriesNow();
-}
-
-std::string NumberText(double Value)
-{
-    char Buffer[64];
-    const auto R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-    return std::string(Buffer, R.ptr);
 }
 
 std::string FontText(const TChartFont &Font)
@@ -464,8 +456,8 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
         W.Put(A.Section, "Automatic", Axis.Automatic(), true);
         // A range in force only while the axis is not automatic.
         const bool Fixed = !Axis.Automatic();
-        W.Put(A.Section, "Minimum", Fixed ? NumberText(Axis.Minimum()) : std::string(), std::string());
-        W.Put(A.Section, "Maximum", Fixed ? NumberText(Axis.Maximum()) : std::string(), std::string());
+        W.Put(A.Section, "Minimum", Fixed ? RoundTripNumberText(Axis.Minimum()) : std::string(), std::string());
+        W.Put(A.Section, "Maximum", Fixed ? RoundTripNumberText(Axis.Maximum()) : std::string(), std::string());
     }
 
     int RecordNo = 0;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "qxGraphics.h"
+#include "qxNumText.h"
 
 #include <string>
 
@@ -55,5 +56,8 @@ std::string ViewFingerprint(TForm1 &Form);
 // that is not one.
 std::string FontText(const TChartFont &Font);
 TChartFont FontFromText(const std::string &Text);
-// The shortest decimal text that reads back as Value.
-std::string NumberText(double Value);
+// The shortest decimal text that reads back as Value: the platform's RoundTripNumberText.
+inline std::string NumberText(double Value)
+{
+    return RoundTripNumberText(Value);
+}

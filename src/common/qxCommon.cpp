@@ -40,14 +40,37 @@ std::string AsciiUpperCase(const std::string &Text)
     return Result;
 }
 
-bool SameTextAscii(const std::string &A, const std::string &B)
+char AsciiLower(char C)
+{
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+std::string AsciiLowerCase(std::string_view Text)
+{
+    std::string Result(Text);
+    for (char &C : Result)
+        C = AsciiLower(C);
+    return Result;
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B)
 {
     if (A.size() != B.size())
         return false;
-    for (std::string::size_type I = 0; I < A.size(); ++I)
-        if (AsciiUpper(A[I]) != AsciiUpper(B[I]))
+    for (std::string_view::size_type I = 0; I < A.size(); ++I)
+        if (AsciiLower(A[I]) != AsciiLower(B[I]))
             return false;
     return true;
+}
+
+bool StartsWithNoCase(std::string_view Text, std::string_view Part)
+{
+    return Text.size() >= Part.size() && SameTextAscii(Text.substr(0, Part.size()), Part);
+}
+
+bool EndsWithNoCase(std::string_view Text, std::string_view Part)
+{
+    return Text.size() >= Part.size() && SameTextAscii(Text.substr(Text.size() - Part.size()), Part);
 }
 
 std::string Trim(const std::string &Text)

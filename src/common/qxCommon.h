@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using TStringList = std::vector<std::string>;
@@ -39,5 +40,11 @@ std::string Trim(const std::string &Text);
 
 char AsciiUpper(char C);
 std::string AsciiUpperCase(const std::string &Text);
+// The ASCII letters A to Z lower-cased; every other byte as it is.
+char AsciiLower(char C);
+std::string AsciiLowerCase(std::string_view Text);
 // Equal when the texts differ only in the case of ASCII letters.
-bool SameTextAscii(const std::string &A, const std::string &B);
+bool SameTextAscii(std::string_view A, std::string_view B);
+// Whether Text begins / ends with Part, without regard to ASCII case.
+bool StartsWithNoCase(std::string_view Text, std::string_view Part);
+bool EndsWithNoCase(std::string_view Text, std::string_view Part);

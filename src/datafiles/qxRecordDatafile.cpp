@@ -29,19 +29,11 @@ TUnitConversion ConversionByRole(const TRecordColumn &Column, std::string_view U
     return AgeToYearsBP(Unit, Name, FileTimeUnit);
 }
 
-std::string LowerAscii(std::string Text)
-{
-    for (char &C : Text)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-    return Text;
-}
-
 // A radiocarbon age as measured, not calibrated ("14C.raw", PANGAEA's "Age, dated" of a 14C
 // dating): a calibrated age of the same table is the better x.
 bool RawRadiocarbon(const TRecordColumn &Column)
 {
-    const std::string Text = LowerAscii(Column.Name + " " + Column.Unit + " " + Column.Description);
+    const std::string Text = AsciiLowerCase(Column.Name + " " + Column.Unit + " " + Column.Description);
     const bool Radiocarbon = Text.find("14c") != std::string::npos || Text.find("radiocarbon") != std::string::npos ||
                              Text.find("dated") != std::string::npos;
     return Radiocarbon && Text.find("calib") == std::string::npos && Text.find("cal bp") == std::string::npos &&
@@ -244,7 +236,7 @@ static std::string UnitSymbol(const std::string &Unit)
     };
     const std::size_t First = Unit.find_first_not_of(' ');
     const std::size_t Last = Unit.find_last_not_of(' ');
-    const std::string Lower = First == std::string::npos ? std::string() : LowerAscii(Unit.substr(First, Last - First + 1));
+    const std::string Lower = First == std::string::npos ? std::string() : AsciiLowerCase(Unit.substr(First, Last - First + 1));
     for (const auto &[Long, Symbol] : Symbols)
         if (Lower == Long)
             return std::string(Symbol);

@@ -1,6 +1,7 @@
 #include "qxFileUtil.h"
 
 #include "qxErrors.h"
+#include "qxSafeFile.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -63,36 +64,29 @@ std::string AbsoluteFolderOf(const std::string &Path)
 
 TReplacedFile FileReplacedBy(const std::string &Path)
 {
-    // As many links as the system follows before it reports a loop.
-    constexpr int MaxLinks = 40;
+    const TqxLinkWalk Walk = FollowLinks(Path);
     TReplacedFile File;
-    File.Path = Path;
-    for (int Links = 0;; ++Links) {
-        if (::lstat(File.Path.c_str(), &File.Info) != 0) {
-            const int Error = errno;
-            if (Error == ELOOP)
-                throw EInOutError(5, Path + ": its symbolic links go round in a loop");
-            if (Error == ENOENT && Links > 0)
-                throw EInOutError(2, Path + " is a symbolic link to " + File.Path + ", which does not exist");
-            // A new file; anything else is reported when the file is made.
-            return File;
-        }
-        if (!S_ISLNK(File.Info.st_mode)) {
-            File.Exists = true;
-            return File;
-        }
-        if (Links == MaxLinks)
-            throw EInOutError(5, Path + ": its symbolic links go round in a loop");
-        std::string Link(static_cast<std::size_t>(File.Info.st_size > 0 ? File.Info.st_size : 255) + 1, '\0');
-        const ssize_t Length = ::readlink(File.Path.c_str(), Link.data(), Link.size());
-        if (Length <= 0) {
-            EInOutError E = EInOutError::FromErrno(Length < 0 ? errno : ENOENT);
-            E.SetPlace(Path, 0);
-            throw E;
-        }
-        Link.resize(static_cast<std::size_t>(Length));
-        File.Path = Link.front() == '/' ? Link : ExtractFilePath(File.Path) + Link;
+    File.Path = Walk.Path;
+    File.Info = Walk.Info;
+    switch (Walk.End) {
+    case TqxLinkWalk::Found:
+        File.Exists = true;
+        break;
+    case TqxLinkWalk::Loop:
+        throw EInOutError(5, Path + ": its symbolic links go round in a loop");
+    case TqxLinkWalk::Missing:
+        if (Walk.Links > 0)
+            throw EInOutError(2, Path + " is a symbolic link to " + Walk.Path + ", which does not exist");
+        break; // a new file
+    case TqxLinkWalk::LookFailed:
+        break; // reported when the file is made
+    case TqxLinkWalk::ReadLinkFailed: {
+        EInOutError E = EInOutError::FromErrno(Walk.Error != 0 ? Walk.Error : ENOENT);
+        E.SetPlace(Path, 0);
+        throw E;
     }
+    }
+    return File;
 }
 
 bool WritePermitted(const struct stat &Info)

@@ -268,3 +268,12 @@ std::string FormatFixed4(int Decimals, double Value)
         Text.insert(0, 4 - Text.size(), ' ');
     return Text;
 }
+
+std::string RoundTripNumberText(double Value)
+{
+    // to_chars without a format gives the shortest text that reads back exactly, whatever
+    // the locale.
+    char Buffer[64];
+    const std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    return std::string(Buffer, R.ptr);
+}

@@ -28,3 +28,8 @@ std::string FloatToStr(double Value);
 // The "%4.*f" format: Decimals digits after the separator (a negative count counts as 0),
 // right-aligned with leading blanks in a field at least 4 characters wide.
 std::string FormatFixed4(int Decimals, double Value);
+
+// The shortest text that reads back as the same double, in plain or exponent form,
+// whichever is shorter ("0.1", "1e+22", "-2.5e-07"); "nan", "inf" and "-inf" for the values
+// that are no numbers.
+std::string RoundTripNumberText(double Value);

@@ -1,5 +1,7 @@
 #include "qxScreenText.h"
 
+#include "qxSafeFile.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -120,15 +122,19 @@ std::string NonRegularFileKind(const std::string &Path)
     struct stat St;
     if (::stat(Path.c_str(), &St) != 0)
         return {};
-    if (S_ISREG(St.st_mode))
+    switch (FileKindOf(St.st_mode)) {
+    case TqxFileKind::Regular:
         return {};
-    if (S_ISDIR(St.st_mode))
+    case TqxFileKind::Folder:
         return "a folder";
-    if (S_ISFIFO(St.st_mode))
+    case TqxFileKind::NamedPipe:
         return "a named pipe (FIFO)";
-    if (S_ISSOCK(St.st_mode))
+    case TqxFileKind::Socket:
         return "a socket";
-    if (S_ISCHR(St.st_mode) || S_ISBLK(St.st_mode))
+    case TqxFileKind::CharacterDevice:
+    case TqxFileKind::BlockDevice:
         return "a device";
-    return "not a regular file";
+    default:
+        return "not a regular file";
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "qxErrors.h"
 #include "qxLargeBuffer.h"
+#include "qxSafeFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -182,7 +183,7 @@ void TTextFileWriter::CreateLike(const std::string &Path, const struct stat *Lik
     FPath = Path;
     if (Path.empty())
         throw EInOutError(2, "File not found");
-    mode_t Mode = Like ? (Like->st_mode & 07777) : 0666;
+    const mode_t Mode = Like ? (Like->st_mode & 07777) : 0666;
     // Created with no more than the final permissions (the user's mask may narrow them).
     const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode & 0777);
     if (Fd < 0)
@@ -190,16 +191,9 @@ void TTextFileWriter::CreateLike(const std::string &Path, const struct stat *Lik
     FFd = Fd;
     if (!Like)
         return;
-    // The owner and group first: a change of owner clears the set-id bits that the mode
-    // then gives back. Only the superuser gives a file away; its owner may give it to a
-    // group of its own. Where the group cannot be kept, the group the file gets may do no
-    // more than anyone.
-    const bool Root = ::geteuid() == 0;
-    if (::fchown(Fd, Root ? Like->st_uid : static_cast<uid_t>(-1), Like->st_gid) != 0)
-        Mode &= static_cast<mode_t>(~S_IRWXG | ((Mode & S_IRWXO) << 3));
-    // Exactly the mode, which the user's mask may have narrowed at the open.
-    if (::fchmod(Fd, Mode) != 0)
-        Fail(errno);
+    // The owner and group first, then exactly the mode (see TakeOwnerAndMode).
+    if (const int Error = TakeOwnerAndMode(Fd, *Like); Error != 0)
+        Fail(Error);
 }
 
 void TTextFileWriter::CheckOpen() const

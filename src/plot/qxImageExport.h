@@ -14,7 +14,8 @@
 // Raster pictures of the chart are drawn at the screen's device pixel ratio, so they are as
 // sharp as what the user sees.
 //
-// Every export file, in every format, goes through one checked writer (WriteExportFile):
+// Every export file, in every format, goes through one checked writer (WriteExportFile, the
+// platform's WriteFileSafely of qxSafeFile.h, which the settings writer shares):
 //   - The target is looked at before anything is written. A named pipe, a character or block
 //     device, a socket or a folder is refused with a message naming it ("Cannot save <name>:
 //     it is a named pipe, not a regular file"). A symbolic link is followed to the file it
@@ -42,14 +43,30 @@ class QIODevice;
 class QWidget;
 class TqxChartView;
 
-// The kinds of file the export writes, by extension: ".jpg", ".jpeg", ".bmp", ".png",
-// ".pdf", ".svg".
+// One kind of file the export writes: its extension (with the dot), its name in the save
+// dialogs' filters, and whether it holds pixels, vector graphics or a table.
+struct TqxExportFormat {
+    enum TKind { Raster, Vector, Table };
+    std::string Extension;
+    std::string Name;
+    TKind Kind;
+};
+// The pictures the export writes, in the save dialogs' order: ".jpg", ".jpeg", ".bmp",
+// ".png", ".pdf", ".svg".
+const std::vector<TqxExportFormat> &ExportFormats();
+// The chart's plotted data table, ".csv".
+const TqxExportFormat &TableFormat();
+// The extensions of ExportFormats(), in their order.
 const std::vector<std::string> &ExportExtensions();
+// A save dialog's filter: "All" with every extension, then one entry per format ("PNG Image
+// File (*.png)|*.png"), the table last when WithTable. Format alone gives its entry only.
+std::string ExportFilter(bool WithTable);
+std::string ExportFilter(const TqxExportFormat &Format);
 // Ext (with its dot) lower-cased when it is one of ExportExtensions(), else empty.
 std::string ExportKind(const std::string &FileName);
 // Raises the unsupported-extension error when FileName's extension is not one of them.
 void CheckExportFileName(const std::string &FileName);
-// The extension of the chart's plotted data table.
+// The extension of the chart's plotted data table (TableFormat()'s).
 inline constexpr const char *TableExtension = ".csv";
 // As CheckExportFileName for an export of the chart, which may also be a table.
 void CheckChartExportFileName(const std::string &FileName);

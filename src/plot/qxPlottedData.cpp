@@ -4,35 +4,8 @@
 #include "qxImageExport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
-
-std::string RoundTripNumberText(double Value)
-{
-    // to_chars without a format gives the shortest text that reads back exactly, whatever
-    // the locale, in plain or exponent form, whichever is shorter.
-    char Buffer[64];
-    const std::to_chars_result R = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-    if (R.ec != std::errc())
-        return std::string();
-    return std::string(Buffer, R.ptr);
-}
-
-std::string CsvField(const std::string &Text)
-{
-    const bool Quote = Text.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!Text.empty() && (Text.front() == ' ' || Text.back() == ' '));
-    if (!Quote)
-        return Text;
-    std::string Result = "\"";
-    for (char C : Text) {
-        if (C == '"')
-            Result += '"';
-        Result += C;
-    }
-    return Result + '"';
-}
 
 bool WritePlottedData(QIODevice &Out, const TChart &Chart, const std::function<std::string(int)> &XCaption)
 {

@@ -13,16 +13,16 @@
 
 #include <QIODevice>
 
+#include "qxCsvText.h"
+#include "qxNumText.h"
+
 #include <functional>
 #include <string>
 
 class TChart;
 class TqxChartView;
 
-// The shortest text that reads back as the same double, with "." as the decimal separator.
-std::string RoundTripNumberText(double Value);
-// Text as one field of a comma-separated line.
-std::string CsvField(const std::string &Text);
+// The table's numbers are RoundTripNumberText (qxNumText.h), its names CsvField (qxCsvText.h).
 
 // Writes the table of Chart's shown series to Out; XCaption names the x quantity of a series
 // by index. False when Out refuses the bytes.

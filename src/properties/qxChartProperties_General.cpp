@@ -143,7 +143,7 @@ void TqxChartProperties_Form::Button3Click(QObject * /*Sender*/)
     if (!Chart)
         return;
     const bool JustTheGraph = GeneralImageSelect_UIRadioGroup->ItemIndex() == 0;
-    const char *Filter = JustTheGraph ? SaveChartFilter : SaveImageFilter;
+    const std::string &Filter = JustTheGraph ? SaveChartFilter : SaveImageFilter;
     // Only the name's extension decides the kind of file; a name this program cannot write
     // gets a message and nothing is written.
     const std::string Name = AskExportFileName(this, Filter, FSaveFilterIndex, [JustTheGraph](const std::string &N) {

@@ -6,22 +6,17 @@
 #pragma once
 
 #include "qxControls.h"
+#include "qxImageExport.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-// The save dialog's filters: "All" with every extension the export writes, then one entry
-// per format, the JPEG and bitmap entries first, then the lossless and vector formats. The
-// chart's filter ("Just the Graph") also offers the table of the plotted data.
-inline constexpr const char *SaveImageFilter =
-    "All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg|"
-    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-    "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg";
-inline constexpr const char *SaveChartFilter =
-    "All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv|"
-    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-    "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
-    "CSV Table (*.csv)|*.csv";
+// The save dialog's filters, made from the export's list of formats (ExportFilter): "All"
+// with every extension the export writes, then one entry per format, the JPEG and bitmap
+// entries first, then the lossless and vector formats. The chart's filter ("Just the Graph")
+// also offers the table of the plotted data.
+inline const std::string SaveImageFilter = ExportFilter(false);
+inline const std::string SaveChartFilter = ExportFilter(true);
 
 // The controls of the General page, owned by the dialog.
 struct TqxChartProperties_GeneralPage {

@@ -1,5 +1,6 @@
 #include "qxColumnRoles.h"
 
+#include "qxCommon.h"
 #include "qxRecordText.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ bool IsLower(char C)
 bool IsUpper(char C)
 {
     return C >= 'A' && C <= 'Z';
-}
-
-char Lower(char C)
-{
-    return IsUpper(C) ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
 // The words of a name in lower case: split at anything but ASCII letters and digits, and
@@ -55,7 +51,7 @@ std::vector<std::string> Words(std::string_view Text)
         }
         if (IsUpper(C) && !Word.empty() && I > 0 && IsLower(Text[I - 1]))
             Flush();
-        Word += Lower(C);
+        Word += AsciiLower(C);
     }
     Flush();
     return Out;
@@ -115,7 +111,7 @@ std::string LowerText(std::string_view S)
 {
     std::string Out(S);
     for (char &C : Out)
-        C = Lower(C);
+        C = AsciiLower(C);
     return Out;
 }
 

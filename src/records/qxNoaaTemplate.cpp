@@ -5,6 +5,7 @@
 // data lines (each run of lines without "#", under its own header line) and counts their
 // lines; the second parses each table's rows straight from the text into its columns.
 #include "qxColumnRoles.h"
+#include "qxCommon.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
 #include "qxSideTask.h"
@@ -34,18 +35,12 @@ std::string LowerKey(std::string_view Key)
     std::string Out;
     Out.reserve(Key.size());
     for (char C : TrimBlanks(Key)) {
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
+        C = AsciiLower(C);
         if (C == ' ')
             C = '_';
         Out += C;
     }
     return Out;
-}
-
-bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
-{
-    return S.size() >= Prefix.size() && EqualNoCase(S.substr(0, Prefix.size()), Prefix);
 }
 
 // Splits S at every Sep into Out (which keeps its capacity from row to row).

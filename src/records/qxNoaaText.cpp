@@ -7,6 +7,7 @@
 // of its last cells puts each value under its own column, and the title words above are
 // given to the column they stand over.
 #include "qxColumnRoles.h"
+#include "qxCommon.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
 #include "qxTextTable.h"
@@ -36,11 +37,6 @@ bool BlankLine(std::string_view Line)
 bool IsAsciiAlnum(char C)
 {
     return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9');
-}
-
-char Lower(char C)
-{
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
 // A word of a line and where it stands, in columns with tabs expanded.
@@ -303,7 +299,7 @@ bool UnitsOnlyLine(std::string_view Line)
 bool ColumnLine(std::string_view Line, std::size_t &Number, std::string_view &Description)
 {
     std::string_view T = TrimBlanks(Line);
-    if (T.size() < 7 || !EqualNoCase(T.substr(0, 6), "column"))
+    if (T.size() < 7 || !SameTextAscii(T.substr(0, 6), "column"))
         return false;
     std::size_t I = 6;
     while (I < T.size() && IsBlank(T[I]))
@@ -336,7 +332,7 @@ std::vector<std::string> LowerWords(std::string_view Text)
     std::string W;
     for (const char C : Text) {
         if (IsAsciiAlnum(C)) {
-            W += Lower(C);
+            W += AsciiLower(C);
         } else if (!W.empty()) {
             Out.push_back(W);
             W.clear();
@@ -381,7 +377,7 @@ struct THeaderFacts {
 bool KeyLine(std::string_view Line, std::string_view Key, std::string_view &Value)
 {
     const std::string_view T = TrimBlanks(Line);
-    if (T.size() < Key.size() || !EqualNoCase(T.substr(0, Key.size()), Key))
+    if (T.size() < Key.size() || !SameTextAscii(T.substr(0, Key.size()), Key))
         return false;
     Value = TrimBlanks(T.substr(Key.size()));
     return true;
@@ -432,7 +428,7 @@ std::string FindDoi(std::string_view Text)
         const std::size_t From = Here >= 12 ? Here - 12 : 0;
         std::string Before(Text.substr(From, Here - From));
         for (char &C : Before)
-            C = Lower(C);
+            C = AsciiLower(C);
         if (Before.find("doi") == std::string::npos)
             continue;
         std::size_t E = Here;
@@ -751,7 +747,7 @@ TRecord ReadNoaaPlainText(const std::string &FileName, std::string_view Text)
         const std::vector<std::string> &BaseTitles = SingleLine || PerLine.empty() ? Titles : PerLine[Base];
         if (!BaseTitles[0].empty()) {
             for (std::size_t K = 2; K < C; ++K)
-                if (K - GroupStarts.back() >= 2 && EqualNoCase(BaseTitles[K], BaseTitles[0]))
+                if (K - GroupStarts.back() >= 2 && SameTextAscii(BaseTitles[K], BaseTitles[0]))
                     GroupStarts.push_back(K);
             if (GroupStarts.size() > 1 && C - GroupStarts.back() < 2)
                 GroupStarts.pop_back();

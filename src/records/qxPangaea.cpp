@@ -2,6 +2,7 @@
 // (a line starting with a tab continues the key before it) closed by "*/", then one table: a
 // header line of "Short name [unit] (comment)" cells and tab-separated rows.
 #include "qxColumnRoles.h"
+#include "qxCommon.h"
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -23,20 +24,6 @@ constexpr std::string_view Opening = "/* DATA DESCRIPTION:";
 std::string_view WithoutBom(std::string_view Text)
 {
     return Text.substr(0, 3) == "\xEF\xBB\xBF" ? Text.substr(3) : Text;
-}
-
-std::string Lowered(std::string_view S)
-{
-    std::string Out(S);
-    for (char &C : Out)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-    return Out;
-}
-
-bool StartsWithNoCase(std::string_view S, std::string_view P)
-{
-    return S.size() >= P.size() && Lowered(S.substr(0, P.size())) == Lowered(P);
 }
 
 // The text split at every occurrence of Sep.
@@ -218,7 +205,7 @@ void SetRole(TRecordColumn &Col)
 // "doi:10..." and "DOI: 10...".
 std::string DoiIn(std::string_view Text)
 {
-    const std::string Lower = Lowered(Text);
+    const std::string Lower = AsciiLowerCase(Text);
     std::size_t At = std::string::npos;
     for (const std::string_view Mark : {std::string_view("doi.org/"), std::string_view("doi:")}) {
         const std::size_t Found = Lower.find(Mark);

@@ -1,5 +1,6 @@
 #include "qxRecordCells.h"
 
+#include "qxCommon.h"
 #include "qxRecordText.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ TCellWords FillColumnCells(TRecordColumn &Column, const std::vector<std::string_
     const std::size_t N = std::min(Rows, Cells.size());
     for (std::size_t R = 0; R < N; ++R) {
         const std::string_view Cell = TrimBlanks(Cells[R]);
-        if (Cell.empty() || (!MissingToken.empty() && EqualNoCase(Cell, MissingToken)))
+        if (Cell.empty() || (!MissingToken.empty() && SameTextAscii(Cell, MissingToken)))
             continue;
         double V = NAN;
         if (ParseNumberCell(Cell, V)) {
@@ -71,10 +72,7 @@ TCellWords FillColumnCells(TRecordColumn &Column, const std::vector<std::string_
 
 bool NameSuggestsText(std::string_view Name)
 {
-    std::string Lower;
-    Lower.reserve(Name.size());
-    for (const char C : Name)
-        Lower += (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+    const std::string Lower = AsciiLowerCase(Name);
     // Parts of words: "label", "comment(s)", "remark", "note(s)", "sample name".
     static constexpr std::string_view Parts[] = {"label",    "comment",    "remark",      "note",        "labid",
                                                  "lab id",   "lab code",   "sample name", "sample code", "sample id",

@@ -1,5 +1,6 @@
 #include "qxRecordReader.h"
 
+#include "qxCommon.h"
 #include "qxRecordText.h"
 
 #include <sys/stat.h>
@@ -19,16 +20,7 @@ constexpr const char *LookedFor =
 bool IsJsonLdName(const std::string &FileName)
 {
     constexpr std::string_view Ext = ".jsonld";
-    if (FileName.size() <= Ext.size())
-        return false;
-    for (std::size_t I = 0; I < Ext.size(); ++I) {
-        char C = FileName[FileName.size() - Ext.size() + I];
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-        if (C != Ext[I])
-            return false;
-    }
-    return true;
+    return FileName.size() > Ext.size() && EndsWithNoCase(FileName, Ext);
 }
 
 void CheckTables(const TRecord &Record)

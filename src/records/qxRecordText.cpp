@@ -1,5 +1,6 @@
 #include "qxRecordText.h"
 
+#include "qxCommon.h"
 #include "qxRecord.h"
 #include "qxSideTask.h"
 
@@ -816,7 +817,7 @@ bool IsCommentNotUnit(std::string_view Text)
         return false;
     };
     for (const char Ch : Text) {
-        const char L = (Ch >= 'A' && Ch <= 'Z') ? static_cast<char>(Ch - 'A' + 'a') : Ch;
+        const char L = AsciiLower(Ch);
         if (L >= 'a' && L <= 'z') {
             Word += L;
         } else if (L == ' ' || L == '\t' || L == ',' || L == ';' || L == '.' || L == '?' || L == '!' || L == '-') {
@@ -828,23 +829,6 @@ bool IsCommentNotUnit(std::string_view Text)
         }
     }
     return Check() && Any;
-}
-
-bool EqualNoCase(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        char X = A[I];
-        char Y = B[I];
-        if (X >= 'A' && X <= 'Z')
-            X = static_cast<char>(X - 'A' + 'a');
-        if (Y >= 'A' && Y <= 'Z')
-            Y = static_cast<char>(Y - 'A' + 'a');
-        if (X != Y)
-            return false;
-    }
-    return true;
 }
 
 std::string UnitFromDescription(std::string_view Description)

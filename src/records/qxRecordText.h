@@ -178,9 +178,6 @@ TNameUnit SplitNameUnit(std::string_view Title);
 // "estimated", "see notes"), not a unit: each of its words is such a word.
 bool IsCommentNotUnit(std::string_view Text);
 
-// Text compared letter by letter without regard to ASCII case.
-bool EqualNoCase(std::string_view A, std::string_view B);
-
 // The unit a column description gives at its end, for files that describe their columns in
 // prose ("Column 2: Top depth (m)", "Column 1: Age, ss09sea, years before 2000 AD"): the
 // text of a last pair of brackets, or else of a last comma-separated part, when it is short

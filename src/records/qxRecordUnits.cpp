@@ -1,16 +1,13 @@
 #include "qxRecordUnits.h"
 
+#include "qxCommon.h"
+
 #include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
-
-char Lower(char C)
-{
-    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
-}
 
 bool IsAlnum(char C)
 {
@@ -39,7 +36,7 @@ std::vector<std::string> Words(std::string_view Text)
         if (C == '.')
             continue;
         if (IsAlnum(C)) {
-            Word += Lower(C);
+            Word += AsciiLower(C);
         } else if (!Word.empty()) {
             Out.push_back(std::move(Word));
             Word.clear();

@@ -1,6 +1,7 @@
 #include "qxFile_IO.h"
 
 #include "qxFileUtil.h"
+#include "qxSafeFile.h"
 #include "qxScreenText.h"
 
 #include <QByteArray>
@@ -10,9 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,30 +59,6 @@ std::string PictureFilter()
         Each += "|" + Format.toUpper().toStdString() + " Images (" + Pattern + ")|" + Pattern;
     }
     return "All Pictures (" + All + ")|" + All + Each;
-}
-
-// Makes a file's content durable; errors are the caller's to report.
-bool SyncFile(const std::string &Path)
-{
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        return false;
-    const bool Ok = ::fsync(Fd) == 0 || errno == EINVAL;
-    ::close(Fd);
-    return Ok;
-}
-
-// Makes a rename or link in Path's folder durable, as far as the file system allows.
-void SyncFolderOf(const std::string &Path)
-{
-    std::string Folder = ExtractFilePath(Path);
-    if (Folder.empty())
-        Folder = ".";
-    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0) {
-        ::fsync(Fd);
-        ::close(Fd);
-    }
 }
 
 } // namespace
@@ -505,18 +480,20 @@ void TqxCustomFile_IO::BackupAndReplace()
 {
     // Through a symbolic link, the file it leads to is replaced and the link kept.
     const std::string Path = FileReplacedBy(FullPath()).Path;
-    const std::string Backup = BackupFilenameOf(Path);
-    // The previous file gets a second name before the new one replaces it, so the name
-    // never stands empty. A backup name equal to the file's own name keeps no backup.
-    if (Backup != Path) {
-        if (FileExists(Backup) && !RemoveFile(Backup))
-            throw EqxError("Unable to delete backup file.");
-        if (FileExists(Path) && !LinkOrCopyFile(Path, Backup))
-            throw EqxError("Unable to create backup file.");
-    }
-    if (!RenameFile(TempFilename(), Path))
+    const TqxReplaceSteps Steps{
+        [this](const std::string &File) { return RemoveFile(File); },
+        [this](const std::string &File, const std::string &Backup) { return LinkOrCopyFile(File, Backup); },
+        [this](const std::string &From, const std::string &To) { return RenameFile(From, To); }};
+    switch (ReplaceWithBackup(TempFilename(), Path, BackupFilenameOf(Path), Steps)) {
+    case TqxReplaceResult::Done:
+        return;
+    case TqxReplaceResult::RemoveBackupFailed:
+        throw EqxError("Unable to delete backup file.");
+    case TqxReplaceResult::BackupFailed:
+        throw EqxError("Unable to create backup file.");
+    case TqxReplaceResult::RenameFailed:
         throw EqxError("Unable to complete the file save.");
-    SyncFolderOf(Path);
+    }
 }
 
 void TqxCustomFile_IO::RefuseWriteProtected(const std::string &Path) const
@@ -537,25 +514,7 @@ bool TqxCustomFile_IO::RemoveFile(const std::string &Path)
 
 bool TqxCustomFile_IO::LinkOrCopyFile(const std::string &Path, const std::string &Backup)
 {
-    if (::link(Path.c_str(), Backup.c_str()) == 0)
-        return true;
-    // File systems without hard links: a copy, durable before the original is replaced.
-    try {
-        const std::string Bytes = ReadFileBytes(Path);
-        struct stat Info {};
-        TTextFileWriter Out;
-        // The backup is no more readable than the file.
-        if (::stat(Path.c_str(), &Info) == 0)
-            Out.CreateLike(Backup, &Info);
-        else
-            Out.Rewrite(Backup);
-        Out.Write(Bytes);
-        Out.Commit();
-        return true;
-    } catch (const std::exception &) {
-        ::unlink(Backup.c_str());
-        return false;
-    }
+    return ::LinkOrCopyFile(Path, Backup);
 }
 
 bool TqxCustomFile_IO::RenameFile(const std::string &From, const std::string &To)

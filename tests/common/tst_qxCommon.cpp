@@ -18,6 +18,8 @@ private slots:
     void unquote_data();
     void unquote();
     void trim_removesControlCharacters();
+    void caseFolding_asciiLettersOnly_data();
+    void caseFolding_asciiLettersOnly();
 };
 
 void TestQxCommon::splitByDelimiters_data()
@@ -133,6 +135,32 @@ void TestQxCommon::trim_removesControlCharacters()
     QCOMPARE(Trim(std::string("\xe9x\xe9")), std::string("\xe9x\xe9"));
     QVERIFY(SameTextAscii("Title", "tITLE"));
     QVERIFY(!SameTextAscii("\xe9", "\xc9"));
+}
+
+void TestQxCommon::caseFolding_asciiLettersOnly_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("lower");
+    QTest::newRow("letters") << std::string("Age Of ICE [yr BP]") << std::string("age of ice [yr bp]");
+    QTest::newRow("signs and digits stay") << std::string("@[`{Z09") << std::string("@[`{z09");
+    // UTF-8 and Windows-1252 letters are bytes from 0x80 on: they stay as they are.
+    QTest::newRow("UTF-8 letters stay") << std::string("\xC3\x84RA \xCE\x94T") << std::string("\xC3\x84ra \xCE\x94t");
+    QTest::newRow("Windows-1252 letters stay") << std::string("\xC0\xC9X") << std::string("\xC0\xC9x");
+    QTest::newRow("NUL kept") << std::string("A\0B", 3) << std::string("a\0b", 3);
+}
+
+void TestQxCommon::caseFolding_asciiLettersOnly()
+{
+    QFETCH(std::string, text);
+    QFETCH(std::string, lower);
+    QCOMPARE(AsciiLowerCase(text), lower);
+    QVERIFY(SameTextAscii(text, lower));
+    QVERIFY(SameTextAscii(AsciiUpperCase(text), lower));
+    QVERIFY(!SameTextAscii(text, lower + " "));
+    QVERIFY(StartsWithNoCase(text, AsciiUpperCase(lower.substr(0, 3))));
+    QVERIFY(EndsWithNoCase(text, AsciiUpperCase(lower.substr(lower.size() - 3))));
+    QVERIFY(StartsWithNoCase(text, std::string()) && EndsWithNoCase(text, std::string()));
+    QVERIFY(!StartsWithNoCase(lower.substr(0, 2), lower) && !EndsWithNoCase(lower.substr(1), lower));
 }
 
 QTEST_APPLESS_MAIN(TestQxCommon)

@@ -1,3 +1,4 @@
+#include "qxCsvText.h"
 #include "qxErrors.h"
 #include "qxNumText.h"
 
@@ -5,6 +6,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 Q_DECLARE_METATYPE(std::string)
@@ -24,6 +26,10 @@ private slots:
     void formatFixed4_data();
     void formatFixed4();
     void conversionsIgnoreTheLocale();
+    void roundTripNumberText_shortestExact_data();
+    void roundTripNumberText_shortestExact();
+    void csvField_quotesWhereNeeded_data();
+    void csvField_quotesWhereNeeded();
 };
 
 void TestNumText::strToFloat_data()
@@ -208,11 +214,61 @@ void TestNumText::conversionsIgnoreTheLocale()
         QSKIP("no locale with a comma decimal separator is installed");
     double V = 0.0;
     const bool Ok = TryStrToFloat("2.5", V);
-    const std::string Text = FloatToStr(2.5) + "|" + FormatFixed4(1, 2.5);
+    const std::string Text = FloatToStr(2.5) + "|" + FormatFixed4(1, 2.5) + "|" + RoundTripNumberText(2.5);
     std::setlocale(LC_NUMERIC, "C");
     QVERIFY(Ok);
     QCOMPARE(V, 2.5);
-    QCOMPARE(Text, std::string("2.5| 2.5"));
+    QCOMPARE(Text, std::string("2.5| 2.5|2.5"));
+}
+
+void TestNumText::roundTripNumberText_shortestExact_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("tenth") << 0.1 << std::string("0.1");
+    QTest::newRow("sum off the tenth") << 0.1 + 0.2 << std::string("0.30000000000000004");
+    QTest::newRow("whole") << 1950.0 << std::string("1950");
+    QTest::newRow("exponent shorter") << 1e22 << std::string("1e+22");
+    QTest::newRow("small") << -2.5e-7 << std::string("-2.5e-07");
+    QTest::newRow("least subnormal") << 5e-324 << std::string("5e-324");
+    QTest::newRow("greatest") << std::numeric_limits<double>::max() << std::string("1.7976931348623157e+308");
+    QTest::newRow("negative zero") << -0.0 << std::string("-0");
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << std::string("-inf");
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << std::string("nan");
+}
+
+void TestNumText::roundTripNumberText_shortestExact()
+{
+    QFETCH(double, value);
+    QFETCH(std::string, text);
+    QCOMPARE(RoundTripNumberText(value), text);
+    if (std::isfinite(value))
+        QCOMPARE(std::strtod(text.c_str(), nullptr), value);
+}
+
+void TestNumText::csvField_quotesWhereNeeded_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("field");
+    QTest::addColumn<std::string>("fieldKeepingBlanks");
+    QTest::newRow("plain") << std::string("Delta T (K)") << std::string("Delta T (K)") << std::string("Delta T (K)");
+    QTest::newRow("empty") << std::string() << std::string() << std::string();
+    QTest::newRow("comma") << std::string("a, b") << std::string("\"a, b\"") << std::string("\"a, b\"");
+    QTest::newRow("quote doubled") << std::string("the \"old\" core") << std::string("\"the \"\"old\"\" core\"")
+                                   << std::string("\"the \"\"old\"\" core\"");
+    QTest::newRow("line ends") << std::string("a\r\nb") << std::string("\"a\r\nb\"") << std::string("\"a\r\nb\"");
+    QTest::newRow("leading blank") << std::string(" CO2") << std::string("\" CO2\"") << std::string(" CO2");
+    QTest::newRow("trailing blank") << std::string("CO2 ") << std::string("\"CO2 \"") << std::string("CO2 ");
+    QTest::newRow("tab is no blank") << std::string("\tCO2") << std::string("\tCO2") << std::string("\tCO2");
+}
+
+void TestNumText::csvField_quotesWhereNeeded()
+{
+    QFETCH(std::string, text);
+    QFETCH(std::string, field);
+    QFETCH(std::string, fieldKeepingBlanks);
+    QCOMPARE(CsvField(text), field);
+    QCOMPARE(CsvField(text, false), fieldKeepingBlanks);
 }
 
 QTEST_APPLESS_MAIN(TestNumText)

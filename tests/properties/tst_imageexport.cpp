@@ -6,6 +6,7 @@
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"
+#include "qxImageExport.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -164,6 +165,7 @@ struct TSmallDisk {
 class TestImageExport : public QObject {
     Q_OBJECT
 private slots:
+    void saveFilters_madeFromTheFormatList();
     void graphJpeg_isBaseline24BitQuality90();
     void rasterFiles_openWithTheirSize_data();
     void rasterFiles_openWithTheirSize();
@@ -181,6 +183,31 @@ private slots:
     void specialTarget_refusedLinkFollowed_data();
     void specialTarget_refusedLinkFollowed();
 };
+
+void TestImageExport::saveFilters_madeFromTheFormatList()
+{
+    // The filters the save dialogs have always shown, byte for byte, now made from the
+    // export's list of formats.
+    QCOMPARE(SaveImageFilter,
+             std::string("All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg|"
+                         "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+                         "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg"));
+    QCOMPARE(SaveChartFilter,
+             std::string("All (*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv)|*.jpg;*.jpeg;*.bmp;*.png;*.pdf;*.svg;*.csv|"
+                         "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+                         "PNG Image File (*.png)|*.png|PDF Document (*.pdf)|*.pdf|SVG Drawing (*.svg)|*.svg|"
+                         "CSV Table (*.csv)|*.csv"));
+    QCOMPARE(ExportFilter(TableFormat()), std::string("CSV Table (*.csv)|*.csv"));
+    // Every format of the list is one the export writes, and only the JPEG, bitmap and PNG
+    // hold pixels.
+    std::string Raster;
+    for (const TqxExportFormat &Format : ExportFormats()) {
+        QCOMPARE(ExportKind("a" + Format.Extension), Format.Extension);
+        if (Format.Kind == TqxExportFormat::Raster)
+            Raster += Format.Extension;
+    }
+    QCOMPARE(Raster, std::string(".jpg.jpeg.bmp.png"));
+}
 
 void TestImageExport::graphJpeg_isBaseline24BitQuality90()
 {
