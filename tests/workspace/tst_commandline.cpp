@@ -4,8 +4,9 @@
 #include "qxApplication.h"
 #include "qxCommandLine.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
-#include <regex>
 #include <set>
 
 namespace {
@@ -148,10 +149,10 @@ void TestCommandLine::help_namesEverySwitchRead()
     // The switches the help lines begin with ("   /size WxH ..."), those the reading knows,
     // and those this suite gives without a value are the same.
     std::set<std::string> Help;
-    const std::regex Switch(R"(^   /([a-z?-]+)[ \t])");
+    const QRegularExpression Switch(R"(^   /([a-z?-]+)[ \t])");
     for (const std::string &Line : CommandLineHelp())
-        if (std::smatch M; std::regex_search(Line, M, Switch))
-            Help.insert(M[1]);
+        if (const QRegularExpressionMatch M = Switch.match(QString::fromStdString(Line)); M.hasMatch())
+            Help.insert(M.captured(1).toStdString());
     std::set<std::string> Known = {"?"};
     const std::string List = CommandLineSwitches() + ";";
     for (std::size_t At = 0, Next; (Next = List.find(';', At)) != std::string::npos; At = Next + 1)
