@@ -29,21 +29,6 @@ struct TFigureOptions {
     std::optional<bool> Legend;
 };
 
-class TForm1;
-
-// Takes the chart out of the main window and lays it out on its own at a figure's size,
-// without showing it on the screen, while it lives; puts it back into the window after.
-class TChartAlone {
-public:
-    TChartAlone(TForm1 &Form, int Width, int Height);
-    ~TChartAlone();
-    TChartAlone(const TChartAlone &) = delete;
-    TChartAlone &operator=(const TChartAlone &) = delete;
-
-private:
-    TForm1 &FForm;
-};
-
 // Whether a command line asks for a figure (or "/write-settings", "/compare", "/spectrum").
 bool FigureRequested(const TqxCommandLine &CommandLine);
 // The figure switches of a command line. Raises EqxError with a message naming the switch

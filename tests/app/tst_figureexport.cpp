@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "ExportTargets.h"
 #include "FigureExport.h"
+#include "FigureWindows.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TestUtil.h"

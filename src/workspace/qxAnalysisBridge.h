@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qxAnalysis.h"
+#include "qxCommandLine.h"
 
 #include <cstdint>
 #include <optional>
@@ -113,9 +114,29 @@ std::string SpectrumReport(const TSpectrumResult &R);
 // cells); the periodogram (frequency, period, power, red noise, its 95 % level).
 std::string CompareCsv(const TCompareResult &R);
 std::string SpectrumCsv(const TSpectrumResult &R);
-// Writes Text to FileName through the checked export writer (a temporary file renamed over
+// Writes Text to FileName through the safe writer (a temporary file renamed over
 // the target; a failure leaves the target as it was and raises EqxError naming the file).
 void WriteAnalysisCsv(const std::string &FileName, const std::string &Text);
 
 // The periods marked on a spectrum's axis: the orbital periods, in kyr.
 inline constexpr double OrbitalPeriodsKyr[] = {100.0, 41.0, 23.0, 19.0};
+
+// What a run of "/compare" or "/spectrum" asks for beyond the series: the comparison's grid
+// and lags, the spectrum's choice, and the Analyse window's figure ("/figure FILE").
+struct TAnalysisChoices {
+    TCompareSetup Compare;
+    TSpectrumChoice Spectrum;
+    std::string FigureFileName; // "/figure FILE": the Analyse window's figure, at /size
+};
+
+// The results of a request from the command line on Series against Axis: the report's lines
+// and, WithTable, the CSV table. A comparison of two series on different x says so on standard
+// error ("warning: ..."); a spectrum says there how far its surrogates have got, five seconds
+// after the start and every ten seconds from then on. Raises what CompareSeries,
+// SpectrumOfSeries and FindAnalysisSeries raise.
+struct TAnalysisOutcome {
+    std::string Report;
+    std::string Table;
+};
+TAnalysisOutcome RunAnalysisRequest(const TAnalysisRequest &Request, const std::vector<TAnalysisSeries> &Series,
+                                    const TAnalysisAxis &Axis, const TAnalysisChoices &Choices, bool WithTable);

@@ -12,7 +12,7 @@
 // page is computed (see Analysis.h).
 #pragma once
 
-#include "Analysis.h"
+#include "qxAnalysisBridge.h"
 
 #include <QDialog>
 #include <QSize>

@@ -1,16 +1,22 @@
-#include "Analysis.h"
+#include "qxAnalysisBridge.h"
 
 #include "qxChartModel.h"
-#include "qxChartView.h"
+#include "qxSeriesCaption.h"
 #include "qxCommon.h"
 #include "qxCsvText.h"
 #include "qxErrors.h"
-#include "qxImageExport.h"
+#include "qxSafeFile.h"
 #include "qxNumText.h"
 
 #include <QIODevice>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cmath>
 
 namespace an = icecore::analysis;
@@ -40,6 +46,51 @@ an::TSeriesView View(const TAnalysisSeries &S)
 {
     return {S.X, S.Y};
 }
+
+// Says on standard error how far the surrogates of a spectrum have got, five seconds after the
+// start and every ten seconds from then on, so that a run of minutes (a long record's thousands
+// of surrogates) is not a silent one.
+class TSurrogateProgressReporter {
+public:
+    explicit TSurrogateProgressReporter(const an::TAnalysisProgress &Progress)
+        : FProgress(Progress), FThread([this] { Run(); })
+    {
+    }
+    TSurrogateProgressReporter(const TSurrogateProgressReporter &) = delete;
+    TSurrogateProgressReporter &operator=(const TSurrogateProgressReporter &) = delete;
+    ~TSurrogateProgressReporter()
+    {
+        {
+            std::lock_guard<std::mutex> Lock(FMutex);
+            FFinished = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+
+private:
+    void Run()
+    {
+        const auto Start = std::chrono::steady_clock::now();
+        auto Next = Start + std::chrono::seconds(5);
+        std::unique_lock<std::mutex> Lock(FMutex);
+        while (!FWake.wait_until(Lock, Next, [this] { return FFinished; })) {
+            const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+            const std::size_t Total = FProgress.Total.load();
+            if (Total > 0) {
+                std::fputs(SurrogateProgressText(FProgress.Done.load(), Total, Seconds).c_str(), stderr);
+                std::fflush(stderr);
+            }
+            Next += std::chrono::seconds(10);
+        }
+    }
+
+    const an::TAnalysisProgress &FProgress;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FFinished = false;
+    std::thread FThread;
+};
 
 } // namespace
 
@@ -241,8 +292,41 @@ std::string SpectrumCsv(const TSpectrumResult &R)
 
 void WriteAnalysisCsv(const std::string &FileName, const std::string &Text)
 {
-    CheckExportTarget(FileName);
-    WriteExportFile(FileName, [&Text](QIODevice &Out) {
+    CheckWriteTarget(FileName);
+    WriteFileSafely(FileName, [&Text](QIODevice &Out) {
         return Out.write(Text.data(), static_cast<qint64>(Text.size())) == static_cast<qint64>(Text.size());
     });
+}
+
+TAnalysisOutcome RunAnalysisRequest(const TAnalysisRequest &Request, const std::vector<TAnalysisSeries> &Series,
+                                    const TAnalysisAxis &Axis, const TAnalysisChoices &Choices, bool WithTable)
+{
+    TAnalysisOutcome Out;
+    if (Request.Compare) {
+        const TAnalysisSeries &A = FindAnalysisSeries(Series, Request.Captions[0]);
+        const TAnalysisSeries &B = FindAnalysisSeries(Series, Request.Captions[1]);
+        const TCompareResult R = CompareSeries(A, B, Axis, Choices.Compare);
+        // Two series on different x are compared as drawn: say it.
+        if (R.XNameA != R.XNameB) {
+            std::fprintf(stderr, "warning: \"%s\" is compared on its %s, \"%s\" on its %s\n", A.Caption.c_str(),
+                         R.XNameA.c_str(), B.Caption.c_str(), R.XNameB.c_str());
+            std::fflush(stderr);
+        }
+        Out.Report = CompareReport(R);
+        if (WithTable)
+            Out.Table = CompareCsv(R);
+    } else {
+        an::TAnalysisProgress Progress;
+        std::optional<TSpectrumResult> Computed;
+        {
+            const TSurrogateProgressReporter Reporter(Progress);
+            Computed = SpectrumOfSeries(FindAnalysisSeries(Series, Request.Captions[0]), Axis, Choices.Spectrum,
+                                        &Progress);
+        }
+        const TSpectrumResult &R = *Computed;
+        Out.Report = SpectrumReport(R);
+        if (WithTable)
+            Out.Table = SpectrumCsv(R);
+    }
+    return Out;
 }

@@ -1,15 +1,12 @@
-// Choosing the columns of an archive record to chart: the window that shows a record's
-// metadata and its tables' columns with check boxes, and the choice by names on the command
-// line and in the settings file.
+// The choice of an archive record's columns without a window: which columns are values, the
+// columns a list of names gives (the command line's "/columns", the settings' "Columns"), the
+// columns offered checked, and what a chosen x leaves unread.
 #pragma once
 
 #include "qxRecord.h"
 
-#include <functional>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 // A column of a record: its table and its index in the table (both 0-based).
 struct TRecordColumnRef {
@@ -42,43 +39,17 @@ std::vector<TRecordColumnRef> RecordColumnsByNames(const TRecord &Record, const 
 // counted nor checked); else none.
 std::vector<TRecordColumnRef> PreselectedRecordColumns(const TRecord &Record);
 
-// What the column window ended with: columns chosen (at least one), cancelled, or a wish to
-// see the tables it only lists (LiPD ensembles and distributions) with their values.
-enum class TColumnChoice { Chosen, Cancelled, LoadListed };
-
-// Shows the record's metadata and columns and lets the user check the columns to chart.
-// Tests replace the window with SetRecordColumnChooser.
-// The window also chooses the x column and, where the x column's unit cannot be read, asks
-// for it (X).
-TColumnChoice ChooseRecordColumns(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen,
-                                  TRecordXChoice *X = nullptr);
-using TRecordColumnChooser =
-    std::function<TColumnChoice(QWidget *Parent, const TRecord &Record, std::vector<TRecordColumnRef> &Chosen)>;
-// Installs another chooser (an empty one goes back to the window); gives back the previous.
-TRecordColumnChooser SetRecordColumnChooser(TRecordColumnChooser Chooser);
-// The same for a chooser that also chooses the x (it takes the place of one installed by
-// SetRecordColumnChooser).
-using TRecordColumnXChooser = std::function<TColumnChoice(QWidget *Parent, const TRecord &Record,
-                                                          std::vector<TRecordColumnRef> &Chosen, TRecordXChoice &X)>;
-TRecordColumnXChooser SetRecordColumnXChooser(TRecordColumnXChooser Chooser);
-
 // The columns of Record that Chosen draws against an age with X in force whose unit is not
 // read (the file's unit, nor X's), as "name (unit)"; empty when every one is read.
 std::vector<std::string> UnreadXUnits(const TRecord &Record, const std::vector<TRecordColumnRef> &Chosen,
                                       const TRecordXChoice &X);
+
 // Whether a column may be an index or a running number rather than a measurement (a bag,
 // sample or specimen number, an id, an index): the window does not check such columns at first.
 bool IndexLikeColumn(const TRecordColumn &Column);
+
 // The text of a latitude and a longitude: "66.73° S, 123.4° E".
 std::string CoordinatesText(double Latitude, double Longitude);
 
-// The window itself, for tests that look at it: built for Record with Chosen checked. Its
-// result is QDialog::Accepted, Rejected, or LoadListedResult.
-constexpr int LoadListedResult = 2;
-class QDialog;
-QDialog *NewRecordColumnsDialog(QWidget *Parent, const TRecord &Record, const std::vector<TRecordColumnRef> &Chosen);
-// The columns checked in a window made by NewRecordColumnsDialog.
-std::vector<TRecordColumnRef> CheckedRecordColumns(const QDialog *Dialog);
-// The x column and unit chosen in a window made by NewRecordColumnsDialog (its combo boxes
-// "XColumn_UIComboBox" and "XUnit_UIComboBox").
-TRecordXChoice RecordXChoiceOf(const QDialog *Dialog);
+// A number as the column window and the coordinates show it: six significant digits ("%.6g").
+std::string ShortNumberText(double V);
