@@ -450,6 +450,7 @@ void TAnalyseWindow::RunCompare()
         Setup.LagMin = EditNumber(LagMin_UIEdit, "Lags from");
         Setup.LagMax = EditNumber(LagMax_UIEdit, "Lags to");
         Setup.LagStep = EditNumber(LagStep_UIEdit, "Lag step");
+        FForm.Workspace->SetCompareRequest(A.Caption, B.Caption, Setup);
         FCompare = CompareSeries(A, B, FAxis, Setup);
     } catch (const std::exception &E) {
         CompareNumbers_UILabel->setText("<span style='color:#b00000'>Cannot compare " + Html(A.Caption) + " with " +
@@ -515,6 +516,7 @@ void TAnalyseWindow::RunSpectrum()
         Choice.Fmax = EditPositive(Fmax_UIEdit, "Highest frequency").value_or(0.0);
         Choice.Surrogates = static_cast<std::size_t>(EditWhole(Surrogates_UIEdit, "Surrogates").value_or(1000));
         Choice.Seed = EditWhole(Seed_UIEdit, "Seed").value_or(1);
+        FForm.Workspace->SetSpectrumRequest(S.Caption, Choice);
         FComputing = true;
         struct TDone {
             bool &Flag;

@@ -111,7 +111,15 @@ void RunAnalysisRequest(TForm1 &Form, const TAnalysisRequest &Request, const std
     for (std::size_t I = 0; I < Series.size(); ++I)
         Series[I].XName = Form.SeriesAnalysisXName(static_cast<int>(I));
     const TAnalysisAxis Axis = AnalysisAxisFor(Form.CurrentXQuantity());
-    const TAnalysisOutcome Outcome = RunAnalysisRequest(Request, Series, Axis, Choices, !FileName.empty());
+    // The request is the workspace's, as one made in the Analyse window is.
+    TWorkspace &W = *Form.Workspace;
+    W.SetAnalysisChoices(Choices);
+    if (Request.Compare)
+        W.SetCompareRequest(Request.Captions[0], Request.Captions[1], Choices.Compare);
+    else
+        W.SetSpectrumRequest(Request.Captions[0], Choices.Spectrum);
+    const TAnalysisOutcome Outcome = RunAnalysisRequest(Request, Series, Axis, W.AnalysisRequests().Choices,
+                                                        !FileName.empty());
     std::string Report = Outcome.Report;
     if (!FileName.empty()) {
         WriteAnalysisCsv(FileName, Outcome.Table);

@@ -129,7 +129,7 @@ void TForm1::BuildMenuBar(QLayout *Layout)
         for (int I = 0; I < 3; ++I)
             XAxis_UIActions[static_cast<std::size_t>(I)]->setChecked(I == Item);
         Stacked_UIAction->setChecked(Stacked_UICheckBox->isChecked());
-        AgeInKa_UIAction->setChecked(FAgeInKa);
+        AgeInKa_UIAction->setChecked(AgeInKa());
     });
 
     QMenu *Tools = MenuBar->addMenu("&Tools");
@@ -175,6 +175,13 @@ TForm1::TForm1(QWidget *Parent) : QWidget(Parent)
     setWindowTitle("Ice Core Data");
     resize(DesignedSize);
 
+    Workspace = new TWorkspace(this);
+    // Ages in ka or in years: the bottom axis' labels and title follow.
+    connect(Workspace, &TWorkspace::AgeInKaChanged, this, [this](bool InKa) {
+        const int Item = RadioGroup1->ItemIndex();
+        if (Item >= 0 && Item < static_cast<int>(std::size(AxisChoices)) && ChartTools)
+            LabelBottomAxis(InKa && Item != 0, qxINI_File1->ReadString(AxisChoices[Item].Section, "caption"));
+    });
     Chart1 = new TqxChartView(this);
     Chart1->setObjectName("Chart1");
     // Below this the plot area gets too small to read: room for the title, the axis titles
@@ -428,9 +435,10 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     Legend[4]->Series_UICheckBox->SetChecked(false);
     // Ages in thousands of years, when the settings or "/ka" ask for it (before the axis
     // choice below titles the axis).
-    FAgeInKa = SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "AgeLabels", "yr"), "ka");
+    bool InKa = SameTextAscii(qxINI_File1->ReadStringDefault("Chart", "AgeLabels", "yr"), "ka");
     if (const std::shared_ptr<const TqxCommandLine> CommandLine = ProgramCommandLine(); CommandLine->Ka.Given)
-        FAgeInKa = CommandLine->Ka.Get();
+        InKa = CommandLine->Ka.Get();
+    Workspace->SetAgeInKa(InKa);
     // Selecting the item refills every series against the age of the ice.
     RadioGroup1->SetItemIndex(1);
     // The stacked view, when the settings ask for it; the check boxes keep the choice for the
@@ -444,10 +452,10 @@ void TForm1::qxINI_File1ReadComplete(QObject * /*Sender*/)
     for (TqxLegendElement *L : Legend)
         connect(L->Series_UICheckBox, &TqxCheckBox::Click, this, [this] { UpdateStatus(); });
     // The view the settings keep (axis choice, axes, title, each series' scaling and marks).
-    FStartView = ViewFingerprint(*this);
+    Workspace->SetStartView(ViewFingerprint(*this));
     ApplyViewSettings(*this);
     UpdateStatus();
-    FSavedView = ViewFingerprint(*this);
+    Workspace->SetSavedView(ViewFingerprint(*this));
 }
 
 namespace {
@@ -469,12 +477,12 @@ void TForm1::RememberWindowPlace()
 
 bool TForm1::ViewChanged()
 {
-    return ChartTools && ViewFingerprint(*this) != FSavedView;
+    return ChartTools && Workspace->ViewDiffersFromSaved(ViewFingerprint(*this));
 }
 
 void TForm1::ViewSaved()
 {
-    FSavedView = ViewFingerprint(*this);
+    Workspace->SetSavedView(ViewFingerprint(*this));
 }
 
 bool TForm1::SaveSettings()
@@ -550,7 +558,7 @@ bool TForm1::SaveSettingsTo(const std::string &FileName)
                                          "\nThe file was left as it was.");
         return false;
     }
-    FSavedView = ViewFingerprint(*this);
+    Workspace->SetSavedView(ViewFingerprint(*this));
     return true;
 }
 
@@ -562,7 +570,7 @@ void TForm1::AddChartSeries(const std::string &Section, TqxLegendElement *Legend
 void TForm1::SetXAxis(const std::string &XQuantity, const std::string &AxisSection)
 {
     ChartTools->RefreshAllSeries(XQuantity);
-    LabelBottomAxis(FAgeInKa && XQuantity != AxisChoices[0].XQuantity,
+    LabelBottomAxis(AgeInKa() && XQuantity != AxisChoices[0].XQuantity,
                     qxINI_File1->ReadString(AxisSection, "caption"));
 }
 
@@ -574,17 +582,13 @@ void TForm1::LabelBottomAxis(bool Ka, const std::string &Caption)
 
 void TForm1::SetAgeInKa(bool Value)
 {
-    if (FAgeInKa == Value)
-        return;
-    FAgeInKa = Value;
-    const int Item = RadioGroup1->ItemIndex();
-    if (Item >= 0 && Item < static_cast<int>(std::size(AxisChoices)) && ChartTools)
-        LabelBottomAxis(FAgeInKa && Item != 0, qxINI_File1->ReadString(AxisChoices[Item].Section, "caption"));
+    Workspace->SetAgeInKa(Value);
 }
 
 void TForm1::RadioGroup1Click(QObject * /*Sender*/)
 {
     const int Item = RadioGroup1->ItemIndex();
+    Workspace->SetXAxisItem(Item);
     if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)) || !ChartTools)
         return;
     // A range zoomed into on one quantity means nothing on another: the horizontal axes
@@ -623,15 +627,12 @@ std::string TForm1::AutomaticBottomTitle() const
     }
     const T_qx_ini_Record *R = qxINI_File1->FindRecord(AxisChoices[Item].Section, "caption");
     const std::string Caption = R ? R->Value : std::string();
-    return FAgeInKa && Item != 0 ? CaptionInKa(Caption) : Caption;
+    return AgeInKa() && Item != 0 ? CaptionInKa(Caption) : Caption;
 }
 
 std::string TForm1::CurrentXQuantity() const
 {
-    const int Item = RadioGroup1->ItemIndex();
-    if (Item < 0 || Item >= static_cast<int>(std::size(AxisChoices)))
-        return "Age_of_Ice";
-    return AxisChoices[Item].XQuantity;
+    return Workspace->XQuantity();
 }
 
 std::vector<std::string> TForm1::Problems() const

@@ -16,6 +16,7 @@
 #include "qxControls.h"
 #include "qxINI_File.h"
 #include "qxLegendElement.h"
+#include "qxWorkspace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     explicit TForm1(QWidget *Parent = nullptr);
     ~TForm1() override;
 
+    // What the window holds beyond the described units (added records, axis choice, ka
+    // labelling, the saved view, the analyses asked for): made first, kept for the window's life.
+    TWorkspace *Workspace;
     TqxChartView *Chart1;
     QFrame *Panel1;
     QFrame *Panel2;
@@ -131,7 +135,7 @@ public:
     // Whether age axes are labelled in thousands of years (ka) rather than years: the tick
     // labels show the ages divided by 1000 and the axis title's unit says "ka". The values,
     // ranges and tables stay in years. From the settings' "AgeLabels" key and "/ka".
-    bool AgeInKa() const { return FAgeInKa; }
+    bool AgeInKa() const { return Workspace->AgeInKa(); }
     void SetAgeInKa(bool Value);
     // Reads an archive record (on a worker thread while the window keeps drawing, with a
     // window-modal progress window when that takes more than a moment), lets the user choose
@@ -167,7 +171,7 @@ public:
     void RememberWindowPlace();
     // The view the load sequence made before the view keys of the settings were read
     // (ViewFingerprint's text): the values the program takes without those keys.
-    const std::string &StartView() const { return FStartView; }
+    const std::string &StartView() const { return Workspace->StartView(); }
     // The scaling the settings give series, by series index, until the chart properties dialog
     // that keeps it exists (it is made after the window): ApplyPendingScaling hands it over.
     std::vector<std::pair<int, TSeriesScaling>> PendingScaling;
@@ -192,7 +196,6 @@ protected:
     // The bottom axis' tick labels in ka or in years, and its title from Caption (in ka with Ka).
     void LabelBottomAxis(bool Ka, const std::string &Caption);
     int FExportFilterIndex = 1;
-    bool FAgeInKa = false;
     QPointer<TAnalyseWindow> FAnalyse;
     bool FRememberPlace = false;
     // The window has closed (the program is ending): a record read meanwhile is not offered.
@@ -206,9 +209,6 @@ protected:
     // texts, which a figure made from the command line, never shown, does not need.
     std::vector<QPointer<TqxLegendElement>> FUnmeasuredLegends;
     void WidenLegendColumn();
-    std::string FStartView;
-    // The view as last saved or read at start (ViewFingerprint).
-    std::string FSavedView;
 
     void changeEvent(QEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

@@ -142,6 +142,7 @@ int TForm1::AddRecordColumn(const std::shared_ptr<const TRecord> &Record, TRecor
     constexpr int TextWidth = 200;
     Legend->SetNoteWidth(TextWidth);
     const int Index = ChartTools->AddRecordSeries(std::move(File), Setup, Legend, CurrentXQuantity());
+    Workspace->AddColumn({Record, Ref, X, Index});
     const QString Caption = Legend->Series_UICheckBox->text();
     const QFontMetrics Metrics(Legend->Series_UICheckBox->font());
     Legend->Series_UICheckBox->setText(Metrics.elidedText(Caption, Qt::ElideRight, TextWidth));
@@ -175,8 +176,10 @@ void TForm1::WidenLegendColumn()
 
 void TForm1::RemoveRecord(TqxLegendElement *Legend)
 {
-    if (!ChartTools || !Legend || !ChartTools->RemoveRecordSeries(Legend->SeriesIndex))
+    const int Index = Legend ? Legend->SeriesIndex : -1;
+    if (!ChartTools || !Legend || !ChartTools->RemoveRecordSeries(Index))
         return;
+    Workspace->RemoveColumnOfSeries(Index);
     Legend->hide();
     Legend->deleteLater();
     bool Any = false;

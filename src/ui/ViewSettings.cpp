@@ -16,7 +16,29 @@
 
 namespace {
 
-const char *const XAxisNames[] = {"depth", "ice", "air"};
+// The settings component as the store of the view keys.
+class TSettingsKeys : public TViewKeyStore {
+public:
+    explicit TSettingsKeys(TqxINI_File &Settings) : FSettings(Settings) {}
+    const std::string *Find(const std::string &Section, const std::string &Key) const override
+    {
+        const T_qx_ini_Record *R = FSettings.FindRecord(Section, Key);
+        return R ? &R->Value : nullptr;
+    }
+    void Write(const std::string &Section, const std::string &Key, const std::string &Value, bool AddOnSave) override
+    {
+        FSettings.WriteString(Section, Key, Value);
+        if (T_qx_ini_Record *Written = FSettings.FindRecord(Section, Key))
+            Written->AddOnSave = AddOnSave;
+    }
+    std::string Place(const std::string &Section, const std::string &Key) const override
+    {
+        return FSettings.ValuePlace(Section, Key);
+    }
+
+private:
+    TqxINI_File &FSettings;
+};
 
 struct TAxisSection {
     const char *Section;
@@ -27,171 +49,6 @@ const TAxisSection AxisSections[] = {
     {"Axis Right", TAxisKind::Right},
     {"Axis Top", TAxisKind::Top},
     {"Axis Bottom", TAxisKind::Bottom},
-};
-
-std::string YesNoText(bool Value)
-{
-    return Value ? "yes" : "no";
-}
-
-std::string ColorText(TColor Color)
-{
-    char Buffer[16];
-    std::snprintf(Buffer, sizeof Buffer, "$%06X", static_cast<unsigned>(Color) & 0xFFFFFFu);
-    return Buffer;
-}
-
-// Reads the keys of one section: each lookup finds the key without adding it, and a value
-// that cannot be used is raised with its place.
-class TKeyReader {
-public:
-    TKeyReader(TqxINI_File &Settings, std::string Section) : FSettings(Settings), FSection(std::move(Section)) {}
-
-    // The value, or nothing when the key is not there.
-    const std::string *Find(const std::string &Key) const
-    {
-        const T_qx_ini_Record *R = FSettings.FindRecord(FSection, Key);
-        return R ? &R->Value : nullptr;
-    }
-    bool Text(const std::string &Key, std::string &Value) const
-    {
-        const std::string *V = Find(Key);
-        if (!V)
-            return false;
-        Value = *V;
-        return true;
-    }
-    bool YesNo(const std::string &Key, bool &Value) const
-    {
-        const std::string *V = Find(Key);
-        if (!V || V->empty())
-            return false;
-        if (SameTextAscii(*V, "yes"))
-            Value = true;
-        else if (SameTextAscii(*V, "no"))
-            Value = false;
-        else
-            Fail(Key, "'" + *V + "' is neither yes nor no");
-        return true;
-    }
-    bool Number(const std::string &Key, double &Value) const
-    {
-        const std::string *V = Find(Key);
-        if (!V || V->empty())
-            return false;
-        double D = 0.0;
-        if (!TryStrToFloat(*V, D) || !std::isfinite(D))
-            Fail(Key, "'" + *V + "' is not a number");
-        Value = D;
-        return true;
-    }
-    bool Font(const std::string &Key, TChartFont &Value) const
-    {
-        const std::string *V = Find(Key);
-        if (!V || V->empty())
-            return false;
-        try {
-            Value = FontFromText(*V);
-        } catch (const EConvertError &E) {
-            Fail(Key, E.Message());
-        }
-        return true;
-    }
-    // One of Names (without regard to case): its index.
-    bool Choice(const std::string &Key, std::initializer_list<const char *> Names, int &Value) const
-    {
-        const std::string *V = Find(Key);
-        if (!V || V->empty())
-            return false;
-        int I = 0;
-        std::string List;
-        for (const char *Name : Names) {
-            if (SameTextAscii(*V, Name)) {
-                Value = I;
-                return true;
-            }
-            List += (I ? ", " : "") + std::string(Name);
-            ++I;
-        }
-        Fail(Key, "'" + *V + "' is not one of " + List);
-        return false;
-    }
-    [[noreturn]] void Fail(const std::string &Key, const std::string &What) const
-    {
-        throw EConvertError(FSettings.ValuePlace(FSection, Key) + ": " + What);
-    }
-
-private:
-    TqxINI_File &FSettings;
-    std::string FSection;
-};
-
-// Sets keys as StoreViewSettings says.
-class TKeyWriter {
-public:
-    // With Fingerprint, the component is left alone: every key and value is added to the text.
-    // Start is the view the load sequence made before the view keys were read
-    // (ViewFingerprint's text): where it has a key, its value is the one the program takes
-    // without the key.
-    TKeyWriter(TqxINI_File &Settings, bool All, std::string *Fingerprint = nullptr, const std::string &Start = {})
-        : FSettings(Settings), FAll(All), FFingerprint(Fingerprint)
-    {
-        std::size_t At = 0;
-        while (At < Start.size()) {
-            const std::size_t End = Start.find('\n', At);
-            const std::string Line = Start.substr(At, End - At);
-            const std::size_t Cut = Line.rfind('\x1f');
-            if (Cut != std::string::npos)
-                FStart[AsciiUpperCase(Line.substr(0, Cut))] = Line.substr(Cut + 1);
-            At = End == std::string::npos ? Start.size() : End + 1;
-        }
-    }
-
-    // Value is the view's; Default the value the program takes when the key is not there.
-    // With Now, Default is the value the program takes without the key in the view as it
-    // stands (an axis title that follows the axis choice), whatever the start's was.
-    void Put(const std::string &Section, const std::string &Key, const std::string &Value, const std::string &Default,
-             bool Now = false)
-    {
-        if (FFingerprint) {
-            *FFingerprint += Section + '\x1f' + Key + '\x1f' + Value + '\n';
-            return;
-        }
-        const auto Start = Now ? FStart.end() : FStart.find(AsciiUpperCase(Section + '\x1f' + Key));
-        const std::string &Without = Start != FStart.end() ? Start->second : Default;
-        const T_qx_ini_Record *R = FSettings.FindRecord(Section, Key);
-        if (R ? R->Value == Value : (!FAll && Value == Without))
-            return;
-        FSettings.WriteString(Section, Key, Value);
-        // A file without the key gets it where the program would take another value.
-        if (T_qx_ini_Record *Written = FSettings.FindRecord(Section, Key))
-            Written->AddOnSave = FAll || Value != Without;
-    }
-    void Put(const std::string &Section, const std::string &Key, bool Value, bool Default)
-    {
-        const T_qx_ini_Record *R = FFingerprint ? nullptr : FSettings.FindRecord(Section, Key);
-        // A key that says the same in other words ("Yes", "YES") is left as the user wrote it.
-        if (R && SameTextAscii(R->Value, YesNoText(Value)))
-            return;
-        Put(Section, Key, YesNoText(Value), YesNoText(Default));
-    }
-    void Put(const std::string &Section, const std::string &Key, double Value, double Default)
-    {
-        const T_qx_ini_Record *R = FFingerprint ? nullptr : FSettings.FindRecord(Section, Key);
-        double Held = 0.0;
-        if (R && TryStrToFloat(R->Value, Held) && Held == Value)
-            return;
-        Put(Section, Key, RoundTripNumberText(Value), RoundTripNumberText(Default));
-    }
-
-    bool Fingerprinting() const { return FFingerprint != nullptr; }
-    bool All() const { return FAll; }
-
-private:
-    TqxINI_File &FSettings;
-    bool FAll;
-    std::string *FFingerprint;
-    std::unordered_map<std::string, std::string> FStart;
 };
 
 // The section of series Index: the settings section of one of the seven, "Record N" (N from
@@ -207,7 +64,8 @@ std::string SeriesSection(const TForm1 &Form, int Index, int &RecordNo)
 void ApplySeriesKeys(TForm1 &Form, int Index, const std::string &Section)
 {
     TqxINI_File &Settings = *Form.qxINI_File1;
-    const TKeyReader Keys(Settings, Section);
+    const TSettingsKeys Store(Settings);
+    const TViewKeyReader Keys(Store, Section);
     TLineSeries *Series = Form.Chart1->Model().Series(Index);
     int Choice = 0;
     if (Keys.Choice("VertAxis", {"left", "right"}, Choice))
@@ -252,7 +110,7 @@ void ApplySeriesKeys(TForm1 &Form, int Index, const std::string &Section)
     Form.PendingScaling.emplace_back(Index, S);
 }
 
-void StoreSeriesKeys(TForm1 &Form, int Index, const std::string &Section, TKeyWriter &W)
+void StoreSeriesKeys(TForm1 &Form, int Index, const std::string &Section, TViewKeyWriter &W)
 {
     const TLineSeries *Series = Form.Chart1->Model().Series(Index);
     W.Put(Section, "VertAxis", std::string(Series->VertAxis() == aRightAxis ? "right" : "left"), "left");
@@ -307,54 +165,7 @@ void ApplyPendingScaling(TForm1 &Form)
         Form.RefreshAllSeriesNow();
 }
 
-std::string FontText(const TChartFont &Font)
-{
-    std::string Style;
-    if (Font.Bold)
-        Style += "bold";
-    if (Font.Italic)
-        Style += std::string(Style.empty() ? "" : " ") + "italic";
-    if (Font.Underline)
-        Style += std::string(Style.empty() ? "" : " ") + "underline";
-    if (Style.empty())
-        Style = "regular";
-    return Font.Name + ", " + std::to_string(Font.Size) + ", " + Style + ", " + ColorText(Font.Color);
-}
 
-TChartFont FontFromText(const std::string &Text)
-{
-    const std::string Form = "a font is written \"Name, size, style, $BBGGRR\", as in \"Arial, 10, bold, $000000\"";
-    std::vector<std::string> Parts;
-    std::string Part;
-    std::istringstream In(Text);
-    while (std::getline(In, Part, ','))
-        Parts.push_back(Trim(Part));
-    if (Parts.size() != 4 || Parts[0].empty())
-        throw EConvertError("'" + Text + "': " + Form);
-    TChartFont Font;
-    Font.Name = Parts[0];
-    std::int32_t Size = 0;
-    if (!TryStrToInt(Parts[1], Size) || Size < 1 || Size > 200)
-        throw EConvertError("'" + Text + "': the size " + Parts[1] + " is not a whole number of points from 1 to 200");
-    Font.Size = Size;
-    std::istringstream Styles(Parts[2]);
-    std::string Word;
-    while (Styles >> Word) {
-        if (SameTextAscii(Word, "bold"))
-            Font.Bold = true;
-        else if (SameTextAscii(Word, "italic"))
-            Font.Italic = true;
-        else if (SameTextAscii(Word, "underline"))
-            Font.Underline = true;
-        else if (!SameTextAscii(Word, "regular"))
-            throw EConvertError("'" + Text + "': the style '" + Word + "' is none of regular, bold, italic, underline");
-    }
-    std::int32_t Color = 0;
-    if (!TryStrToInt(Parts[3], Color))
-        throw EConvertError("'" + Text + "': the colour " + Parts[3] + " is not $BBGGRR");
-    Font.Color = Color;
-    return Font;
-}
 
 void ApplyViewSettings(TForm1 &Form)
 {
@@ -362,7 +173,8 @@ void ApplyViewSettings(TForm1 &Form)
         return;
     TqxINI_File &Settings = *Form.qxINI_File1;
     TChart &Model = Form.Chart1->Model();
-    const TKeyReader Chart(Settings, "Chart");
+    const TSettingsKeys Store(Settings);
+    const TViewKeyReader Chart(Store, "Chart");
 
     // The axis choice first: choosing refills the series and returns the horizontal axes to
     // automatic range, which the axis keys below may then fix.
@@ -395,7 +207,7 @@ void ApplyViewSettings(TForm1 &Form)
     ApplyPendingScaling(Form);
 
     for (const TAxisSection &A : AxisSections) {
-        const TKeyReader Keys(Settings, A.Section);
+        const TViewKeyReader Keys(Store, A.Section);
         TChartAxis &Axis = Model.Axis(A.Kind);
         bool Flag = false;
         if (Keys.YesNo("Logarithmic", Flag))
@@ -427,7 +239,7 @@ void ApplyViewSettings(TForm1 &Form)
 
 namespace {
 
-void StoreView(TForm1 &Form, TKeyWriter &W)
+void StoreView(TForm1 &Form, TViewKeyWriter &W)
 {
     TqxINI_File &Settings = *Form.qxINI_File1;
     TChart &Model = Form.Chart1->Model();
@@ -439,7 +251,7 @@ void StoreView(TForm1 &Form, TKeyWriter &W)
     W.Put("Chart", "TitleFont", FontText(Model.Title().Font()), FontText(TForm1::ChartTitleFont()));
     const int Item = Form.RadioGroup1->ItemIndex();
     if (Item >= 0 && Item < 3)
-        W.Put("Chart", "XAxis", std::string(XAxisNames[Item]), "ice");
+        W.Put("Chart", "XAxis", std::string(XAxisKeyNames[Item]), "ice");
     W.Put("Chart", "Stacked", Form.Stacked_UICheckBox->isChecked(), false);
     W.Put("Chart", "StackUnscaled", Form.StackUnscaled_UICheckBox->isChecked(), true);
     // Ages in ka asked for on the command line ("/ka") are part of the view a save keeps.
@@ -521,7 +333,8 @@ void StoreViewSettings(TForm1 &Form, bool All)
 {
     if (!Form.ChartTools)
         return;
-    TKeyWriter W(*Form.qxINI_File1, All, nullptr, Form.StartView());
+    TSettingsKeys Store(*Form.qxINI_File1);
+    TViewKeyWriter W(Store, All, nullptr, Form.StartView());
     StoreView(Form, W);
 }
 
@@ -530,7 +343,8 @@ std::string ViewFingerprint(TForm1 &Form)
     std::string Text;
     if (!Form.ChartTools)
         return Text;
-    TKeyWriter W(*Form.qxINI_File1, true, &Text);
+    TSettingsKeys Store(*Form.qxINI_File1);
+    TViewKeyWriter W(Store, true, &Text);
     StoreView(Form, W);
     return Text;
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "qxGraphics.h"
+#include "qxViewKeys.h"
 #include "qxNumText.h"
 
 #include <string>
@@ -52,10 +53,6 @@ std::string WriteViewSettingsFile(TForm1 &Form, const std::string &FileName);
 // alone: two views are the same where their texts are.
 std::string ViewFingerprint(TForm1 &Form);
 
-// Font texts: "Arial, 10, bold italic, $000000". FontFromText raises EConvertError for a text
-// that is not one.
-std::string FontText(const TChartFont &Font);
-TChartFont FontFromText(const std::string &Text);
 // The shortest decimal text that reads back as Value: the platform's RoundTripNumberText.
 inline std::string NumberText(double Value)
 {
