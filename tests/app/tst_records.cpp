@@ -27,9 +27,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -219,6 +221,7 @@ private slots:
     void columnsByNames();
     void addedColumnsJoinTheLegendAndFollowTheAxis();
     void stackTableAndRemoval();
+    void windowKeepsTheWorkspaceInStep();
     void cancelledOrUnreadable();
     void settingsAndCommandLineAddAtStart();
     void listedTablesAreLoadedOnRequest();
@@ -411,6 +414,47 @@ void TestRecords::stackTableAndRemoval()
     QVERIFY(!P.Model().Series(0)->Active());
     // A legend entry of the seven has no remove button.
     QVERIFY(!P.Form().Legend[0]->Remove_UIButton->isVisibleTo(&P.Form()));
+}
+
+void TestRecords::windowKeepsTheWorkspaceInStep()
+{
+    TStarted P;
+    QVERIFY(P.Start());
+    TWorkspace &W = *P.Form().Workspace;
+    // The load sequence chose the age of the ice and took the view it made as saved.
+    QCOMPARE(W.XAxisItem(), 1);
+    QVERIFY(!W.SavedView().empty());
+    QVERIFY(!P.Form().ViewChanged());
+    QSignalSpy Axis(&W, &TWorkspace::XAxisChanged);
+    QSignalSpy Ka(&W, &TWorkspace::AgeInKaChanged);
+    QSignalSpy Added(&W, &TWorkspace::ColumnAdded);
+    QSignalSpy Removed(&W, &TWorkspace::ColumnRemoved);
+
+    TChooserScope Chooser({"co2", "d18O"});
+    QVERIFY(P.Form().AddRecordFile(P.Folder.Path("core.txt")));
+    QCOMPARE(Added.count(), 2);
+    QCOMPARE(W.AddedColumns().size(), std::size_t(2));
+    QCOMPARE(W.AddedColumns()[0].Series, 7);
+    QCOMPARE(W.AddedColumns()[1].Series, 8);
+    QCOMPARE(W.AddedColumns()[1].Record->FileName, P.Folder.Path("core.txt"));
+    QVERIFY(P.Form().ViewChanged());
+
+    // The axis choice and the ka labelling, from the window's controls.
+    P.Form().RadioGroup1->Button(2)->click();
+    QCOMPARE(Axis.count(), 1);
+    QCOMPARE(W.XQuantity(), std::string("Age_of_Air"));
+    QCOMPARE(P.Form().CurrentXQuantity(), std::string("Age_of_Air"));
+    P.Form().AgeInKa_UIAction->trigger();
+    QCOMPARE(Ka.count(), 1);
+    QVERIFY(W.AgeInKa());
+    QCOMPARE(P.Model().BottomAxis().LabelDivisor(), 1000.0);
+
+    // Removing the first entry: the workspace drops its column and the other moves up.
+    P.Form().Panel3->findChildren<TqxLegendElement *>().front()->Remove_UIButton->click();
+    QCOMPARE(Removed.count(), 1);
+    QCOMPARE(W.AddedColumns().size(), std::size_t(1));
+    QCOMPARE(W.AddedColumns()[0].Series, 7);
+    QCOMPARE(P.Model().Series(7)->Identifier(), std::string("d18O (permil) - Test Dome"));
 }
 
 void TestRecords::cancelledOrUnreadable()
