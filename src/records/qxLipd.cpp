@@ -4,6 +4,7 @@
 // distribution tables) is read.
 #include "qxColumnRoles.h"
 #include "qxRecordCells.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
 
