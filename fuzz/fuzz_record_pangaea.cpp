@@ -1,8 +1,8 @@
 // The PANGAEA reader over any bytes, taken as the program takes a text file (code page
 // conversion, then the reader). A bad file must end in an error naming it, never in a crash;
 // a good one must give tables whose columns each have one cell per row and unique names.
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <cstddef>
 #include <cstdint>

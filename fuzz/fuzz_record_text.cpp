@@ -1,8 +1,8 @@
 // The reader of older NOAA and CDIAC text tables over any bytes: it ends, and gives a record whose tables hold
 // together (fuzz_record_check.h) or an error that names the file.
 #include "fuzz_record_check.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,9 @@
 #    storage (src/chartmodel/qxSeriesData.h), and that header only by the chart model's
 #    sources and the plotting folder. The chart view's own headers for its parts
 #    (src/plot/qxChartView_*.h) are included only by the view's files (src/plot/qxChartView*).
+#    Likewise the LiPD reader's parts (src/records/qxLipd_*.h) only by the reader's files
+#    (src/records/qxLipd*), the records folder's byte count (qxLaneCount.h) only inside that
+#    folder, and libzip's zip.h only by the LiPD reader's file access (qxLipd_Files.cpp).
 # 3. The programs after --no-widgets load no Qt Widgets, Qt Gui, Print Support or QCustomPlot
 #    library (ldd, so libraries pulled in by other libraries count too); the programs after
 #    --no-qcustomplot load no QCustomPlot library; the programs after --no-qt load no Qt library.
@@ -79,6 +82,24 @@ while IFS= read -r file; do
     *) fail "$file includes a header of the chart view's parts (qxChartView_*.h)" ;;
   esac
 done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]qxChartView_[A-Za-z]+\.h[>"]' "$src")
+while IFS= read -r file; do
+  case "$file" in
+    "$src/records/qxLipd"*) ;;
+    *) fail "$file includes a header of the LiPD reader's parts (qxLipd_*.h)" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]qxLipd_[A-Za-z]+\.h[>"]' "$src")
+while IFS= read -r file; do
+  case "$file" in
+    "$src/records/"*) ;;
+    *) fail "$file includes the records folder's own qxLaneCount.h" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]qxLaneCount\.h[>"]' "$src")
+while IFS= read -r file; do
+  case "$file" in
+    "$src/records/qxLipd_Files.cpp") ;;
+    *) fail "$file includes libzip's zip.h outside the LiPD reader's file access" ;;
+  esac
+done < <(grep -rlE '#[[:space:]]*include[[:space:]]*[<"]zip\.h[>"]' "$src")
 
 # 3. Libraries the built programs load.
 forbidden=""

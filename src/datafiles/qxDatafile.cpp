@@ -7,7 +7,7 @@
 #include "qxFileUtil.h"
 #include "qxNumText.h"
 #include "qxRecord.h"
-#include "qxRecordText.h"
+#include "qxRecordFile.h"
 #include "qxScreenText.h"
 #include "qxSideTask.h"
 

@@ -1,8 +1,10 @@
 // LiPD records: a zip (a BagIt bag) or its unzipped folder holding a JSON-LD file of metadata
 // and one CSV file per table. Every layout from the first converters' (columns directly under
 // the paleoData entry) to version 1.3 (measurementTable[], model[] with summary, ensemble and
-// distribution tables) is read.
+// distribution tables) is read. The record's files, in its zip or folder, are reached through
+// qxLipd_Files.h.
 #include "qxColumnRoles.h"
+#include "qxLipd_Files.h"
 #include "qxRecordCells.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
@@ -14,8 +16,6 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -29,294 +29,14 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
+
+using namespace qxLipdParts;
 
 namespace {
 
-// No member of a zip (nor file of a folder) is read past this size, whatever the zip says
-// about it; all the files of one record together not past the second.
-constexpr std::size_t MaxMemberBytes = std::size_t(512) << 20;
-constexpr std::size_t MaxRecordBytes = std::size_t(2) << 30;
 // Cells of all loaded tables together (8 bytes each as numbers).
 constexpr std::size_t MaxCells = 200'000'000;
-// How deep and how wide a folder is searched for the JSON-LD file.
-constexpr int MaxFolderDepth = 4;
-constexpr std::size_t MaxFolderEntries = 20000;
-
-std::string Lowered(std::string_view S)
-{
-    std::string Out(S);
-    for (char &C : Out)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-    return Out;
-}
-
-bool EndsWithNoCase(std::string_view S, std::string_view Suffix)
-{
-    return S.size() >= Suffix.size() && Lowered(S.substr(S.size() - Suffix.size())) == Suffix;
-}
-
-std::string BaseName(std::string_view Path)
-{
-    const std::size_t Slash = Path.rfind('/');
-    return std::string(Slash == std::string_view::npos ? Path : Path.substr(Slash + 1));
-}
-
-std::string DirName(std::string_view Path)
-{
-    const std::size_t Slash = Path.rfind('/');
-    return Slash == std::string_view::npos ? std::string() : std::string(Path.substr(0, Slash + 1));
-}
-
-std::size_t PathDepth(std::string_view Path)
-{
-    return static_cast<std::size_t>(std::count(Path.begin(), Path.end(), '/'));
-}
-
-// ---- The record's files: the members of a zip or the files of a folder ----------------
-
-class TLipdFiles {
-public:
-    virtual ~TLipdFiles() = default;
-    // Every file, by its path inside the record with "/" between folders.
-    const std::vector<std::string> &Names() const { return AllNames; }
-    bool Has(const std::string &Name) const { return Index.count(Name) != 0; }
-    // The file's bytes; throws ERecordError naming it when it cannot be read.
-    std::string Read(const std::string &Name)
-    {
-        // (A member that declares more than a member may have is refused by ReadMember.)
-        if (const std::size_t Declared = DeclaredSize(Name);
-            Declared <= MaxMemberBytes && ReadSoFar + Declared > MaxRecordBytes)
-            throw ERecordError(Describe(Name) + ": the record's files together are larger than " +
-                               std::to_string(MaxRecordBytes >> 20) + " MB; not read");
-        std::string Bytes = ReadMember(Name);
-        ReadSoFar += Bytes.size();
-        if (ReadSoFar > MaxRecordBytes)
-            throw ERecordError(Describe(Name) + ": the record's files together are larger than " +
-                               std::to_string(MaxRecordBytes >> 20) + " MB; not read");
-        return Bytes;
-    }
-    // How a message names the file.
-    virtual std::string Describe(const std::string &Name) const = 0;
-
-protected:
-    virtual std::string ReadMember(const std::string &Name) = 0;
-    // The size the file says it has before it is read (a zip member's header); 0 when unknown.
-    virtual std::size_t DeclaredSize(const std::string &) const { return 0; }
-    void Add(std::string Name, std::size_t Id)
-    {
-        if (Index.emplace(Name, Id).second)
-            AllNames.push_back(std::move(Name));
-    }
-    std::size_t IdOf(const std::string &Name) const { return Index.at(Name); }
-
-private:
-    std::vector<std::string> AllNames;
-    std::map<std::string, std::size_t> Index;
-    std::size_t ReadSoFar = 0;
-};
-
-std::string TooLarge(const std::string &Where)
-{
-    return Where + ": larger than " + std::to_string(MaxMemberBytes >> 20) + " MB; not read";
-}
-
-class TZipFiles : public TLipdFiles {
-public:
-    TZipFiles(const std::string &FileName, std::string_view Bytes) : FileName(FileName)
-    {
-        zip_error_t Err;
-        zip_error_init(&Err);
-        zip_source_t *Src = zip_source_buffer_create(Bytes.data(), Bytes.size(), 0, &Err);
-        if (Src == nullptr) {
-            const std::string Why = zip_error_strerror(&Err);
-            zip_error_fini(&Err);
-            throw ERecordError(FileName + ": cannot be read as a zip: " + Why);
-        }
-        Zip = zip_open_from_source(Src, ZIP_RDONLY, &Err);
-        if (Zip == nullptr) {
-            zip_source_free(Src);
-            const std::string Why = zip_error_strerror(&Err);
-            zip_error_fini(&Err);
-            throw ERecordError(FileName + ": cannot be read as a zip: " + Why);
-        }
-        zip_error_fini(&Err);
-        const zip_int64_t N = zip_get_num_entries(Zip, 0);
-        for (zip_int64_t I = 0; I < N; ++I) {
-            const char *Raw = zip_get_name(Zip, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_GUESS);
-            if (Raw == nullptr)
-                continue;
-            std::string Name(Raw);
-            std::replace(Name.begin(), Name.end(), '\\', '/');
-            if (Name.empty() || Name.back() == '/')
-                continue; // a folder's own entry
-            Add(std::move(Name), static_cast<std::size_t>(I));
-        }
-    }
-    ~TZipFiles() override
-    {
-        if (Zip != nullptr)
-            zip_discard(Zip);
-    }
-    TZipFiles(const TZipFiles &) = delete;
-    TZipFiles &operator=(const TZipFiles &) = delete;
-
-    std::string Describe(const std::string &Name) const override { return FileName + ": " + Name; }
-
-protected:
-    std::size_t DeclaredSize(const std::string &Name) const override
-    {
-        zip_stat_t St;
-        zip_stat_init(&St);
-        if (zip_stat_index(Zip, IdOf(Name), 0, &St) != 0 || (St.valid & ZIP_STAT_SIZE) == 0)
-            return 0;
-        return St.size > MaxRecordBytes ? MaxRecordBytes + 1 : static_cast<std::size_t>(St.size);
-    }
-
-    std::string ReadMember(const std::string &Name) override
-    {
-        // The size the zip declares for the member is checked before anything is inflated, and
-        // inflating stops where the member passes it: a member that inflates to more than it
-        // declares is damaged or made to fill the memory, and is not read.
-        zip_stat_t St;
-        zip_stat_init(&St);
-        if (zip_stat_index(Zip, IdOf(Name), 0, &St) != 0)
-            throw ERecordError(Describe(Name) + ": cannot be read from the zip: " + zip_strerror(Zip));
-        std::size_t Limit = MaxMemberBytes;
-        if ((St.valid & ZIP_STAT_SIZE) != 0) {
-            if (St.size > MaxMemberBytes)
-                throw ERecordError(Describe(Name) + ": its header declares " + std::to_string(St.size >> 20) +
-                                   " MB, larger than " + std::to_string(MaxMemberBytes >> 20) + " MB; not read");
-            Limit = static_cast<std::size_t>(St.size);
-        }
-        zip_file_t *F = zip_fopen_index(Zip, IdOf(Name), 0);
-        if (F == nullptr)
-            throw ERecordError(Describe(Name) + ": cannot be opened in the zip: " + zip_strerror(Zip));
-        std::string Bytes;
-        Bytes.reserve(std::min<std::size_t>(Limit, std::size_t(64) << 20));
-        char Buffer[65536];
-        while (true) {
-            const zip_int64_t Got = zip_fread(F, Buffer, sizeof Buffer);
-            if (Got < 0) {
-                const std::string Why = zip_file_strerror(F);
-                zip_fclose(F);
-                throw ERecordError(Describe(Name) + ": cannot be read from the zip: " + Why);
-            }
-            if (Got == 0)
-                break;
-            if (Bytes.size() + static_cast<std::size_t>(Got) > Limit) {
-                zip_fclose(F);
-                if (Limit < MaxMemberBytes)
-                    throw ERecordError(Describe(Name) + ": inflates to more than the " + std::to_string(Limit) +
-                                       " bytes its header declares (a damaged zip); not read");
-                throw ERecordError(TooLarge(Describe(Name)));
-            }
-            Bytes.append(Buffer, static_cast<std::size_t>(Got));
-        }
-        zip_fclose(F);
-        return Bytes;
-    }
-
-private:
-    std::string FileName;
-    zip_t *Zip = nullptr;
-};
-
-// The files of a folder, MaxFolderDepth folders deep at most, without following links to
-// folders.
-std::vector<std::string> FolderFiles(const std::string &Folder)
-{
-    namespace fs = std::filesystem;
-    std::vector<std::string> Out;
-    std::error_code Ec;
-    fs::recursive_directory_iterator It(Folder, fs::directory_options::skip_permission_denied, Ec);
-    std::size_t Seen = 0;
-    for (; !Ec && It != fs::recursive_directory_iterator(); It.increment(Ec)) {
-        if (++Seen > MaxFolderEntries)
-            break;
-        std::error_code E2;
-        if (It->is_directory(E2)) {
-            if (It.depth() + 1 >= MaxFolderDepth || It->is_symlink(E2))
-                It.disable_recursion_pending();
-            continue;
-        }
-        if (!It->is_regular_file(E2))
-            continue;
-        std::string Rel = It->path().lexically_relative(Folder).generic_string();
-        if (!Rel.empty())
-            Out.push_back(std::move(Rel));
-    }
-    std::sort(Out.begin(), Out.end());
-    return Out;
-}
-
-class TFolderFiles : public TLipdFiles {
-public:
-    // Named, when given, is a file of the folder that is taken as one of its files even where
-    // the folder is too large to be listed whole.
-    explicit TFolderFiles(const std::string &Folder, const std::string &Named = {}) : Folder(Folder)
-    {
-        if (!Named.empty())
-            Add(Named, 0);
-        for (std::string &Name : FolderFiles(Folder))
-            Add(std::move(Name), 0);
-    }
-    std::string Describe(const std::string &Name) const override { return Path(Name); }
-
-protected:
-    std::string ReadMember(const std::string &Name) override
-    {
-        struct stat St {};
-        if (::stat(Path(Name).c_str(), &St) == 0 && static_cast<unsigned long long>(St.st_size) > MaxMemberBytes)
-            throw ERecordError(TooLarge(Path(Name)));
-        std::string Bytes = ReadRecordBytes(Path(Name));
-        if (Bytes.size() > MaxMemberBytes)
-            throw ERecordError(TooLarge(Path(Name)));
-        return Bytes;
-    }
-
-private:
-    std::string Path(const std::string &Name) const
-    {
-        return Folder.empty() || Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
-    }
-    std::string Folder;
-};
-
-// The JSON-LD file among the record's files: "metadata.jsonld" where there is one (LiPD 1.3),
-// else "<dataset>.jsonld"; "context.jsonld" only holds the vocabulary. Empty when none.
-std::string FindJsonLd(const std::vector<std::string> &Names, std::vector<std::string> &Others)
-{
-    std::vector<std::string> Candidates;
-    for (const std::string &N : Names) {
-        const std::string Base = BaseName(N);
-        if (!EndsWithNoCase(N, ".jsonld") || Base.substr(0, 2) == "._" || N.find("__MACOSX/") != std::string::npos)
-            continue;
-        Candidates.push_back(N);
-    }
-    if (Candidates.size() > 1) {
-        std::vector<std::string> Kept;
-        for (const std::string &C : Candidates)
-            if (Lowered(BaseName(C)) != "context.jsonld")
-                Kept.push_back(C);
-        if (!Kept.empty())
-            Candidates = std::move(Kept);
-    }
-    if (Candidates.empty())
-        return {};
-    // Preferred: metadata.jsonld; then the one nearest the top.
-    std::stable_sort(Candidates.begin(), Candidates.end(), [](const std::string &A, const std::string &B) {
-        const bool MA = Lowered(BaseName(A)) == "metadata.jsonld";
-        const bool MB = Lowered(BaseName(B)) == "metadata.jsonld";
-        if (MA != MB)
-            return MA;
-        return PathDepth(A) < PathDepth(B);
-    });
-    Others.assign(Candidates.begin() + 1, Candidates.end());
-    return Candidates.front();
-}
 
 // ---- JSON helpers ---------------------------------------------------------------------
 
@@ -1002,8 +722,8 @@ bool IsLipdZip(std::string_view Bytes)
 
 TRecord ReadLipdZip(const std::string &FileName, std::string_view Bytes, const TRecordReadOptions &Options)
 {
-    TZipFiles Files(FileName, Bytes);
-    return ReadLipd(FileName, Files, Options);
+    const std::unique_ptr<TLipdFiles> Files = OpenZipFiles(FileName, Bytes);
+    return ReadLipd(FileName, *Files, Options);
 }
 
 bool IsLipdFolder(const std::string &Folder)
@@ -1020,12 +740,12 @@ TRecord ReadLipdFolder(const std::string &Folder, const TRecordReadOptions &Opti
     std::error_code Ec;
     if (!std::filesystem::is_directory(Folder, Ec))
         throw ERecordError("cannot read " + Folder + ": it is not a folder");
-    TFolderFiles Files(Folder);
+    const std::unique_ptr<TLipdFiles> Files = OpenFolderFiles(Folder);
     // The record is named by the folder's own name, which a trailing "/" would hide.
     std::string Name = Folder;
     while (Name.size() > 1 && Name.back() == '/')
         Name.pop_back();
-    return ReadLipd(Name, Files, Options);
+    return ReadLipd(Name, *Files, Options);
 }
 
 TRecord ReadLipdJsonLd(const std::string &JsonLdFile, const TRecordReadOptions &Options)
@@ -1033,6 +753,6 @@ TRecord ReadLipdJsonLd(const std::string &JsonLdFile, const TRecordReadOptions &
     const std::size_t Slash = JsonLdFile.rfind('/');
     const std::string Folder = Slash == std::string::npos ? std::string(".") : JsonLdFile.substr(0, Slash + 1);
     const std::string Name = Slash == std::string::npos ? JsonLdFile : JsonLdFile.substr(Slash + 1);
-    TFolderFiles Files(Folder, Name);
-    return ReadLipd(JsonLdFile, Files, Options, Name);
+    const std::unique_ptr<TLipdFiles> Files = OpenFolderFiles(Folder, Name);
+    return ReadLipd(JsonLdFile, *Files, Options, Name);
 }

@@ -6,6 +6,7 @@
 // lines; the second parses each table's rows straight from the text into its columns.
 #include "qxColumnRoles.h"
 #include "qxCommon.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
 #include "qxRecordText.h"
 #include "qxSideTask.h"

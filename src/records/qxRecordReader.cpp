@@ -1,7 +1,7 @@
 #include "qxRecordReader.h"
 
 #include "qxCommon.h"
-#include "qxRecordText.h"
+#include "qxRecordFile.h"
 
 #include <sys/stat.h>
 

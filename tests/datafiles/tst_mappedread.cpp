@@ -5,8 +5,8 @@
 #include "TestUtil.h"
 #include "qxMappingGuard.h"
 #include "qxRecord.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <atomic>
 #include <chrono>

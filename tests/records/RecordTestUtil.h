@@ -3,7 +3,7 @@
 #pragma once
 
 #include "qxRecord.h"
-#include "qxRecordText.h"
+#include "qxRecordFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // header's names, text columns, semicolon files with decimal commas, and its errors.
 #include "RecordTestUtil.h"
 #include "TestUtil.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // small fixtures of each quirk the published files have.
 #include "RecordTestUtil.h"
 #include "TestUtil.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <QTemporaryDir>
 

@@ -3,8 +3,8 @@
 // and texts that hold no table.
 #include "RecordTestUtil.h"
 #include "TestUtil.h"
+#include "qxRecordFile.h"
 #include "qxRecordReader.h"
-#include "qxRecordText.h"
 
 #include <algorithm>
 #include <cmath>
