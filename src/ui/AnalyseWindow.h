@@ -9,7 +9,7 @@
 //
 // Each page exports its figure (the chart export's formats) and its numbers and curves as a
 // CSV table. The series are taken from the chart as it is drawn when the window is shown or a
-// page is computed (see Analysis.h).
+// page is computed (see qxAnalysisBridge.h).
 #pragma once
 
 #include "qxAnalysisBridge.h"
