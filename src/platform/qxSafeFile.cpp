@@ -283,9 +283,9 @@ void WriteThroughTemporaryFile(const TqxSafeWriteSteps &Steps)
         Raise(Steps, 0, Temporary.Path());
     if (const int Error = Temporary.Close(); Error != 0)
         Raise(Steps, Error, Temporary.Path());
+    const std::string Path = Temporary.Path();
     if (Steps.KeepTempIfReplaceFails)
         Temporary.Release();
-    const std::string Path = Temporary.Path();
     Steps.Replace(Path);
     Temporary.Release();
 }
