@@ -3,6 +3,8 @@
 // bottom axis, then a replot drawn at once).
 #pragma once
 
+#include "BenchUtil.h"
+
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -50,8 +52,7 @@ inline double MedianFrameMs(QCustomPlot *Plot, const std::vector<QCPRange> &Rang
     Ms.reserve(Ranges.size());
     for (const QCPRange &R : Ranges)
         Ms.push_back(FrameMs(Plot, R));
-    std::sort(Ms.begin(), Ms.end());
-    return Ms.empty() ? 0.0 : Ms[Ms.size() / 2];
+    return BenchUtil::Median(std::move(Ms));
 }
 
 } // namespace BenchFrames

@@ -16,6 +16,7 @@
 // Our side is the median of repeated runs; a failed goal or check is printed and the program
 // exits with status 1. Build in Release (-DCMAKE_BUILD_TYPE=Release). An argument
 // "periodogram", "comparison" or "surrogates" runs that part alone.
+#include "BenchUtil.h"
 #include "qxAnalysis.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace BenchUtil;
 using namespace icecore::analysis;
 
 constexpr std::size_t PeriodogramPoints = 100000;
@@ -42,47 +44,6 @@ constexpr std::size_t ComparisonPoints = 1000000;
 constexpr double MinRatio = 20.0;
 constexpr double MaxPowerDifference = 1e-4;
 constexpr double MaxComparisonSeconds = 1.0;
-
-double NowSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// This process's processor time: on a machine shared with other work, the wall time of a run
-// can be longer than the time it computed.
-double CpuSeconds()
-{
-    timespec T{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return static_cast<double>(T.tv_sec) + 1e-9 * static_cast<double>(T.tv_nsec);
-}
-
-double Median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    const std::size_t N = V.size();
-    return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2.0;
-}
-
-std::string RunCommand(const std::string &Command)
-{
-    std::string Out;
-    if (FILE *P = ::popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        std::size_t Got;
-        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
-            Out.append(Buffer, Got);
-        ::pclose(P);
-    }
-    while (!Out.empty() && (Out.back() == '\n' || Out.back() == ' '))
-        Out.pop_back();
-    return Out;
-}
-
-std::string Uptime()
-{
-    return RunCommand("uptime 2>&1");
-}
 
 // A temporary folder, removed with everything in it at the end.
 struct TWorkDir {
@@ -161,8 +122,9 @@ bool Periodogram(const TWorkDir &Work)
 
     std::printf("  scipy.signal.lombscargle ...\n");
     std::fflush(stdout);
-    const std::string Out = RunCommand(Python + " periodogram " + Work.Write("x", X) + " " + Work.Write("y", Y) + " " +
-                                       Work.Write("f", F) + " " + (Work.Path / "power").string() + " 2>&1");
+    const std::string Out = RunTimed(Python + " periodogram " + Work.Write("x", X) + " " + Work.Write("y", Y) + " " +
+                                     Work.Write("f", F) + " " + (Work.Path / "power").string() + " 2>&1")
+                                .Out;
     const double ScipySeconds = std::atof(Out.c_str());
     const std::vector<double> Scipy = Work.Read("power");
     if (!(ScipySeconds > 0) || Scipy.size() != F.size()) {
@@ -230,8 +192,9 @@ bool Comparison(const TWorkDir &Work)
     std::fflush(stdout);
     char Numbers[160];
     std::snprintf(Numbers, sizeof Numbers, " %.17g -5000 5000 100", Scan.Step);
-    const std::string Out = RunCommand(Python + " compare " + Work.Write("xa", Xa) + " " + Work.Write("ya", Ya) + " " +
-                                       Work.Write("xb", Xb) + " " + Work.Write("yb", Yb) + Numbers + " 2>&1");
+    const std::string Out = RunTimed(Python + " compare " + Work.Write("xa", Xa) + " " + Work.Write("ya", Ya) + " " +
+                                     Work.Write("xb", Xb) + " " + Work.Write("yb", Yb) + Numbers + " 2>&1")
+                                .Out;
     double NumpySeconds = 0, NumpyLag = 0, NumpyR = 0;
     if (std::sscanf(Out.c_str(), "%lf %lf %lf", &NumpySeconds, &NumpyLag, &NumpyR) != 3) {
         std::printf("  *** the NumPy reference failed: %s\n", Out.c_str());
@@ -300,8 +263,9 @@ bool Surrogates(const TWorkDir &Work)
     char Numbers[64];
     std::snprintf(Numbers, sizeof Numbers, " %.17g %zu ", S.Tau, NumpyCount);
     const std::string Out =
-        RunCommand(Python + " surrogates " + Work.Write("sx", X) + Numbers + Work.Write("sf", S.Curve.Frequency) + " " +
-                   (Work.Path / "slevel").string() + " 2>&1");
+        RunTimed(Python + " surrogates " + Work.Write("sx", X) + Numbers + Work.Write("sf", S.Curve.Frequency) + " " +
+                 (Work.Path / "slevel").string() + " 2>&1")
+            .Out;
     double NumpySeconds = 0;
     if (std::sscanf(Out.c_str(), "%lf", &NumpySeconds) != 1) {
         std::printf("  *** the NumPy reference failed: %s\n", Out.c_str());
@@ -320,9 +284,10 @@ bool Surrogates(const TWorkDir &Work)
     std::printf("  %-48s %12s %10.3f s\n", "  NumPy's 100 surrogates, measured", "", NumpySeconds);
     std::printf("  %zu frequencies; tau %.4g kyr; median ratio of the 95 %% levels (ours / NumPy's) %.4f\n",
                 S.Curve.Frequency.size(), S.Tau, MedianRatio);
-    std::printf("  (ours: median of %zu runs; the levels of 1,000-surrogate sets of other seeds differ by some 3 %% in\n"
-                "  their median ratio, those of 100 by more: a ratio within 25 %% is taken as agreement)\n",
-                Times.size());
+    std::printf(
+        "  (ours: median of %zu runs; the levels of 1,000-surrogate sets of other seeds differ by some 3 %% in\n"
+        "  their median ratio, those of 100 by more: a ratio within 25 %% is taken as agreement)\n",
+        Times.size());
     return Ours < 3.0 && std::fabs(MedianRatio - 1) <= 0.25;
 }
 

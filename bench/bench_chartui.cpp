@@ -3,6 +3,7 @@
 // NOAA template record with thousands of value columns (all chosen with /columns), run by the
 // program built beside this benchmark. Prints uptime at the start and at the end.
 #include "BenchNoaa.h"
+#include "BenchUtil.h"
 #include "qxChartInteraction.h"
 
 #include <QApplication>
@@ -27,36 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V.empty() ? 0.0 : V[V.size() / 2];
-}
-
-std::string Run(const std::string &Command, double &CpuMs)
-{
-    rusage Before{}, After{};
-    getrusage(RUSAGE_CHILDREN, &Before);
-    std::string Out;
-    if (FILE *P = ::popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        std::size_t Got;
-        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
-            Out.append(Buffer, Got);
-        ::pclose(P);
-    }
-    getrusage(RUSAGE_CHILDREN, &After);
-    auto Ms = [](const timeval &T) { return T.tv_sec * 1000.0 + T.tv_usec / 1000.0; };
-    CpuMs = Ms(After.ru_utime) - Ms(Before.ru_utime) + Ms(After.ru_stime) - Ms(Before.ru_stime);
-    while (!Out.empty() && Out.back() == '\n')
-        Out.pop_back();
-    return Out;
-}
+using namespace BenchUtil;
 
 void Hover(QWidget *W, const QPoint &Pos)
 {
@@ -180,10 +152,10 @@ void AddAndExport(int Values)
     const std::string Command = "'" + Program.string() + "' /data '" + std::string(ICECORE_SOURCE_DIR) +
                                 "/data' /add '" + File.string() + "' /columns " + Columns + " /export '" +
                                 Out.string() + "' 2>&1";
-    double Cpu = 0.0;
-    const double T0 = NowMs();
-    const std::string Said = Run(Command, Cpu);
-    const double Wall = NowMs() - T0;
+    const TRun R = RunTimed(Command);
+    const std::string &Said = R.Out;
+    const double Cpu = R.CpuMs;
+    const double Wall = R.Ms;
     std::printf("/add + /export, %d value columns x 5 rows: %.2f s (processor %.2f s)%s%s\n", Values, Wall / 1000.0,
                 Cpu / 1000.0, Values == 8000 ? (Wall < 2000.0 ? "; goal < 2 s: OK" : "; goal < 2 s: LOW") : "",
                 fs::exists(Out) ? "" : ("; failed: " + Said).c_str());
@@ -198,8 +170,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
-    double Cpu = 0.0;
-    std::printf("uptime at the start: %s\n", Run("uptime", Cpu).c_str());
+    std::printf("uptime at the start: %s\n", Uptime().c_str());
     // "readout" or "columns" runs only that half.
     const std::string Only = argc > 1 ? argv[1] : "";
     if (Only != "columns") {
@@ -209,6 +180,6 @@ int main(int argc, char **argv)
     if (Only != "readout")
         for (const int Values : {1000, 8000, 16000})
             AddAndExport(Values);
-    std::printf("uptime at the end: %s\n", Run("uptime", Cpu).c_str());
+    std::printf("uptime at the end: %s\n", Uptime().c_str());
     return 0;
 }

@@ -17,6 +17,7 @@
 // from a fresh process; the figure comes from the program itself.
 #include "BenchFrames.h"
 #include "BenchNoaa.h"
+#include "BenchUtil.h"
 #include "Program.h"
 #include "Read_Greenland_volcano.h"
 #include "Read_vostok_icecore_co2.h"
@@ -53,30 +54,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace BenchUtil;
 
 constexpr int BigRows = 1000000;
 const QSize ChartSize(841, 466);
-
-double NowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> V)
-{
-    if (V.empty())
-        return 0.0;
-    std::sort(V.begin(), V.end());
-    const std::size_t N = V.size();
-    return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2.0;
-}
-
-long PeakRssKb()
-{
-    rusage U{};
-    getrusage(RUSAGE_SELF, &U);
-    return U.ru_maxrss;
-}
 
 // ------------------------------------------------------------------ data
 
@@ -396,20 +377,6 @@ double MeasureLoadMBs(int Layout, const fs::path &Path, int Repeats, int *Record
     return Mb / (Median(Times) / 1000.0);
 }
 
-// Runs a command and gives its standard output.
-std::string RunCommand(const std::string &Command)
-{
-    std::string Out;
-    if (FILE *P = ::popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        std::size_t Got;
-        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
-            Out.append(Buffer, Got);
-        ::pclose(P);
-    }
-    return Out;
-}
-
 // ------------------------------------------------------------------ start
 
 // The child run: starts the program in Folder (or a bare window) and prints
@@ -604,32 +571,6 @@ void GenerateContinuousFlowFile(const fs::path &Path, long Rows)
     }
 }
 
-// A command's standard output, its exit status (-1 when it did not run or end normally) and
-// its wall-clock time.
-struct TRun {
-    std::string Out;
-    int Status = -1;
-    double Ms = 0.0;
-};
-
-TRun RunTimed(const std::string &Command)
-{
-    TRun R;
-    const double T0 = NowMs();
-    if (FILE *P = ::popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        std::size_t Got;
-        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
-            R.Out.append(Buffer, Got);
-        const int Status = ::pclose(P);
-        R.Status = Status != -1 && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    }
-    R.Ms = NowMs() - T0;
-    while (!R.Out.empty() && (R.Out.back() == '\n' || R.Out.back() == ' '))
-        R.Out.pop_back();
-    return R;
-}
-
 std::string Quoted(const fs::path &Path)
 {
     return "'" + Path.string() + "'";
@@ -811,8 +752,8 @@ void TenMillionRows(int argc, char *argv[], const fs::path &Work, const fs::path
     const double PubChart = MedianOf(PubStarts, &TStartFigures::ChartMs);
     char PubRow[64];
     std::snprintf(PubRow, sizeof PubRow, "published records: chart painted, median of %zu", PubStarts.size());
-    PrintGoalRow(PubRow, PubChart, "ms", BareChart, "bare window, empty QCustomPlot",
-                 "<=1.2x", PubChart > 0.0 && PubChart <= 1.2 * BareChart);
+    PrintGoalRow(PubRow, PubChart, "ms", BareChart, "bare window, empty QCustomPlot", "<=1.2x",
+                 PubChart > 0.0 && PubChart <= 1.2 * BareChart);
     for (const TStartFigures &F : AddStarts)
         if (F.ChartMs <= 0.0)
             std::printf("  *** a start with /add did not paint the record's series (first window %.0f ms)\n",
@@ -932,7 +873,7 @@ void OneMillionRows(int argc, char *argv[], std::unique_ptr<QApplication> &App, 
 int Main(int argc, char *argv[], bool OnlyTenM)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("uptime at the start: %s\n", RunTimed("uptime").Out.c_str());
+    std::printf("uptime at the start: %s\n", Uptime().c_str());
     const fs::path Work = fs::temp_directory_path() / ("icecore-bench-" + std::to_string(::getpid()));
     // The generated files go with their folder, also when a step throws.
     struct TRemove {
@@ -953,7 +894,7 @@ int Main(int argc, char *argv[], bool OnlyTenM)
         OneMillionRows(argc, argv, App, Work, Published, PubStarts, BareStarts);
     TenMillionRows(argc, argv, Work, Published, PubStarts, BareStarts);
 
-    std::printf("\nuptime at the end: %s\n", RunTimed("uptime").Out.c_str());
+    std::printf("\nuptime at the end: %s\n", Uptime().c_str());
     return 0;
 }
 

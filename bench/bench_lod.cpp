@@ -3,6 +3,7 @@
 // series are drawn from a min/max summary, and in a plain QCustomPlot whose graphs sample
 // every visible point (adaptive sampling), in one run.
 #include "BenchFrames.h"
+#include "BenchUtil.h"
 #include "qxChartView.h"
 #include "qxLodSummary.h"
 
@@ -167,11 +168,6 @@ int main(int argc, char **argv)
                 ViewMedian <= 16.0 && ViewMedian <= 0.25 * PlainMedian ? "met" : "not met",
                 SummaryMedian <= 16.0 && SummaryMedian <= 0.25 * PlainMedian ? "met" : "not met");
     std::fflush(stdout);
-    if (FILE *Uptime = popen("uptime", "r")) {
-        char Line[256];
-        while (std::fgets(Line, sizeof Line, Uptime))
-            std::printf("uptime: %s", Line);
-        pclose(Uptime);
-    }
+    std::printf("uptime: %s\n", BenchUtil::Uptime().c_str());
     return 0;
 }

@@ -17,6 +17,7 @@
 // sum of the values that are not missing); a difference is printed as a failure and the
 // program exits with status 1.
 #include "BenchNoaa.h"
+#include "BenchUtil.h"
 #include "qxRecordReader.h"
 
 #include <algorithm>
@@ -36,57 +37,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace BenchUtil;
 
 constexpr long NoaaRows = 10000000;
 constexpr double MaxBytesPerCell = 24.0;
 constexpr double MinRatio = 5.0;
-
-double NowSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> V)
-{
-    if (V.empty())
-        return 0.0;
-    std::sort(V.begin(), V.end());
-    const std::size_t N = V.size();
-    return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2.0;
-}
-
-// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when absent.
-long StatusKb(const char *Key)
-{
-    std::ifstream In("/proc/self/status");
-    std::string Line;
-    const std::size_t N = std::strlen(Key);
-    while (std::getline(In, Line))
-        if (Line.compare(0, N, Key) == 0 && Line.size() > N && Line[N] == ':')
-            return std::atol(Line.c_str() + N + 1);
-    return -1;
-}
-
-// Runs a command and gives its standard output.
-std::string RunCommand(const std::string &Command)
-{
-    std::string Out;
-    if (FILE *P = ::popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        std::size_t Got;
-        while ((Got = std::fread(Buffer, 1, sizeof Buffer, P)) > 0)
-            Out.append(Buffer, Got);
-        ::pclose(P);
-    }
-    return Out;
-}
-
-std::string Trimmed(std::string S)
-{
-    while (!S.empty() && (S.back() == '\n' || S.back() == '\r' || S.back() == ' '))
-        S.pop_back();
-    return S;
-}
 
 // ------------------------------------------------------------------ what a read gives
 
@@ -347,11 +302,6 @@ void Compare(TCase &C)
                       O.NumericCells, O.Sum);
         C.Notes += Line;
     }
-}
-
-std::string Uptime()
-{
-    return Trimmed(RunCommand("uptime 2>&1"));
 }
 
 std::string Seconds(double S, int N)

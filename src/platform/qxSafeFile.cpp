@@ -71,29 +71,46 @@ private:
     QByteArray FPending;
 };
 
-// The temporary file beside the target: a hidden name of its own in the target's folder,
-// removed again unless it replaced the target.
+// Raises what Steps.Fail makes of a failed step; a Fail that does not raise still stops
+// the write.
+[[noreturn]] void Raise(const TqxSafeWriteSteps &Steps, int Error, const std::string &TempPath)
+{
+    Steps.Fail(Error, TempPath);
+    throw EqxError("Cannot create file " + TempPath);
+}
+
+// The temporary file of one safe write: made before any byte is written, removed again
+// unless it took the target's place or was left for whoever looks.
 class TTemporaryFile {
 public:
-    TTemporaryFile(const TqxWriteTarget &Target, const std::string &FileName)
+    explicit TTemporaryFile(const TqxSafeWriteSteps &Steps)
     {
-        const std::string Folder = ExtractFilePath(Target.Path);
-        const std::string Base = "." + ExtractFileName(Target.Path) + ".";
+        const TqxWriteTarget &Target = Steps.Target;
         // A replaced file keeps its permissions; a new one gets those the user's mask allows.
         const mode_t Mode = Target.Exists ? (Target.Info.st_mode & 07777) : 0666;
-        for (int Attempt = 0; FFd < 0; ++Attempt) {
-            FPath = Folder + Base + QString::number(QRandomGenerator::global()->generate(), 36).toStdString() + ".tmp";
-            FFd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode & 0777);
-            if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
-                const int Error = errno;
-                FPath.clear();
-                CannotCreate(FileName, Error);
+        const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+        if (!Steps.TempName.empty()) {
+            // A temporary file left by a write that was cut off goes first.
+            if (::unlink(Steps.TempName.c_str()) != 0 && errno != ENOENT && errno != EISDIR)
+                Raise(Steps, errno, Steps.TempName);
+            FFd = ::open(Steps.TempName.c_str(), Flags, Mode & 0777);
+            if (FFd < 0)
+                Raise(Steps, errno, Steps.TempName);
+            FPath = Steps.TempName;
+        } else {
+            // A hidden name of its own in the target's folder.
+            const std::string Folder = ExtractFilePath(Target.Path);
+            const std::string Base = "." + ExtractFileName(Target.Path) + ".";
+            for (int Attempt = 0; FFd < 0; ++Attempt) {
+                const std::string Path =
+                    Folder + Base + QString::number(QRandomGenerator::global()->generate(), 36).toStdString() + ".tmp";
+                FFd = ::open(Path.c_str(), Flags, Mode & 0777);
+                if (FFd < 0 && (errno != EEXIST || Attempt == 100))
+                    Raise(Steps, errno, Path);
+                if (FFd >= 0)
+                    FPath = Path;
             }
         }
-        // The old file's owner, group and mode as far as the system allows; a mode it
-        // refuses leaves the one the file was made with.
-        if (Target.Exists)
-            TakeOwnerAndMode(FFd, Target.Info);
     }
     ~TTemporaryFile()
     {
@@ -107,15 +124,16 @@ public:
 
     int Fd() const { return FFd; }
     const std::string &Path() const { return FPath; }
-    // Flushes the file to the disk and closes it; the system's error number, or 0.
+    // Flushes the file to the disk and closes it; the system's error number, or 0. A file
+    // that cannot be flushed (EINVAL, EROFS: no such thing for it) counts as flushed.
     int Close()
     {
         const int Synced = ::fsync(FFd) == 0 ? 0 : errno;
-        const int Closed = ::close(FFd) == 0 ? 0 : errno;
+        const int Closed = ::close(FFd) == 0 || errno == EINTR ? 0 : errno;
         FFd = -1;
-        return Synced != 0 && Synced != EINVAL ? Synced : Closed;
+        return Synced != 0 && Synced != EINVAL && Synced != EROFS ? Synced : Closed;
     }
-    // The file has taken the target's place: nothing to remove.
+    // The file has taken the target's place, or stays for whoever looks: nothing to remove.
     void Release() { FPath.clear(); }
 
 private:
@@ -253,43 +271,63 @@ TqxWriteTarget CheckWriteTarget(const std::string &FileName)
     return Target;
 }
 
+void WriteThroughTemporaryFile(const TqxSafeWriteSteps &Steps)
+{
+    TTemporaryFile Temporary(Steps);
+    // The old file's owner, group and mode as far as the system allows; a mode it refuses
+    // fails the write or leaves the one the file was made with.
+    if (Steps.Target.Exists)
+        if (const int Error = TakeOwnerAndMode(Temporary.Fd(), Steps.Target.Info); Error != 0 && Steps.ModeRequired)
+            Raise(Steps, Error, Temporary.Path());
+    if (!Steps.Write(Temporary.Fd(), Temporary.Path()))
+        Raise(Steps, 0, Temporary.Path());
+    if (const int Error = Temporary.Close(); Error != 0)
+        Raise(Steps, Error, Temporary.Path());
+    const std::string Path = Temporary.Path();
+    if (Steps.KeepTempIfReplaceFails)
+        Temporary.Release();
+    Steps.Replace(Path);
+    Temporary.Release();
+}
+
 void WriteFileSafely(const std::string &FileName, const std::function<bool(QIODevice &Out)> &Write,
                      const std::function<std::string(const std::string &Target)> &BackupName)
 {
-    const TqxWriteTarget Target = CheckWriteTarget(FileName);
-    TTemporaryFile Temporary(Target, FileName);
-    {
-        TSafeDevice Out(Temporary.Fd());
+    TqxSafeWriteSteps Steps;
+    Steps.Target = CheckWriteTarget(FileName);
+    Steps.Fail = [&FileName](int Error, const std::string &) { CannotCreate(FileName, Error); };
+    Steps.Write = [&](int Fd, const std::string &) {
+        TSafeDevice Out(Fd);
         const bool Written = Write(Out);
         if (!Out.WriteOut())
             CannotCreate(FileName, Out.Error());
-        if (!Written)
-            CannotCreate(FileName);
-    }
-    if (const int Error = Temporary.Close(); Error != 0)
-        CannotCreate(FileName, Error);
-    // The target may have been replaced while the file was written: a special file there
-    // is still refused.
-    CheckWriteTarget(Target.Path);
-    const std::string Backup = BackupName ? BackupName(Target.Path) : std::string();
-    TqxReplaceSteps Steps = DefaultReplaceSteps();
-    int RenameError = 0;
-    Steps.Rename = [&RenameError](const std::string &From, const std::string &To) {
-        const bool Done = ::rename(From.c_str(), To.c_str()) == 0;
-        RenameError = Done ? 0 : errno;
-        return Done;
+        return Written;
     };
-    switch (ReplaceWithBackup(Temporary.Path(), Target.Path, Backup, Steps)) {
-    case TqxReplaceResult::Done:
-        Temporary.Release();
-        return;
-    case TqxReplaceResult::RemoveBackupFailed:
-        throw EqxError("Cannot create file " + FileName + ": its old backup " + Backup + " cannot be removed");
-    case TqxReplaceResult::BackupFailed:
-        throw EqxError("Cannot create file " + FileName + ": the backup " + Backup + " cannot be made");
-    case TqxReplaceResult::RenameFailed:
-        CannotCreate(FileName, RenameError);
-    }
+    Steps.Replace = [&](const std::string &Temp) {
+        // The target may have been replaced while the file was written: a special file there
+        // is still refused.
+        const TqxWriteTarget &Target = Steps.Target;
+        CheckWriteTarget(Target.Path);
+        const std::string Backup = BackupName ? BackupName(Target.Path) : std::string();
+        TqxReplaceSteps Replace = DefaultReplaceSteps();
+        int RenameError = 0;
+        Replace.Rename = [&RenameError](const std::string &From, const std::string &To) {
+            const bool Done = ::rename(From.c_str(), To.c_str()) == 0;
+            RenameError = Done ? 0 : errno;
+            return Done;
+        };
+        switch (ReplaceWithBackup(Temp, Target.Path, Backup, Replace)) {
+        case TqxReplaceResult::Done:
+            return;
+        case TqxReplaceResult::RemoveBackupFailed:
+            throw EqxError("Cannot create file " + FileName + ": its old backup " + Backup + " cannot be removed");
+        case TqxReplaceResult::BackupFailed:
+            throw EqxError("Cannot create file " + FileName + ": the backup " + Backup + " cannot be made");
+        case TqxReplaceResult::RenameFailed:
+            CannotCreate(FileName, RenameError);
+        }
+    };
+    WriteThroughTemporaryFile(Steps);
 }
 
 TqxReplaceResult ReplaceWithBackup(const std::string &Temp, const std::string &Path, const std::string &Backup,

@@ -62,6 +62,29 @@ struct TqxWriteTarget {
 };
 TqxWriteTarget CheckWriteTarget(const std::string &FileName);
 
+// One safe write through a temporary file beside the file it replaces, the sequence that
+// WriteFileSafely and the settings writer share: the temporary file is made before any byte
+// is written, with Target's permissions (and owner and group where the system allows), under
+// TempName (a file left there by a write that was cut off is removed first) or, when TempName
+// is empty, under a hidden name of its own in Target's folder; Write fills it (false: it
+// could not produce the contents); it is flushed to the disk and closed; then Replace puts
+// it in Target's place. Whatever fails removes the temporary file, except a failed Replace
+// with KeepTempIfReplaceFails, which leaves the complete file for whoever looks. A step the
+// system refuses raises what Fail makes of the system's error number (0 when none is known)
+// and the temporary file's path; Fail must raise.
+struct TqxSafeWriteSteps {
+    TqxWriteTarget Target;
+    std::string TempName;
+    // A refused change to Target's mode fails the write; otherwise the temporary file keeps
+    // the mode it was made with.
+    bool ModeRequired = false;
+    bool KeepTempIfReplaceFails = false;
+    std::function<bool(int Fd, const std::string &TempPath)> Write;
+    std::function<void(int Error, const std::string &TempPath)> Fail;
+    std::function<void(const std::string &TempPath)> Replace;
+};
+void WriteThroughTemporaryFile(const TqxSafeWriteSteps &Steps);
+
 // Writes FileName as described above: Write gets the temporary file's device and returns
 // false when it could not produce the contents. Errors raised by Write pass through, with
 // the temporary file removed. A failure raises EqxError "Cannot create file <name>:

@@ -251,8 +251,24 @@ void TTextFileWriter::Commit()
 
 void TTextFileWriter::Abandon()
 {
-    if (FFd >= 0)
+    if (FFd >= 0 && !FAttached)
         ::close(FFd);
     FFd = -1;
+    FAttached = false;
     FBuffer.clear();
+}
+
+void TTextFileWriter::Attach(int Fd, const std::string &Path)
+{
+    Abandon();
+    FPath = Path;
+    FFd = Fd;
+    FAttached = true;
+}
+
+void TTextFileWriter::Detach()
+{
+    Flush();
+    FFd = -1;
+    FAttached = false;
 }

@@ -90,6 +90,11 @@ public:
     void Commit();
     // Closes without writing out anything held back and without reporting errors.
     void Abandon();
+    // Writes into a file opened elsewhere (Fd, named Path in messages), which stays its
+    // opener's to flush to the disk and to close: Abandon and the destructor leave it open.
+    void Attach(int Fd, const std::string &Path);
+    // Writes out what is held back and lets go of the attached file, still open.
+    void Detach();
     bool IsOpen() const { return FFd >= 0; }
     const std::string &Path() const { return FPath; }
 
@@ -102,4 +107,5 @@ private:
     std::string FBuffer;
     std::string FLineBreak = "\r\n";
     int FFd = -1;
+    bool FAttached = false;
 };

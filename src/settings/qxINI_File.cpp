@@ -1,4 +1,5 @@
 #include "qxINI_File.h"
+#include "qxINI_File_Lines.h"
 
 #include <unordered_set>
 
@@ -7,6 +8,7 @@
 #include "qxFileUtil.h"
 #include "qxNumText.h"
 #include "qxScreenText.h"
+#include "qxSwitchWords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +21,9 @@
 #include <unistd.h>
 #include <unordered_set>
 
-namespace {
+using namespace qxIniLines;
 
-const char *const StartOfFileSection = "__StartOfFile";
+namespace {
 
 // Collation weight of one byte of an upper-cased section name.
 int CollationWeight(unsigned char C)
@@ -33,101 +35,6 @@ int CollationWeight(unsigned char C)
     if (C >= 128)
         return 768 + C;
     return C; // punctuation and controls first
-}
-
-bool IsCommentStart(char C)
-{
-    return C == '/' || C == ';' || C == ':' || C == '\'';
-}
-
-const char *const NullValue = "NullValue_xx";
-
-bool IsAsciiLetter(char C)
-{
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
-}
-
-// Whether an argument starts a switch, and the switch text after its prefix. "/name" starts
-// one when the name (up to the first blank, "=" or tab) holds no other "/", so that a path
-// such as /home/me/a.ini is a value; "-x" and "--x" when a letter or "?" follows the dashes.
-bool StartsSwitch(const std::string &Arg, std::string &Rest)
-{
-    if (!Arg.empty() && Arg[0] == '/') {
-        const std::string Name = Arg.substr(1, Arg.find_first_of(" =\t", 1) - 1);
-        if (Name.find('/') != std::string::npos)
-            return false;
-        Rest = Arg.substr(1);
-        return true;
-    }
-    const std::size_t Dashes = Arg.rfind("--", 0) == 0 ? 2 : (Arg.rfind('-', 0) == 0 ? 1 : 0);
-    if (Dashes > 0 && Arg.size() > Dashes && (IsAsciiLetter(Arg[Dashes]) || Arg[Dashes] == '?')) {
-        Rest = Arg.substr(Dashes);
-        return true;
-    }
-    return false;
-}
-
-// One switch of a command line as it was typed.
-struct TSwitchWord {
-    std::string Prefix; // "/", "-" or "--"; empty for words before the first switch
-    std::string Text;   // the switch text: its name and value words joined by one blank, trimmed
-};
-
-std::vector<TSwitchWord> SwitchWords(const std::vector<std::string> &Arguments)
-{
-    std::vector<TSwitchWord> Words;
-    bool InSwitch = false;
-    for (const std::string &Arg : Arguments) {
-        std::string Rest;
-        if (StartsSwitch(Arg, Rest)) {
-            Words.push_back({Arg.substr(0, Arg.size() - Rest.size()), Rest});
-            InSwitch = true;
-        } else if (InSwitch) {
-            Words.back().Text += " " + Arg;
-        } else {
-            // Nothing before the first switch has a switch to belong to: it is a switch of
-            // its own, which CommandLineValid rejects.
-            Words.push_back({std::string(), Arg});
-        }
-    }
-    for (TSwitchWord &W : Words)
-        W.Text = Trim(W.Text);
-    return Words;
-}
-
-// A switch's name as typed: its text up to the first blank, "=" or tab.
-std::string TypedName(const std::string &Text)
-{
-    return Text.substr(0, Text.find_first_of(" =\t"));
-}
-
-bool Listed(const std::string &Parms, const std::string &Name)
-{
-    return PosFrom(Parms + ";", "/" + Name + ";", 1, false) > 0;
-}
-
-// Whether the text of a switch typed with "/" reads as a path that lost its value's place:
-// a file name with an extension, or something that exists at the top of the file system.
-bool ReadsAsPath(const std::string &Text)
-{
-    if (Text.find('.') != std::string::npos)
-        return true;
-    struct stat St {};
-    return ::stat(("/" + Text).c_str(), &St) == 0;
-}
-
-// Editors on some systems open a UTF-8 text with a byte order mark. It belongs to no line:
-// the first line of a file is read without it (and a save writes it back in front).
-const char *const Utf8Bom = "\xEF\xBB\xBF";
-
-std::size_t BomLength(const std::string &FirstLine)
-{
-    return FirstLine.rfind(Utf8Bom, 0) == 0 ? 3 : 0;
-}
-
-std::string WithoutBom(const std::string &FirstLine)
-{
-    return FirstLine.substr(BomLength(FirstLine));
 }
 
 // Why the settings file at Path cannot be read, with the error number of the reason; no
@@ -163,18 +70,6 @@ TReadProblem SettingsFileProblem(const std::string &Path)
     }
     ::close(Fd);
     return P;
-}
-
-// The name and the value of a CmdLineValues entry.
-std::string EntryName(const std::string &Entry)
-{
-    return Entry.substr(0, Entry.find('='));
-}
-
-std::string EntryValue(const std::string &Entry)
-{
-    const auto Eq = Entry.find('=');
-    return Eq == std::string::npos ? std::string() : Entry.substr(Eq + 1);
 }
 
 } // namespace
@@ -280,114 +175,36 @@ void TqxINI_File::ReadFromFile()
 
 bool TqxINI_File::StartsSwitchArgument(const std::string &Argument, std::string &Rest)
 {
-    return StartsSwitch(Argument, Rest);
+    return StartsSwitchWord(Argument, Rest);
 }
 
 TStringList TqxINI_File::SplitCommandLine(const std::vector<std::string> &Arguments)
 {
     TStringList Texts;
-    for (const TSwitchWord &W : SwitchWords(Arguments))
+    for (const TqxSwitchWord &W : SwitchWords(Arguments))
         Texts.push_back(W.Text);
     return Texts;
 }
 
 TStringList TqxINI_File::CommandLineErrors(const std::vector<std::string> &Arguments, const std::string &Parms)
 {
-    TStringList Errors;
-    const std::vector<TSwitchWord> Words = SwitchWords(Arguments);
-    for (std::size_t I = 0; I < Words.size(); ++I) {
-        const TSwitchWord &W = Words[I];
-        const std::string Name = EntryName(SwitchEntry(W.Text));
-        // The same rule as CommandLineValid: a word before the first switch counts as a
-        // switch of its own.
-        if (Name == "?" || Listed(Parms, Name))
-            continue;
-        if (W.Prefix.empty()) {
-            Errors.push_back(W.Text + ": a value without a switch before it");
-            continue;
-        }
-        const std::string Typed = TypedName(W.Text);
-        Errors.push_back("unknown switch " + W.Prefix + (Typed.empty() ? W.Text : Typed));
-        // "/ini /x.ini": the value of /ini began with "/" and became a switch of its own.
-        if (I == 0 || W.Prefix != "/" || !ReadsAsPath(W.Text))
-            continue;
-        const TSwitchWord &Before = Words[I - 1];
-        const std::string BeforeEntry = SwitchEntry(Before.Text);
-        if (Before.Prefix.empty() || EntryValue(BeforeEntry) != NullValue || !Listed(Parms, EntryName(BeforeEntry)))
-            continue;
-        const std::string Value = "/" + W.Text;
-        const std::string Switch = TypedName(Before.Text);
-        Errors.push_back("to give /" + Switch + " a value that starts with \"/\", write --" + Switch + "=" +
-                         (Value.find(' ') == std::string::npos ? Value : "\"" + Value + "\""));
-    }
-    return Errors;
+    return UnknownSwitchErrors(SwitchWords(Arguments), Parms);
 }
 
 TStringList TqxINI_File::CommandLineWarnings(const std::vector<std::string> &Arguments, const std::string &Parms,
                                              const std::string &Repeatable)
 {
-    // Each listed switch with how often it is given and its first value, in the order of
-    // first appearance.
-    struct TGiven {
-        std::string Name;
-        std::string Typed;
-        std::string Value;
-        int Count;
-    };
-    std::vector<TGiven> Given;
-    for (const TSwitchWord &W : SwitchWords(Arguments)) {
-        const std::string Entry = SwitchEntry(W.Text);
-        const std::string Name = EntryName(Entry);
-        if (W.Prefix.empty() || Name == "?" || !Listed(Parms, Name) || Listed(Repeatable, Name))
-            continue;
-        const auto It = std::find_if(Given.begin(), Given.end(), [&](const TGiven &G) { return G.Name == Name; });
-        if (It != Given.end())
-            ++It->Count;
-        else
-            Given.push_back({Name, TypedName(W.Text), EntryValue(Entry), 1});
-    }
-    TStringList Warnings;
-    for (const TGiven &G : Given) {
-        if (G.Count < 2)
-            continue;
-        const std::string Times = G.Count == 2 ? std::string("twice") : std::to_string(G.Count) + " times";
-        const std::string First = G.Value == NullValue || G.Value.empty()
-                                      ? std::string("the first, without a value, is used")
-                                      : "the first value, " + G.Value + ", is used";
-        Warnings.push_back("warning: /" + G.Typed + " given " + Times + "; " + First);
-    }
-    return Warnings;
+    return RepeatedSwitchWarnings(SwitchWords(Arguments), Parms, Repeatable);
 }
 
 std::string TqxINI_File::HelpText(const TStringList &Errors, const TStringList &Help)
 {
-    std::string Text;
-    for (const std::string &Line : Errors)
-        Text += Line + "\n";
-    if (!Errors.empty())
-        Text += "\n";
-    for (const std::string &Line : Help)
-        Text += Line + "\n";
-    return Text;
+    return SwitchHelpText(Errors, Help);
 }
 
 std::string TqxINI_File::SwitchEntry(const std::string &SwitchText)
 {
-    const std::string S = Trim(SwitchText);
-    std::string Name = S;
-    std::string Value = NullValue;
-    const auto Sep = S.find_first_of(" =\t");
-    if (Sep != std::string::npos) {
-        Name = Trim(LeftPart(S, static_cast<int>(Sep)));
-        Value = Trim(TextAfter(S, Name, false));
-        if (!Value.empty() && Value[0] == '=')
-            Value = Trim(TextAfter(Value, "=", false));
-        Value = Unquote(Value);
-    }
-    // "--help" and "-h" are the usual ways to ask for the help on this platform.
-    if (SameTextAscii(Name, "help") || SameTextAscii(Name, "h"))
-        Name = "?";
-    return AsciiUpperCase(Name) + "=" + Value;
+    return SwitchWordEntry(SwitchText);
 }
 
 void TqxINI_File::ReadCommandLine()
@@ -417,7 +234,7 @@ void TqxINI_File::ReadCommandLine()
             // usage error. Either way the help also reaches the terminal.
             bool Unknown = false;
             for (const std::string &Entry : CmdLineValues)
-                if (EntryName(Entry) != "?" && !SwitchListed(EntryName(Entry)))
+                if (SwitchEntryName(Entry) != "?" && !SwitchListed(SwitchEntryName(Entry)))
                     Unknown = true;
             std::FILE *Out = Unknown ? stderr : stdout;
             std::fputs(Text.c_str(), Out);
@@ -435,13 +252,13 @@ void TqxINI_File::ReadCommandLine()
 
 bool TqxINI_File::SwitchListed(const std::string &Name) const
 {
-    return Listed(CmdLineParms, Name);
+    return ListedSwitch(CmdLineParms, Name);
 }
 
 bool TqxINI_File::CommandLineValid()
 {
     for (const std::string &Entry : CmdLineValues)
-        if (!SwitchListed(EntryName(Entry)))
+        if (!SwitchListed(SwitchEntryName(Entry)))
             return false;
     return true;
 }
@@ -456,8 +273,8 @@ std::string TqxINI_File::GetCmdLineParam(const std::string &Name)
     if (Wanted.empty())
         return {};
     for (const std::string &Entry : CmdLineValues)
-        if (SameTextAscii(EntryName(Entry), Wanted))
-            return EntryValue(Entry);
+        if (SameTextAscii(SwitchEntryName(Entry), Wanted))
+            return SwitchEntryValue(Entry);
     return {};
 }
 
@@ -488,288 +305,6 @@ void TqxINI_File::SetCmdLineValue(const std::string &Section, const std::string 
     Record->Value = Value;
     Record->CmdLineValue = Value;
     Record->Origin = qxVO_CmdLine;
-}
-
-void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilename)
-{
-    const std::string Target = FullPath();
-    // The file the save replaces (FullPath once AFilename is taken): through a symbolic
-    // link, the file it leads to, beside which the temporary file is made; the link stays.
-    SetFilename(AFilename);
-    const std::string Final = FullPath();
-    SetFilename(Target);
-    RefuseNonRegularFile(Target);
-    RefuseNonRegularFile(Final);
-    RefuseWriteProtected(Final);
-    const TReplacedFile Replaced = FileReplacedBy(Final);
-    const std::string Beside = FileReplacedBy(Target).Path;
-    std::string Temp = ChangeFileExt(Beside, ".qxb");
-    if (Temp == Beside)
-        Temp = Beside + ".qxb"; // a file named *.qxb must not be written over in place
-    SetTempFilename(Temp);
-    FileLines.clear();
-    if (FileExists(Target)) {
-        try {
-            // The save sees the lines the parse saw: NUL bytes are kept, and a byte 26
-            // (Ctrl-Z) ends the text. (A save that saw fewer lines would drop the keys
-            // after a NUL; one that saw more would wake the lines after the Ctrl-Z.)
-            FileLines = SplitTextLines(ReadFileBytes(Target));
-        } catch (EInOutError &E) {
-            E.SetPlace(Target, 0);
-            throw;
-        }
-    }
-
-    TTextFileWriter F;
-    if (!LineBreak.empty())
-        F.SetLineBreak(LineBreak);
-    bool Created = false;
-    try {
-        // A temporary file left by a save that was cut off goes; the new one is made with the
-        // replaced file's permissions (and owner and group), never wider, before any byte.
-        if (::unlink(Temp.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
-            EInOutError E = EInOutError::FromErrno(errno);
-            E.SetPlace(Temp, 0);
-            throw E;
-        }
-        F.CreateLike(Temp, Replaced.Exists ? &Replaced.Info : nullptr);
-        Created = true;
-        switch (WriteMode) {
-        case qxWM_Update:
-            WriteUpdate(F);
-            break;
-        case qxWM_Generate:
-            WriteGenerate(F);
-            break;
-        case qxWM_AddSection:
-            WriteSection(F, FCurrentSectionName);
-            break;
-        }
-        // On disk before it can take the file's place.
-        F.Commit();
-        SetModified(false);
-    } catch (const std::exception &E) {
-        F.Abandon();
-        // An incomplete temporary file is of no use to anyone.
-        if (Created)
-            ::unlink(Temp.c_str());
-        if (!DoReadError(Target, E))
-            throw;
-        SetFilename(AFilename);
-        return;
-    }
-    SetFilename(AFilename);
-    BackupAndReplace();
-    if (OnWriteComplete)
-        OnWriteComplete(this);
-}
-
-T_qx_ini_Record *TqxINI_File::LocateLine(const std::string &Line)
-{
-    const std::string S = Trim(Line);
-    if (S.empty() || IsCommentStart(S[0]))
-        return nullptr;
-    if (S[0] == '[') {
-        FCurrentSectionName = CopyFromTo(S, 2, static_cast<int>(S.size()) - 1);
-        return nullptr;
-    }
-    const auto Eq = S.find('=');
-    if (Eq == std::string::npos)
-        return nullptr;
-    return FindRecord(FCurrentSectionName, Trim(S.substr(0, Eq)));
-}
-
-std::string TqxINI_File::UpdatedLine(const std::string &Line, const T_qx_ini_Record &Record)
-{
-    std::size_t Cut = Line.find('=') + 1;
-    while (Cut < Line.size() && (Line[Cut] == ' ' || Line[Cut] == '\t'))
-        ++Cut;
-    // A value in force only because the command line gave it goes back as the file had it.
-    const bool FromCmdLine = !Record.CmdLineValue.empty() && Record.Value == Record.CmdLineValue;
-    return Line.substr(0, Cut) + (FromCmdLine ? Record.FileValue : Record.Value);
-}
-
-void TqxINI_File::WriteUpdate(TTextFileWriter &F)
-{
-    if (AddNewKeys) {
-        WriteUpdateAddingKeys(F);
-        return;
-    }
-    FCurrentSectionName = StartOfFileSection;
-    for (std::size_t I = 0; I < FileLines.size(); ++I) {
-        const std::string &Line = FileLines[I];
-        if (T_qx_ini_Record *Record = LocateLine(I == 0 ? WithoutBom(Line) : Line)) {
-            F.WriteLine(UpdatedLine(Line, *Record));
-            Record->Mark = "W";
-        } else {
-            F.WriteLine(Line);
-        }
-    }
-}
-
-void TqxINI_File::WriteUpdateAddingKeys(TTextFileWriter &F)
-{
-    // Which record each line sets, and in which section each line stands.
-    const std::size_t N = FileLines.size();
-    std::vector<T_qx_ini_Record *> Located(N, nullptr);
-    std::vector<std::string> SectionOf(N);
-    std::unordered_set<const T_qx_ini_Record *> InFile;
-    FCurrentSectionName = StartOfFileSection;
-    for (std::size_t I = 0; I < N; ++I) {
-        Located[I] = LocateLine(I == 0 ? WithoutBom(FileLines[I]) : FileLines[I]);
-        SectionOf[I] = AsciiUpperCase(FCurrentSectionName);
-        if (Located[I])
-            InFile.insert(Located[I]);
-    }
-    // The keys to add that the file does not have, by section, in the order the sections and
-    // keys came about.
-    std::vector<std::pair<const T_qx_ini_Section *, std::vector<const T_qx_ini_Record *>>> NewKeys;
-    for (const auto &Section : FSections) {
-        std::vector<const T_qx_ini_Record *> Keys;
-        for (const auto &R : Section->RecordList)
-            if (!InFile.count(R.get()) && R->AddOnSave)
-                Keys.push_back(R.get());
-        if (!Keys.empty())
-            NewKeys.emplace_back(Section.get(), std::move(Keys));
-    }
-    // A section's new keys go after the last line of its last block in the file that is not
-    // blank; the keys of sections the file does not have go at its end, under their headers.
-    std::unordered_map<std::string, std::size_t> LastLine;
-    for (std::size_t I = 0; I < N; ++I)
-        if (!Trim(FileLines[I]).empty())
-            LastLine[SectionOf[I]] = I;
-    std::unordered_map<std::size_t, std::vector<std::size_t>> After; // line -> NewKeys entries
-    std::vector<std::size_t> AtEnd;
-    for (std::size_t K = 0; K < NewKeys.size(); ++K) {
-        const auto Found = LastLine.find(AsciiUpperCase(NewKeys[K].first->Name));
-        if (Found != LastLine.end())
-            After[Found->second].push_back(K);
-        else
-            AtEnd.push_back(K);
-    }
-    const auto WriteKey = [&](const T_qx_ini_Record &R) {
-        F.WriteLine(WindowsCompatible ? R.Key + "=" + R.Value : R.Key + " = " + R.Value);
-    };
-    const auto ValueOf = [](const std::string &Line) { return Trim(Line.substr(Line.find('=') + 1)); };
-    for (std::size_t I = 0; I < N; ++I) {
-        if (Located[I]) {
-            // A line whose value stays is left exactly as the user wrote it.
-            const std::string Updated = UpdatedLine(FileLines[I], *Located[I]);
-            F.WriteLine(ValueOf(Updated) == ValueOf(FileLines[I]) ? FileLines[I] : Updated);
-            Located[I]->Mark = "W";
-        } else {
-            F.WriteLine(FileLines[I]);
-        }
-        if (const auto Found = After.find(I); Found != After.end())
-            for (const std::size_t K : Found->second)
-                for (const T_qx_ini_Record *R : NewKeys[K].second)
-                    WriteKey(*R);
-    }
-    bool First = N == 0;
-    for (const std::size_t K : AtEnd) {
-        const T_qx_ini_Section &Section = *NewKeys[K].first;
-        const bool Start = SameTextAscii(Section.Name, StartOfFileSection);
-        if (Start && N > 0)
-            continue; // keys before any header cannot follow the file's sections
-        if (!First)
-            F.WriteLine(std::string());
-        if (!Start)
-            F.WriteLine("[" + Section.Name + "]");
-        for (const T_qx_ini_Record *R : NewKeys[K].second)
-            WriteKey(*R);
-        First = false;
-    }
-}
-
-void TqxINI_File::UpdateTextFile(TTextFileReader &Input, TTextFileWriter &Output)
-{
-    FCurrentSectionName = StartOfFileSection;
-    for (bool First = Input.Position() == 0; !Input.Eof(); First = false) {
-        const std::string Line = Input.ReadLine();
-        if (T_qx_ini_Record *Record = LocateLine(First ? WithoutBom(Line) : Line)) {
-            Output.WriteLine(UpdatedLine(Line, *Record));
-            Record->Mark = "W";
-        } else {
-            Output.WriteLine(Line);
-        }
-    }
-}
-
-void TqxINI_File::WriteRecords(TTextFileWriter &F, const T_qx_ini_Section &Section)
-{
-    std::size_t Width = 0;
-    for (const auto &Record : Section.RecordList)
-        Width = std::max(Width, Record->Key.size());
-    for (const auto &Record : Section.RecordList) {
-        if (SkipEmptyKeys && Record->Value.empty() && Record->DefaultValue.empty())
-            continue;
-        if (WindowsCompatible)
-            F.WriteLine(Record->Key + "=" + Record->Value);
-        else
-            F.WriteLine(Record->Key + std::string(Width - Record->Key.size(), ' ') + " = " + Record->Value);
-        Record->Mark = "W";
-    }
-}
-
-void TqxINI_File::WriteGenerate(TTextFileWriter &F)
-{
-    // The keys before any header open the file, whatever the index order: a section whose
-    // name begins with a blank or with punctuation ahead of "_" sorts before them, and its
-    // header would otherwise claim them when the file is read again.
-    bool First = true;
-    const auto [StartPos, HasStart] = SearchIndex(AsciiUpperCase(StartOfFileSection));
-    if (HasStart) {
-        // A first key that itself begins with the bytes of a byte order mark would lose them
-        // when the file is read again, which skips such a mark: a mark in front keeps them.
-        const T_qx_ini_Section &Start = *FSectionIndex[StartPos].second;
-        if (!Start.RecordList.empty() && Start.RecordList.front()->Key.rfind(Utf8Bom, 0) == 0)
-            F.Write(Utf8Bom);
-        WriteRecords(F, Start);
-        First = false;
-    }
-    for (std::size_t I = 0; I < FSectionIndex.size(); ++I) {
-        if (HasStart && I == StartPos)
-            continue;
-        const T_qx_ini_Section &Section = *FSectionIndex[I].second;
-        if (SkipEmptyKeys && std::none_of(Section.RecordList.begin(), Section.RecordList.end(), [](const auto &R) {
-                return !R->Value.empty() || !R->DefaultValue.empty();
-            }))
-            continue;
-        if (!First)
-            F.WriteLine(std::string());
-        F.WriteLine("[" + Section.Name + "]");
-        WriteRecords(F, Section);
-        First = false;
-    }
-}
-
-void TqxINI_File::WriteSection(TTextFileWriter &F, const std::string &SectionName)
-{
-    const std::string Header = AsciiUpperCase("[" + SectionName + "]");
-    const std::size_t N = FileLines.size();
-    std::size_t I = 0;
-    bool Matched = false;
-    while (I < N && !Matched) {
-        F.WriteLine(FileLines[I]);
-        Matched = AsciiUpperCase(I == 0 ? WithoutBom(FileLines[I]) : FileLines[I]) == Header;
-        ++I;
-    }
-    if (!Matched) {
-        F.WriteLine(std::string());
-        F.WriteLine("[" + SectionName + "]");
-    }
-    const auto [Pos, Found] = SearchIndex(AsciiUpperCase(SectionName));
-    if (Found)
-        WriteRecords(F, *FSectionIndex[Pos].second);
-    if (Matched) {
-        while (I < N && (FileLines[I].empty() || FileLines[I][0] != '['))
-            ++I;
-        if (I < N) {
-            F.WriteLine(std::string());
-            for (; I < N; ++I)
-                F.WriteLine(FileLines[I]);
-        }
-    }
 }
 
 void TqxINI_File::ReadIniText(QObject * /*Sender*/, TTextFileReader &File)

@@ -1,12 +1,12 @@
 #include "qxCommandLine.h"
 
 #include "qxApplication.h"
+#include "qxSwitchWords.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
-#include <sys/stat.h>
 
 const TStringList &CommandLineHelp()
 {
@@ -73,139 +73,6 @@ const std::string &CommandLineRepeatable()
 }
 
 namespace {
-
-bool IsAsciiLetter(char C)
-{
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
-}
-
-// One switch of a command line as it was typed.
-struct TSwitchWord {
-    std::string Prefix; // "/", "-" or "--"; empty for words before the first switch
-    std::string Text;   // the switch text: its name and value words joined by one blank, trimmed
-};
-
-std::vector<TSwitchWord> SwitchWords(const std::vector<std::string> &Arguments)
-{
-    std::vector<TSwitchWord> Words;
-    bool InSwitch = false;
-    for (const std::string &Arg : Arguments) {
-        std::string Rest;
-        if (StartsCmdLineSwitch(Arg, Rest)) {
-            Words.push_back({Arg.substr(0, Arg.size() - Rest.size()), Rest});
-            InSwitch = true;
-        } else if (InSwitch) {
-            Words.back().Text += " " + Arg;
-        } else {
-            // Nothing before the first switch has a switch to belong to: it is a switch of
-            // its own, which no list of switches holds.
-            Words.push_back({std::string(), Arg});
-        }
-    }
-    for (TSwitchWord &W : Words)
-        W.Text = Trim(W.Text);
-    return Words;
-}
-
-// A switch's name as typed: its text up to the first blank, "=" or tab.
-std::string TypedName(const std::string &Text)
-{
-    return Text.substr(0, Text.find_first_of(" =\t"));
-}
-
-bool Listed(const std::string &Parms, const std::string &Name)
-{
-    return PosFrom(Parms + ";", "/" + Name + ";", 1, false) > 0;
-}
-
-// Whether the text of a switch typed with "/" reads as a path that lost its value's place:
-// a file name with an extension, or something that exists at the top of the file system.
-bool ReadsAsPath(const std::string &Text)
-{
-    if (Text.find('.') != std::string::npos)
-        return true;
-    struct stat St {};
-    return ::stat(("/" + Text).c_str(), &St) == 0;
-}
-
-// The name and the value of a "NAME=value" entry.
-std::string EntryName(const std::string &Entry)
-{
-    return Entry.substr(0, Entry.find('='));
-}
-
-std::string EntryValue(const std::string &Entry)
-{
-    const auto Eq = Entry.find('=');
-    return Eq == std::string::npos ? std::string() : Entry.substr(Eq + 1);
-}
-
-TStringList UnknownSwitches(const std::vector<TSwitchWord> &Words, const std::string &Parms)
-{
-    TStringList Errors;
-    for (std::size_t I = 0; I < Words.size(); ++I) {
-        const TSwitchWord &W = Words[I];
-        const std::string Name = EntryName(CmdLineSwitchEntry(W.Text));
-        // A word before the first switch counts as a switch of its own.
-        if (Name == "?" || Listed(Parms, Name))
-            continue;
-        if (W.Prefix.empty()) {
-            Errors.push_back(W.Text + ": a value without a switch before it");
-            continue;
-        }
-        const std::string Typed = TypedName(W.Text);
-        Errors.push_back("unknown switch " + W.Prefix + (Typed.empty() ? W.Text : Typed));
-        // "/ini /x.ini": the value of /ini began with "/" and became a switch of its own.
-        if (I == 0 || W.Prefix != "/" || !ReadsAsPath(W.Text))
-            continue;
-        const TSwitchWord &Before = Words[I - 1];
-        const std::string BeforeEntry = CmdLineSwitchEntry(Before.Text);
-        if (Before.Prefix.empty() || EntryValue(BeforeEntry) != CmdLineNoValue ||
-            !Listed(Parms, EntryName(BeforeEntry)))
-            continue;
-        const std::string Value = "/" + W.Text;
-        const std::string Switch = TypedName(Before.Text);
-        Errors.push_back("to give /" + Switch + " a value that starts with \"/\", write --" + Switch + "=" +
-                         (Value.find(' ') == std::string::npos ? Value : "\"" + Value + "\""));
-    }
-    return Errors;
-}
-
-TStringList RepeatedSwitches(const std::vector<TSwitchWord> &Words, const std::string &Parms,
-                             const std::string &Repeatable)
-{
-    // Each listed switch with how often it is given and its first value, in the order of
-    // first appearance.
-    struct TGiven {
-        std::string Name;
-        std::string Typed;
-        std::string Value;
-        int Count;
-    };
-    std::vector<TGiven> Given;
-    for (const TSwitchWord &W : Words) {
-        const std::string Entry = CmdLineSwitchEntry(W.Text);
-        const std::string Name = EntryName(Entry);
-        if (W.Prefix.empty() || Name == "?" || !Listed(Parms, Name) || Listed(Repeatable, Name))
-            continue;
-        const auto It = std::find_if(Given.begin(), Given.end(), [&](const TGiven &G) { return G.Name == Name; });
-        if (It != Given.end())
-            ++It->Count;
-        else
-            Given.push_back({Name, TypedName(W.Text), EntryValue(Entry), 1});
-    }
-    TStringList Warnings;
-    for (const TGiven &G : Given) {
-        if (G.Count < 2)
-            continue;
-        const std::string Times = G.Count == 2 ? std::string("twice") : std::to_string(G.Count) + " times";
-        const std::string First = G.Value == CmdLineNoValue || G.Value.empty()
-                                      ? std::string("the first, without a value, is used")
-                                      : "the first value, " + G.Value + ", is used";
-        Warnings.push_back("warning: /" + G.Typed + " given " + Times + "; " + First);
-    }
-    return Warnings;
-}
 
 // "nothing" for a switch without a value, else the value in quotes.
 std::string GivenText(const std::string &Text)
@@ -388,58 +255,25 @@ void ReadName(TqxSwitchValue<std::string> &Into, const std::string &Text, const 
 
 bool StartsCmdLineSwitch(const std::string &Arg, std::string &Rest)
 {
-    if (!Arg.empty() && Arg[0] == '/') {
-        const std::string Name = Arg.substr(1, Arg.find_first_of(" =\t", 1) - 1);
-        if (Name.find('/') != std::string::npos)
-            return false;
-        Rest = Arg.substr(1);
-        return true;
-    }
-    const std::size_t Dashes = Arg.rfind("--", 0) == 0 ? 2 : (Arg.rfind('-', 0) == 0 ? 1 : 0);
-    if (Dashes > 0 && Arg.size() > Dashes && (IsAsciiLetter(Arg[Dashes]) || Arg[Dashes] == '?')) {
-        Rest = Arg.substr(Dashes);
-        return true;
-    }
-    return false;
+    return StartsSwitchWord(Arg, Rest);
 }
 
 TStringList CmdLineSwitchTexts(const std::vector<std::string> &Arguments)
 {
     TStringList Texts;
-    for (const TSwitchWord &W : SwitchWords(Arguments))
+    for (const TqxSwitchWord &W : SwitchWords(Arguments))
         Texts.push_back(W.Text);
     return Texts;
 }
 
 std::string CmdLineSwitchEntry(const std::string &SwitchText)
 {
-    const std::string S = Trim(SwitchText);
-    std::string Name = S;
-    std::string Value = CmdLineNoValue;
-    const auto Sep = S.find_first_of(" =\t");
-    if (Sep != std::string::npos) {
-        Name = Trim(LeftPart(S, static_cast<int>(Sep)));
-        Value = Trim(TextAfter(S, Name, false));
-        if (!Value.empty() && Value[0] == '=')
-            Value = Trim(TextAfter(Value, "=", false));
-        Value = Unquote(Value);
-    }
-    // "--help" and "-h" are the usual ways to ask for the help on this platform.
-    if (SameTextAscii(Name, "help") || SameTextAscii(Name, "h"))
-        Name = "?";
-    return AsciiUpperCase(Name) + "=" + Value;
+    return SwitchWordEntry(SwitchText);
 }
 
 std::string CmdLineHelpText(const TStringList &Errors, const TStringList &Help)
 {
-    std::string Text;
-    for (const std::string &Line : Errors)
-        Text += Line + "\n";
-    if (!Errors.empty())
-        Text += "\n";
-    for (const std::string &Line : Help)
-        Text += Line + "\n";
-    return Text;
+    return SwitchHelpText(Errors, Help);
 }
 
 bool YesNoSwitchValue(const std::string &Switch, const std::string &Value)
@@ -453,14 +287,14 @@ bool YesNoSwitchValue(const std::string &Switch, const std::string &Value)
 
 TqxCommandLine::TqxCommandLine(std::vector<std::string> Arguments) : FArguments(std::move(Arguments))
 {
-    const std::vector<TSwitchWord> Words = SwitchWords(FArguments);
-    for (const TSwitchWord &W : Words)
+    const std::vector<TqxSwitchWord> Words = SwitchWords(FArguments);
+    for (const TqxSwitchWord &W : Words)
         FEntries.push_back(CmdLineSwitchEntry(W.Text));
-    Errors = UnknownSwitches(Words, CommandLineSwitches());
-    Warnings = RepeatedSwitches(Words, CommandLineSwitches(), CommandLineRepeatable());
+    Errors = UnknownSwitchErrors(Words, CommandLineSwitches());
+    Warnings = RepeatedSwitchWarnings(Words, CommandLineSwitches(), CommandLineRepeatable());
 
     for (const std::string &Entry : FEntries)
-        if (EntryName(Entry) == "?")
+        if (SwitchEntryName(Entry) == "?")
             Help = true;
     Version = !Value("version").empty();
     Ini = Value("ini");

@@ -3,11 +3,12 @@
 // "/xunit", the series of "/compare" and "/spectrum"), what is wrong with it (unknown switches,
 // missing or bad values) and what it warns of (a switch given twice). The program's start, its
 // figures, "/describe", the analyses, "/write-settings" and the main window read this object.
-// (The settings component reads "/ini" and "/?" by its own rules, which these follow.)
+// (The settings component reads "/ini" and "/?" by the same switch-word rules, qxSwitchWords.h.)
 #pragma once
 
 #include "qxCommon.h"
 #include "qxErrors.h"
+#include "qxSwitchWords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 // The value the command line gives a switch written without one, as the settings component
 // marks it.
-inline constexpr const char *CmdLineNoValue = "NullValue_xx";
+inline constexpr const char *CmdLineNoValue = SwitchNoValue;
 
 // The lines of the command-line help: the settings component's two (/ini, /?), the program's
 // own switches, then how switches are written (a switch given twice, a value that starts

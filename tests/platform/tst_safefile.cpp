@@ -66,6 +66,8 @@ private slots:
     void backup_holdsThePreviousContent();
     void failedWrite_leavesOldFileWhole();
     void fileTooLarge_saysWhyAndLeavesOldFileWhole();
+    void namedTemporaryFile_data();
+    void namedTemporaryFile();
 };
 
 void TestSafeFile::notRegular_refusedAndNothingWritten_data()
@@ -241,6 +243,71 @@ void TestSafeFile::fileTooLarge_saysWhyAndLeavesOldFileWhole()
     QCOMPARE(Message, "Cannot create file " + Target + ": file too large");
     QCOMPARE(Read(Target), std::string("old"));
     QCOMPARE(Entries(Dir.path()), QStringList({"table.csv"}));
+}
+
+// The sequence with a temporary file of a given name, as the settings writer uses it: a file
+// left under that name goes first, the new one is complete and closed when it is put in place,
+// and a failure removes it unless the caller keeps it for whoever looks.
+void TestSafeFile::namedTemporaryFile_data()
+{
+    QTest::addColumn<bool>("produced"); // Write gives the contents
+    QTest::addColumn<bool>("replaceFails");
+    QTest::addColumn<bool>("keep");      // KeepTempIfReplaceFails
+    QTest::addColumn<QString>("raised"); // empty: none
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<std::string>("target");
+    QTest::newRow("replaced") << true << false << false << QString() << QStringList{"a.ini"} << std::string("new");
+    QTest::newRow("replacement fails, kept")
+        << true << true << true << "replace" << QStringList{"a.ini", "a.qxb"} << std::string("old");
+    QTest::newRow("replacement fails, removed")
+        << true << true << false << "replace" << QStringList{"a.ini"} << std::string("old");
+    QTest::newRow("contents not produced, kept or not")
+        << false << false << true << "failed 0" << QStringList{"a.ini"} << std::string("old");
+}
+
+void TestSafeFile::namedTemporaryFile()
+{
+    QFETCH(bool, produced);
+    QFETCH(bool, replaceFails);
+    QFETCH(bool, keep);
+    QFETCH(QString, raised);
+    QFETCH(QStringList, entries);
+    QFETCH(std::string, target);
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    const std::string Target = Dir.filePath("a.ini").toStdString();
+    const std::string Temp = Dir.filePath("a.qxb").toStdString();
+    testutil::WriteFile(QString::fromStdString(Target), "old");
+    testutil::WriteFile(QString::fromStdString(Temp), "left by a save that was cut off");
+    TqxSafeWriteSteps Steps;
+    Steps.Target = CheckWriteTarget(Target);
+    Steps.TempName = Temp;
+    Steps.KeepTempIfReplaceFails = keep;
+    std::string Written;
+    Steps.Write = [&](int Fd, const std::string &Path) {
+        Written = Path;
+        return ::write(Fd, "new", 3) == 3 && produced;
+    };
+    Steps.Fail = [](int Error, const std::string &) { throw std::runtime_error("failed " + std::to_string(Error)); };
+    std::string SeenBeforeReplace;
+    Steps.Replace = [&](const std::string &Path) {
+        SeenBeforeReplace = Read(Path);
+        if (replaceFails || ::rename(Path.c_str(), Target.c_str()) != 0)
+            throw std::runtime_error("replace");
+    };
+    QString Raised;
+    try {
+        WriteThroughTemporaryFile(Steps);
+    } catch (const std::runtime_error &E) {
+        Raised = E.what();
+    }
+    QCOMPARE(Raised, raised);
+    QCOMPARE(Written, Temp);
+    QCOMPARE(SeenBeforeReplace, std::string(produced ? "new" : ""));
+    QCOMPARE(Entries(Dir.path()), entries);
+    QCOMPARE(Read(Target), target);
+    if (entries.contains("a.qxb"))
+        QCOMPARE(Read(Temp), std::string("new"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
