@@ -25,9 +25,12 @@ void TqxINI_File::WriteIniFile(QObject * /*Sender*/, const std::string &AFilenam
     RefuseWriteProtected(Final);
     const TReplacedFile Replaced = FileReplacedBy(Final);
     const std::string Beside = FileReplacedBy(Target).Path;
-    std::string Temp = ChangeFileExt(Beside, ".qxb");
-    if (Temp == Beside)
-        Temp = Beside + ".qxb"; // a file named *.qxb must not be written over in place
+    // The temporary file takes the settings file's name with ".qxb", in the folder of the file
+    // the save replaces: a save into another folder ("Save settings as...") then renames it
+    // within one file system (another disk, a USB stick).
+    std::string Temp = ExtractFilePath(Replaced.Path) + ExtractFileName(ChangeFileExt(Beside, ".qxb"));
+    if (Temp == Beside || Temp == Replaced.Path)
+        Temp += ".qxb"; // a file named *.qxb must not be written over in place
     SetTempFilename(Temp);
     FileLines.clear();
     if (FileExists(Target)) {

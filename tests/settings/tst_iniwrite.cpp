@@ -5,6 +5,8 @@
 #include "qxApplication.h"
 #include "qxINI_File.h"
 
+#include <QDir>
+
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -37,6 +39,7 @@ public:
     using TqxINI_File::TqxINI_File;
     std::string FailStep; // "remove", "link" or "rename"
     std::function<void(const std::string &Step)> BeforeStep;
+    std::vector<std::pair<std::string, std::string>> Renames; // From, To of each rename
 
 protected:
     bool RemoveFile(const std::string &Path) override { return Step("remove") && TqxINI_File::RemoveFile(Path); }
@@ -46,6 +49,7 @@ protected:
     }
     bool RenameFile(const std::string &From, const std::string &To) override
     {
+        Renames.emplace_back(From, To);
         return Step("rename") && TqxINI_File::RenameFile(From, To);
     }
 
@@ -242,6 +246,17 @@ void TestIniWrite::saveAs_writesOldLinesUnderNewName()
     QCOMPARE(F.Read("b.ini"), NewContent);
     QCOMPARE(F.Read("a.ini"), OldContent);
     QVERIFY(!F.Exists("a.qxb"));
+    // Into another folder: the temporary file is made there, so that putting it in the new
+    // file's place is a rename within one file system (another disk, a USB stick).
+    QVERIFY(QDir(F.Dir.path()).mkdir("elsewhere"));
+    F.S->Renames.clear();
+    F.S->WriteString("Chart", "Title", "Newer");
+    F.S->WriteIniFile(nullptr, F.Path("elsewhere/c.ini").toStdString());
+    QVERIFY(!F.S->Renames.empty());
+    QCOMPARE(F.S->Renames.back().first, F.Path("elsewhere/b.qxb").toStdString());
+    QCOMPARE(F.S->Renames.back().second, F.Path("elsewhere/c.ini").toStdString());
+    QVERIFY(F.Read("elsewhere/c.ini").find("Newer") != std::string::npos);
+    QVERIFY(!F.Exists("b.qxb") && !F.Exists("elsewhere/b.qxb"));
 }
 
 void TestIniWrite::missingFile_updateWritesEmptyFile()
