@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 TLinearTable::TLinearTable(std::vector<double> X, std::vector<double> Y) : FX(std::move(X)), FY(std::move(Y))
 {
     const std::size_t N = FX.size();
     if (N < 2)
         return;
-    FSlope.resize(N - 1);
+    // The slope as numpy.interp computes it, so that both give the same numbers.
+    FSegments.resize(N - 1);
     for (std::size_t j = 0; j + 1 < N; ++j)
-        FSlope[j] = (FY[j + 1] - FY[j]) / (FX[j + 1] - FX[j]);
-    // Two buckets per interval: most buckets then hold the start of at most one interval.
+        FSegments[j] = {FX[j], FX[j + 1], FY[j], (FY[j + 1] - FY[j]) / (FX[j + 1] - FX[j])};
+    // Two buckets per interval: on an even table a point's bucket starts at its interval or
+    // the one before.
     const std::size_t Buckets = 2 * (N - 1);
     const double Width = (FX.back() - FX.front()) / static_cast<double>(Buckets);
     FInvWidth = 1.0 / Width;
@@ -26,24 +27,33 @@ TLinearTable::TLinearTable(std::vector<double> X, std::vector<double> Y) : FX(st
     }
 }
 
-std::size_t TLinearTable::Interval(double x) const
+// A bucket whose start is past x (its number rounded up), or that spans many rows (an uneven
+// table): a binary search within it.
+std::size_t TLinearTable::SlowInterval(double x, std::size_t b) const
 {
-    const std::size_t Last = FX.size() - 2; // the last interval
-    std::size_t b = static_cast<std::size_t>((x - FX.front()) * FInvWidth);
-    b = std::min(b, FStart.size() - 2);
     std::size_t j = FStart[b];
-    // Rounding of the bucket's number can put x one bucket too far.
     while (j > 0 && FX[j] > x)
         --j;
-    const std::size_t End = FStart[b + 1];
-    if (End > j + 8)
-        j = static_cast<std::size_t>(std::upper_bound(FX.begin() + static_cast<std::ptrdiff_t>(j),
-                                                      FX.begin() + static_cast<std::ptrdiff_t>(End) + 1, x) -
-                                     FX.begin()) -
-            1;
-    while (j < Last && FX[j + 1] <= x)
-        ++j;
-    return j;
+    const std::size_t End = std::min<std::size_t>(FStart[std::min(b + 1, FStart.size() - 1)] + 2, FX.size());
+    j = static_cast<std::size_t>(std::upper_bound(FX.begin() + static_cast<std::ptrdiff_t>(j),
+                                                  FX.begin() + static_cast<std::ptrdiff_t>(End), x) -
+                                 FX.begin()) -
+        1;
+    return std::min(j, FSegments.size() - 1);
+}
+
+std::size_t TLinearTable::Interval(double x) const
+{
+    const std::size_t b = std::min(static_cast<std::size_t>((x - FX.front()) * FInvWidth), FStart.size() - 2);
+    std::size_t j = FStart[b];
+    const std::size_t Last = FSegments.size() - 1;
+    // Two steps without a branch cover an even table; anything else takes the search.
+    j += j < Last && x >= FSegments[j].X1;
+    j += j < Last && x >= FSegments[j].X1;
+    const TSegment &S = FSegments[j];
+    if (x >= S.X0 && (x < S.X1 || j == Last)) [[likely]]
+        return j;
+    return SlowInterval(x, b);
 }
 
 double TLinearTable::At(double x) const
@@ -52,7 +62,7 @@ double TLinearTable::At(double x) const
         return NAN;
     if (x == FX.back())
         return FY.back();
-    return Line(Interval(x), x);
+    return FSegments[Interval(x)].Line(x);
 }
 
 std::size_t TLinearTable::ApplyRange(const double *In, std::size_t N, double *Out) const
@@ -60,25 +70,27 @@ std::size_t TLinearTable::ApplyRange(const double *In, std::size_t N, double *Ou
     const double Lo = FX.front(), Hi = FX.back();
     std::size_t Outside = 0;
     std::size_t j = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const double x = In[i];
-        if (!(x >= Lo && x < Hi)) {
+    std::size_t i = 0;
+    while (i < N) {
+        double x = In[i];
+        if (!(x >= Lo && x < Hi)) [[unlikely]] {
             if (x == Hi) {
                 Out[i] = FY.back();
             } else {
                 Outside += !std::isnan(x);
                 Out[i] = NAN;
             }
+            ++i;
             continue;
         }
-        // Sorted points mostly stay in the interval of the last one or move to the next.
-        if (!(x >= FX[j] && x < FX[j + 1])) {
-            if (x >= FX[j + 1] && j + 2 < FX.size() && x < FX[j + 2])
-                ++j;
-            else
-                j = Interval(x);
-        }
-        Out[i] = Line(j, x);
+        if (!(x >= FSegments[j].X0 && x < FSegments[j].X1))
+            j = Interval(x);
+        // Sorted points: the run of them in this interval, in a tight loop.
+        const TSegment S = FSegments[j];
+        do {
+            Out[i] = S.Line(x);
+            ++i;
+        } while (i < N && (x = In[i]) >= S.X0 && x < S.X1);
     }
     return Outside;
 }
@@ -93,14 +105,5 @@ std::size_t TLinearTable::Apply(const double *In, std::size_t N, double *Out) co
         }
         return Outside;
     }
-    // Long inputs are split between two threads: each point is independent.
-    constexpr std::size_t ThreadFrom = 1u << 20;
-    if (N < ThreadFrom || std::thread::hardware_concurrency() < 2)
-        return ApplyRange(In, N, Out);
-    const std::size_t Half = N / 2;
-    std::size_t Second = 0;
-    std::thread Other([&] { Second = ApplyRange(In + Half, N - Half, Out + Half); });
-    const std::size_t First = ApplyRange(In, Half, Out);
-    Other.join();
-    return First + Second;
+    return ApplyRange(In, N, Out);
 }

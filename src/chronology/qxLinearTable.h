@@ -26,15 +26,23 @@ public:
     // and right).
     double At(double x) const;
     // Out[i] = At(In[i]) for N points (Out may be In); the count of points outside [Lo, Hi]
-    // (NaN points not counted).
+    // (NaN points not counted). One thread: the work is a load, a multiply-add and a store per
+    // point, bound by the memory more than by the processor.
     std::size_t Apply(const double *In, std::size_t N, double *Out) const;
 
 private:
-    std::vector<double> FX, FY, FSlope;
+    // One interval [X0, X1) with the line over it, together in one half of a cache line: a
+    // point's interval is checked and its value drawn from one load.
+    struct TSegment {
+        double X0, X1, Y0, Slope;
+        double Line(double x) const { return x == X0 ? Y0 : Slope * (x - X0) + Y0; }
+    };
+    std::vector<double> FX, FY;
+    std::vector<TSegment> FSegments;
     std::vector<std::uint32_t> FStart; // per bucket: the last row whose X is at or below its left edge
     double FInvWidth = 0.0;
-    // The interval [X[j], X[j+1]) holding x, for Lo <= x < Hi.
+    // The interval holding x, for Lo <= x < Hi.
     std::size_t Interval(double x) const;
-    double Line(std::size_t j, double x) const { return x == FX[j] ? FY[j] : FSlope[j] * (x - FX[j]) + FY[j]; }
+    std::size_t SlowInterval(double x, std::size_t b) const;
     std::size_t ApplyRange(const double *In, std::size_t N, double *Out) const;
 };

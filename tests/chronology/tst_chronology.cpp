@@ -189,8 +189,7 @@ private slots:
 };
 
 // The bucket index and the sorted walk give what a plain search gives, on even, clustered and
-// sparse tables, for sorted, reversed and random points, the rows' own x and the ends; the
-// long inputs go through the two-thread split.
+// sparse tables, for sorted, reversed and random points, the rows' own x and the ends.
 void TestChronology::linearTable_data()
 {
     QTest::addColumn<std::vector<double>>("X");
@@ -209,7 +208,6 @@ void TestChronology::linearTable_data()
     QTest::newRow("clustered") << Clustered << 50000;
     QTest::newRow("two rows") << Sparse << 5000;
     QTest::newRow("geometric") << Geometric << 50000;
-    QTest::newRow("even, two threads") << Even << (1 << 21);
 }
 
 void TestChronology::linearTable()
