@@ -83,10 +83,31 @@ std::size_t TLinearTable::ApplyRange(const double *In, std::size_t N, double *Ou
             ++i;
             continue;
         }
-        if (!(x >= FSegments[j].X0 && x < FSegments[j].X1))
+        // A point in the interval of the one before is the sign of sorted points.
+        const bool Sorted = x >= FSegments[j].X0 && x < FSegments[j].X1;
+        if (!Sorted)
             j = Interval(x);
-        // Sorted points: the run of them in this interval, in a tight loop.
+        // Sorted points: the run of them in this interval, eight at a time while all eight are
+        // in it (a loop the compiler turns into vector instructions), then one at a time.
         const TSegment S = FSegments[j];
+        while (Sorted && i + 8 <= N) {
+            bool All = true;
+            double R[8];
+            for (int k = 0; k < 8; ++k) {
+                const double v = In[i + k];
+                All &= (v >= S.X0) & (v < S.X1);
+                R[k] = S.Line(v);
+            }
+            if (!All)
+                break;
+            std::copy(R, R + 8, Out + i);
+            i += 8;
+        }
+        if (i == N)
+            break;
+        x = In[i];
+        if (!(x >= S.X0 && x < S.X1))
+            continue;
         do {
             Out[i] = S.Line(x);
             ++i;
