@@ -44,7 +44,10 @@ std::size_t TLinearTable::SlowInterval(double x, std::size_t b) const
 
 std::size_t TLinearTable::Interval(double x) const
 {
-    const std::size_t b = std::min(static_cast<std::size_t>((x - FX.front()) * FInvWidth), FStart.size() - 2);
+    // The last bucket also for a number past it or none (a table of nearly no width).
+    const double Bucket = (x - FX.front()) * FInvWidth;
+    const std::size_t LastBucket = FStart.size() - 2;
+    const std::size_t b = Bucket < static_cast<double>(LastBucket) ? static_cast<std::size_t>(Bucket) : LastBucket;
     std::size_t j = FStart[b];
     const std::size_t Last = FSegments.size() - 1;
     // Two steps without a branch cover an even table; anything else takes the search.
