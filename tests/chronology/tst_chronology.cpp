@@ -354,6 +354,12 @@ void TestChronology::fromRecord()
     QCOMPARE(Air.Sigmas[1], 200.0); // a 2-sigma column is halved
     QCOMPARE(C.Notes(), std::vector<std::string>{"1 row without an air age skipped"});
 
+    // Ages before 2000 are 50 years more than before 1950; a depth in millimetres.
+    const QString B2k = Dir.filePath("b2k.tsv");
+    testutil::WriteFile(B2k, "depth (mm)\tage (b2k)\n1000\t100\n2000\t300\n");
+    const std::vector<double> OneHalf{1.5};
+    QCOMPARE(ReadChronologyFile(B2k.toStdString()).Place(OneHalf, TChronAge::Ice).Ages[0], 150.0);
+
     const QString Bad = Dir.filePath("bad.csv");
     testutil::WriteFile(Bad, "depth,age\n1,10\n2,5\n");
     QCOMPARE(Message([&] { ReadChronologyFile(Bad.toStdString()); }),
