@@ -4,8 +4,8 @@
 #   layout_check.sh SOURCE_DIR QTWIDGETS_HEADER_DIR --no-widgets PROGRAM... --no-qcustomplot PROGRAM...
 #                   [--no-qt PROGRAM...]
 #
-# 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles, records
-#    and analysis) nor in the workspace includes a Qt Widgets header: a name from
+# 1. No file in the folders below the widgets (common, platform, chartmodel, datafiles, records,
+#    chronology and analysis) nor in the workspace includes a Qt Widgets header: a name from
 #    QTWIDGETS_HEADER_DIR ("QWidget", "qwidget.h") or one under "QtWidgets/". The analysis
 #    folder includes no Qt header at all.
 # 2. qcustomplot.h is included only by the plotting folder and by the chart model's point
@@ -35,7 +35,7 @@ fail() {
 
 # 1. Qt Widgets headers below the widgets.
 widget_names=$(ls "$widgets_headers")
-for folder in common platform chartmodel datafiles records analysis workspace; do
+for folder in common platform chartmodel datafiles records chronology analysis workspace; do
   [ -d "$src/$folder" ] || continue
   while IFS= read -r line; do
     file="${line%%:*}"
