@@ -4,6 +4,7 @@
 // file's depth-age relation, the built-in tables against the published ones, the core names and
 // the phase rule.
 #include "qxBuiltInChronology.h"
+#include "qxDepthTicks.h"
 #include "qxChronology.h"
 #include "qxCores.h"
 #include "qxLinearTable.h"
@@ -186,6 +187,9 @@ private slots:
     void cores();
     void phase_data();
     void phase();
+    void depthTicks_data();
+    void depthTicks();
+    void depthTicks_onTheBuiltInVostok();
 };
 
 // The bucket index and the sorted walk give what a plain search gives, on even, clustered and
@@ -621,6 +625,76 @@ void TestChronology::phase()
     QFETCH(QString, Description);
     QFETCH(bool, Gas);
     QCOMPARE(PhaseOf(Name.toStdString(), Description.toStdString()) == TPhase::Gas, Gas);
+}
+
+// The top axis' depth ticks: round depths at the ages they have, on a table whose age grows as
+// the square of the depth (so the ticks' ages are known exactly and stand ever further apart).
+void TestChronology::depthTicks_data()
+{
+    QTest::addColumn<double>("Low");
+    QTest::addColumn<double>("High");
+    QTest::addColumn<int>("Wanted");
+    QTest::addColumn<QString>("Ticks"); // "depth:age" pairs
+    QTest::newRow("0-2500 yr, step 10 m") << 0.0 << 2500.0 << 6 << "0:0 10:100 20:400 30:900 40:1600 50:2500";
+    QTest::newRow("bounds either way") << 2500.0 << 0.0 << 6 << "0:0 10:100 20:400 30:900 40:1600 50:2500";
+    QTest::newRow("inside a step: 150-1000 yr") << 150.0 << 1000.0 << 3 << "20:400 30:900";
+    // Between two rows the age is the straight line between them.
+    QTest::newRow("fine: 100-121 yr, step 0.2 m") << 100.0 << 121.0 << 5
+                                                  << "10:100 10.2:104.2 10.4:108.4 10.6:112.6 10.8:116.8 11:121";
+    QTest::newRow("beyond the table") << 20000.0 << 30000.0 << 6 << "";
+    QTest::newRow("before the table") << -50.0 << -1.0 << 6 << "";
+}
+
+void TestChronology::depthTicks()
+{
+    QFETCH(double, Low);
+    QFETCH(double, High);
+    QFETCH(int, Wanted);
+    QFETCH(QString, Ticks);
+    TChronologyColumns C;
+    C.FileName = "square.txt";
+    C.Depth.emplace();
+    C.IceAge.emplace();
+    for (int D = 0; D <= 100; ++D) {
+        C.Depth->push_back(D);
+        C.IceAge->push_back(double(D) * D);
+    }
+    const TChronology Chron(std::move(C));
+    QStringList Got;
+    for (const TDepthTick &T : DepthTicksForAges(Chron, TChronAge::Ice, Low, High, Wanted))
+        Got << QString::number(T.Depth, 'g', 12) + ":" + QString::number(T.Age, 'g', 12);
+    QCOMPARE(Got.join(' '), Ticks);
+    // No air age in the table: no ticks for it.
+    QVERIFY(DepthTicksForAges(Chron, TChronAge::Air, Low, High, Wanted).empty());
+    QCOMPARE(DepthAxisTitle("Vostok"), std::string("Depth Vostok (m)"));
+}
+
+// On the built-in Vostok table over the last 400,000 years: a handful of round depths, each at
+// the age the chronology places it at, the deep ones closer together in depth per age.
+void TestChronology::depthTicks_onTheBuiltInVostok()
+{
+    const auto Vostok = BuiltInChronology("AICC2023", TCore::Vostok);
+    for (const TChronAge Age : {TChronAge::Ice, TChronAge::Air}) {
+        const std::vector<TDepthTick> Ticks = DepthTicksForAges(*Vostok, Age, 0.0, 400000.0);
+        QVERIFY2(Ticks.size() >= 3 && Ticks.size() <= 12, qPrintable(QString::number(Ticks.size())));
+        const double Step = Ticks[1].Depth - Ticks[0].Depth;
+        // A round step: 1, 2 or 5 times a power of ten metres.
+        const double Mantissa = Step / std::pow(10.0, std::floor(std::log10(Step)));
+        QVERIFY2(Mantissa == 1.0 || Mantissa == 2.0 || Mantissa == 5.0, qPrintable(QString::number(Step)));
+        double PreviousGap = 0;
+        for (std::size_t I = 0; I < Ticks.size(); ++I) {
+            QCOMPARE(std::fmod(Ticks[I].Depth, Step), 0.0);
+            const double Placed = Vostok->Place(std::vector<double>{Ticks[I].Depth}, Age).Ages[0];
+            QCOMPARE(Ticks[I].Age, Placed);
+            QVERIFY(Ticks[I].Age >= 0.0 && Ticks[I].Age <= 400000.0);
+            if (I > 0) {
+                // The ice thins with depth: each step of depth spans more years than the last.
+                const double Gap = Ticks[I].Age - Ticks[I - 1].Age;
+                QVERIFY2(Gap > PreviousGap, qPrintable(QString("%1 m").arg(Ticks[I].Depth)));
+                PreviousGap = Gap;
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChronology)
