@@ -641,6 +641,14 @@ bool TChartAxis::SetLabelDivisor(double Value)
     return true;
 }
 
+void TChartAxis::SetTextTicks(std::vector<TAxisTextTick> Ticks)
+{
+    if (Ticks == FTextTicks)
+        return;
+    FTextTicks = std::move(Ticks);
+    Changed();
+}
+
 void TChartAxis::SetTitleCaption(const std::string &Value)
 {
     if (FTitleCaption == Value)

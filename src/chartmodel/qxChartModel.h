@@ -192,6 +192,13 @@ private:
     THorizAxis FHorizAxis = aBottomAxis;
 };
 
+// A label at a place of an axis, instead of the axis' own number there.
+struct TAxisTextTick {
+    double Position = 0;
+    std::string Label;
+    bool operator==(const TAxisTextTick &) const = default;
+};
+
 class TChartAxis {
 public:
     TChartAxis(TChart *Chart, TAxisKind Kind);
@@ -232,6 +239,12 @@ public:
     double LabelDivisor() const { return FLabelDivisor; }
     bool SetLabelDivisor(double Value);
 
+    // Labels at given places instead of the axis' numbers (a core's round depths at the ages
+    // they have, on the top axis over an age axis); empty, the default: the numbers. An axis
+    // with them is shown though no series is drawn against it.
+    const std::vector<TAxisTextTick> &TextTicks() const { return FTextTicks; }
+    void SetTextTicks(std::vector<TAxisTextTick> Ticks);
+
     const std::string &TitleCaption() const { return FTitleCaption; }
     void SetTitleCaption(const std::string &Value);
     const TChartFont &TitleFont() const { return FTitleFont; }
@@ -250,6 +263,7 @@ private:
     bool FInverted = false;
     bool FGridVisible = true;
     double FLabelDivisor = 1.0;
+    std::vector<TAxisTextTick> FTextTicks;
     std::string FTitleCaption;
     TChartFont FTitleFont;
 };

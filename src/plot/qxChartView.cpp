@@ -276,7 +276,7 @@ void TqxChartView::SyncStyle()
     } else {
         ApplyAxis(FPlot->xAxis, M.BottomAxis(), true);
         ApplyAxis(FPlot->yAxis, M.LeftAxis(), true);
-        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse());
+        ApplyAxis(FPlot->xAxis2, M.TopAxis(), M.TopAxis().InUse() || !M.TopAxis().TextTicks().empty());
         ApplyAxis(FPlot->yAxis2, M.RightAxis(), M.RightAxis().InUse());
     }
     St.Background = QBrush(ToQColor(M.BackColor()));

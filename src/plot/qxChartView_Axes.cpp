@@ -200,13 +200,29 @@ void SetAxisTitle(QCPAxis *Axis, const QString &Text)
 void ApplyAxis(QCPAxis *Target, const TChartAxis &Source, bool Visible)
 {
     Target->setVisible(Visible);
-    Target->grid()->setVisible(Visible && Source.GridVisible());
+    // Labels at given places draw no grid: it would run across the other axis' grid.
+    Target->grid()->setVisible(Visible && Source.GridVisible() && Source.TextTicks().empty());
     SetAxisTitle(Target, ToScreenText(Source.TitleCaption()), ToQFont(Source.TitleFont()));
     Target->setLabelColor(ToQColor(Source.TitleFont().Color));
 
     const QCPAxis::ScaleType Scale = Source.Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear;
     const double Divisor = Source.LabelDivisor();
-    if (Target->scaleType() != Scale || Target->property(LabelDivisorProperty).toDouble() != Divisor) {
+    if (!Source.TextTicks().empty()) {
+        // Labels at given places: a text ticker of them, made anew when they change. The
+        // numbers' ticker is made again once they are gone (the divisor mark no longer fits).
+        auto Text = Target->ticker().dynamicCast<QCPAxisTickerText>();
+        QMap<double, QString> Ticks;
+        for (const TAxisTextTick &T : Source.TextTicks())
+            Ticks.insert(T.Position, ToScreenText(T.Label));
+        if (!Text || Text->ticks() != Ticks) {
+            Text = QSharedPointer<QCPAxisTickerText>::create();
+            Text->setTicks(Ticks);
+            Target->setTicker(Text);
+        }
+        Target->setScaleType(Scale);
+        Target->setProperty(LabelDivisorProperty, QVariant());
+    } else if (Target->scaleType() != Scale || Target->property(LabelDivisorProperty).toDouble() != Divisor ||
+               Target->ticker().dynamicCast<QCPAxisTickerText>()) {
         Target->setScaleType(Scale);
         Target->setProperty(LabelDivisorProperty, Divisor);
         const int Count = Target->ticker() ? Target->ticker()->tickCount() : 5;

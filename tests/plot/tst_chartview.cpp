@@ -108,6 +108,7 @@ private slots:
     void axisSettingsReachPlot();
     void labelDivisorLabelsTicksOnly_data();
     void labelDivisorLabelsTicksOnly();
+    void textTicks_labelTheTopAxisAtTheirPlaces();
     void automaticRangeCoversData_data();
     void automaticRangeCoversData();
     void fixedRangeIsShown();
@@ -389,6 +390,37 @@ void TestChartView::labelDivisorLabelsTicksOnly()
     X->ticker()->setTickCount(5);
     X->ticker()->generate(Range, X->parentPlot()->locale(), 'g', 6, Ticks2, &Subticks, &Divided);
     QCOMPARE(Divided, Plain);
+}
+
+// Labels at given places on the top axis (a core's depths at their ages): the axis shows
+// without a series on it, with those labels and no grid; gone, the numbers come back.
+void TestChartView::textTicks_labelTheTopAxisAtTheirPlaces()
+{
+    TqxChartView View;
+    View.resize(600, 400);
+    AddSeries(View.Model(), {0, 50000, 400000}, {1, 2, 3});
+    TChartAxis &Top = View.Model().TopAxis();
+    View.SyncNow();
+    QCPAxis *X2 = View.Plot()->xAxis2;
+    QVERIFY(!X2->visible());
+    Top.SetTextTicks({{0, "0"}, {37000, "500"}, {118000, "1000"}, {400000, "3000"}});
+    Top.SetMinMax(0, 400000);
+    View.SyncNow();
+    QVERIFY(X2->visible());
+    QVERIFY(!X2->grid()->visible());
+    QVector<double> Ticks;
+    QVector<QString> Labels;
+    X2->ticker()->generate(X2->range(), X2->parentPlot()->locale(), 'g', 6, Ticks, nullptr, &Labels);
+    QCOMPARE(Ticks, (QVector<double>{0, 37000, 118000, 400000}));
+    QCOMPARE(Labels, (QVector<QString>{"0", "500", "1000", "3000"}));
+    // The bottom axis keeps its numbers and its grid.
+    QVERIFY(!View.Plot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>());
+    QVERIFY(View.Plot()->xAxis->grid()->visible());
+
+    Top.SetTextTicks({});
+    View.SyncNow();
+    QVERIFY(!X2->visible());
+    QVERIFY(!X2->ticker().dynamicCast<QCPAxisTickerText>());
 }
 
 void TestChartView::automaticRangeCoversData_data()
