@@ -61,10 +61,11 @@ struct TAxisChoice {
     const char *XQuantity;
     const char *Section;
 };
+// The x quantities are the workspace's, item for item.
 const TAxisChoice AxisChoices[] = {
-    {"Depth", "xAxis depth"},
-    {"Age_of_Ice", "xAxis age"},
-    {"Age_of_Air", "xAxis age"},
+    {XAxisQuantities[0], "xAxis depth"},
+    {XAxisQuantities[1], "xAxis age"},
+    {XAxisQuantities[2], "xAxis age"},
 };
 // The x quantities as the readout names them, by item of the axis choice.
 const char *const XQuantityNames[] = {"Depth", "Age of Ice", "Age of Air"};
